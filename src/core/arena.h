@@ -1,0 +1,22 @@
+// The engine's memory blocks: zero-filled, never freed one by one, all freed at shutdown.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace brontavel {
+
+class MemoryArena {
+ public:
+  // nullptr when the block cannot be had.
+  uint8_t* allocate(size_t bytes);
+  void freeAll() { blocks_.clear(); }
+  size_t blockCount() const { return blocks_.size(); }
+
+ private:
+  std::vector<std::unique_ptr<uint8_t[]>> blocks_;
+};
+
+}  // namespace brontavel

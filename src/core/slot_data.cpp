@@ -1,0 +1,82 @@
+#include "core/slot_data.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/fields.h"
+#include "core/slots.h"
+#include "core/unpack.h"
+
+namespace brontavel {
+namespace {
+
+// The path text of a negative-size field, bounded by the field.
+std::string pathText(const uint8_t* address, size_t fieldBytes) {
+  const void* nul = std::memchr(address, 0, fieldBytes);
+  if (!nul) return {};
+  return std::string(reinterpret_cast<const char*>(address),
+                     static_cast<const uint8_t*>(nul) - address);
+}
+
+bool readWholeFile(SlotDataState& state, MemoryArena& arena, const std::string& path,
+                   size_t& length) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  long end = -1;
+  if (std::fseek(file, 0, SEEK_END) == 0) end = std::ftell(file);
+  if (end < 0 || end > INT32_MAX || std::fseek(file, 0, SEEK_SET) != 0) {
+    std::fclose(file);
+    return false;
+  }
+  uint8_t* block = arena.allocate(static_cast<size_t>(end));
+  if (!block) {
+    std::fclose(file);
+    return false;
+  }
+  length = std::fread(block, 1, static_cast<size_t>(end), file);
+  std::fclose(file);
+  state.lastDataAddress = block;
+  state.lastDataSize = static_cast<int32_t>(length);
+  return true;
+}
+
+// "VELQ" compared as the description reads it: up to 4 characters, stopping at a NUL.
+bool startsWithPackedMagic(const uint8_t* data, size_t bytes) {
+  for (size_t i = 0; i < 4; ++i) {
+    if (i >= bytes || data[i] == 0 || data[i] != static_cast<uint8_t>(kProductPrefix[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+const uint8_t* GetSlotData(SlotDataState& state, MemoryArena& arena, const uint8_t* address,
+                           int32_t size, size_t fieldBytes) {
+  state.lastDataAddress = address;
+  state.lastDataSize = size;
+  size_t available = fieldBytes;
+  if (size < 0) {
+    if (!readWholeFile(state, arena, pathText(address, fieldBytes), available)) return address;
+  }
+  const uint8_t* data = state.lastDataAddress;
+  if (!startsWithPackedMagic(data, available)) return data;
+
+  const int32_t length = available >= 8 ? readInt32(data + 4) : -1;
+  if (length < 0 || length > kMaxUnpackedLength) {
+    // A malformed block: hand out an empty block rather than the packed bytes.
+    state.lastDataAddress = arena.allocate(4);
+    state.lastDataSize = 0;
+    return state.lastDataAddress;
+  }
+  uint8_t* block = arena.allocate(static_cast<size_t>(length) + 4);
+  if (!block) return state.lastDataAddress;
+  const uint32_t produced = UnpackBlock(data + 8, available - 8, block,
+                                        static_cast<size_t>(length) + 4,
+                                        static_cast<uint32_t>(length));
+  state.lastDataAddress = block;
+  state.lastDataSize = static_cast<int32_t>(produced);
+  return block;
+}
+
+}  // namespace brontavel

@@ -1,0 +1,35 @@
+#include "core/slots.h"
+
+#include <cstring>
+
+#include "core/fields.h"
+
+namespace brontavel {
+
+std::string slotTag(SlotId id) {
+  std::string tag(kProductPrefix);
+  tag += kSlotTable[static_cast<int>(id)].kind;
+  tag.push_back('\0');
+  return tag;
+}
+
+void writeSlotTags(uint8_t* block) {
+  for (int i = 0; i < kSlotCount; ++i) {
+    const std::string tag = slotTag(static_cast<SlotId>(i));
+    std::memcpy(block + slotOffset(static_cast<SlotId>(i)), tag.data(), kSlotTagSize);
+  }
+}
+
+int32_t Slots::int32(SlotId id, size_t offset) const { return readInt32(payload(id) + offset); }
+float Slots::float32(SlotId id, size_t offset) const { return readFloat(payload(id) + offset); }
+uint32_t Slots::colour(SlotId id, size_t offset) const { return readColour(payload(id) + offset); }
+
+std::string Slots::text(SlotId id, size_t offset, size_t width) const {
+  return readText(payload(id) + offset, width);
+}
+
+void Slots::setInt32(SlotId id, size_t offset, int32_t value) const {
+  writeInt32(payload(id) + offset, value);
+}
+
+}  // namespace brontavel
