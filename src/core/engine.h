@@ -9,6 +9,7 @@
 
 #include "core/arena.h"
 #include "core/object_numbers.h"
+#include "core/options.h"
 #include "core/slot_data.h"
 #include "core/slots.h"
 #include "core/switches.h"
@@ -16,13 +17,6 @@
 namespace brontavel {
 
 constexpr int kScheduleEntries = 21;
-
-// The command line as the options reader walks it.
-struct CommandLine {
-  std::vector<std::string> parameters;
-  size_t parameterIndex = 0;     // next parameter to read
-  std::string currentParameter;  // upper-cased
-};
 
 struct Engine {
   explicit Engine(uint8_t* slotBlock) : slots(slotBlock) {}

@@ -1,0 +1,98 @@
+#include "core/paths.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <vector>
+
+extern char** environ;
+
+namespace brontavel {
+namespace {
+
+std::string environmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? std::string(value) : std::string();
+}
+
+bool isPrivateDirectory(const std::string& path) {
+  struct stat info;
+  if (lstat(path.c_str(), &info) != 0) return false;
+  return S_ISDIR(info.st_mode) && info.st_uid == geteuid();
+}
+
+// The value of XDG_PICTURES_DIR="..." in a user-dirs file, with $HOME expanded.
+std::string picturesFromUserDirs(const std::string& home) {
+  std::string config = environmentValue("XDG_CONFIG_HOME");
+  if (config.empty()) config = home + "/.config";
+  std::ifstream file(config + "/user-dirs.dirs");
+  const std::string key = "XDG_PICTURES_DIR=";
+  for (std::string line; std::getline(file, line);) {
+    if (line.compare(0, key.size(), key) != 0) continue;
+    std::string value = line.substr(key.size());
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+      value = value.substr(1, value.size() - 2);
+    if (value.compare(0, 5, "$HOME") == 0) value = home + value.substr(5);
+    return value;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string ProgramFolder() {
+  std::vector<char> buffer(4096);
+  const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+  if (length <= 0) return "./";
+  std::string path(buffer.data(), static_cast<size_t>(length));
+  if (!path.empty() && path.front() == '"') path.erase(0, 1);
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+
+std::string TemporaryFolder() {
+  std::string base = environmentValue("TMPDIR");
+  if (base.empty()) base = environmentValue("XDG_RUNTIME_DIR");
+  if (base.empty()) base = "/tmp";
+  if (base.back() != '/') base += '/';
+  const std::string folder = base + "Brontavel";
+  mkdir(folder.c_str(), 0700);  // an existing folder is checked below either way
+  if (!isPrivateDirectory(folder)) return {};
+  return folder + "/";
+}
+
+std::string TemporaryFilePath(const std::string& name) {
+  const std::string folder = TemporaryFolder();
+  return folder.empty() ? std::string() : folder + name;
+}
+
+int CreateTemporaryFile(const std::string& path) {
+  if (path.empty()) return -1;
+  return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+std::string PicturesFolder() {
+  const std::string home = environmentValue("HOME");
+  std::string folder = picturesFromUserDirs(home);
+  if (folder.empty()) folder = home + "/Pictures";
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
+bool OpenWithDesktop(const std::string& target, const std::string& workingDirectory) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
+  std::string program = "xdg-open";
+  std::vector<char*> arguments = {program.data(), const_cast<char*>(target.c_str()), nullptr};
+  pid_t child;
+  const int result = posix_spawnp(&child, "xdg-open", &actions, nullptr, arguments.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return result == 0;
+}
+
+}  // namespace brontavel

@@ -1,0 +1,62 @@
+#include "support/slot_image.h"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "core/fields.h"
+#include "core/pack.h"
+
+namespace brontavel::test {
+
+SlotImage::SlotImage() : block_(kSlotBlockSize, 0) { writeSlotTags(block_.data()); }
+
+uint8_t* SlotImage::field(SlotId slot, size_t offset, size_t width) {
+  if (offset > payloadCapacity(slot) || width > payloadCapacity(slot) - offset)
+    throw std::out_of_range("field past the end of slot " + slotTag(slot).substr(0, 7));
+  return Slots(block_.data()).payload(slot) + offset;
+}
+
+SlotImage& SlotImage::setInt32(SlotId slot, size_t offset, int32_t value) {
+  writeInt32(field(slot, offset, 4), value);
+  return *this;
+}
+
+SlotImage& SlotImage::setFloat(SlotId slot, size_t offset, float value) {
+  writeFloat(field(slot, offset, 4), value);
+  return *this;
+}
+
+SlotImage& SlotImage::setColour(SlotId slot, size_t offset, uint8_t red, uint8_t green,
+                                uint8_t blue) {
+  return setInt32(slot, offset, red | (green << 8) | (blue << 16));
+}
+
+SlotImage& SlotImage::setText(SlotId slot, size_t offset, const std::string& text,
+                              size_t width) {
+  if (text.size() + 1 > width) throw std::length_error("text longer than its field: " + text);
+  uint8_t* p = field(slot, offset, width);
+  std::memset(p, 0, width);
+  std::memcpy(p, text.data(), text.size());
+  return *this;
+}
+
+SlotImage& SlotImage::setBytes(SlotId slot, size_t offset, const std::vector<uint8_t>& bytes,
+                               bool packed) {
+  const std::vector<uint8_t> stored = packed ? MakePackedBlock(bytes.data(), bytes.size()) : bytes;
+  if (!stored.empty()) std::memcpy(field(slot, offset, stored.size()), stored.data(), stored.size());
+  return *this;
+}
+
+SlotImage& SlotImage::setFile(SlotId slot, size_t offset, const std::string& path, bool packed) {
+  return setBytes(slot, offset, ReadFileBytes(path), packed);
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw std::runtime_error("cannot read " + path);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
+}
+
+}  // namespace brontavel::test
