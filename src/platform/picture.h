@@ -1,0 +1,46 @@
+// Pictures from slot data and files: decoding (BMP ours; PNG, JPEG, GIF through their
+// libraries), smooth resizing, BMP and PNG writing. Slot data is outside input: every decoder
+// checks sizes before it reads and gives up rather than guess.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/surface.h"
+
+namespace brontavel {
+
+// Largest picture any decoder accepts, per side and in total.
+inline constexpr int kMaxPictureSide = 16384;
+inline constexpr int64_t kMaxPicturePixels = 64 * 1024 * 1024;
+
+// BMP, PNG, JPEG or GIF (first frame) by content, not by name. False (and out untouched) when
+// the bytes do not decode. Alpha is dropped: pixels keep their colour.
+bool DecodePicture(const uint8_t* data, size_t size, Surface& out);
+
+// Smooth resize: area averaging when shrinking, bilinear when growing (per axis).
+Surface ResizeSmooth(const Surface& source, int width, int height);
+
+// An uncompressed 24-bit bottom-up BMP file of the surface.
+std::vector<uint8_t> EncodeBmp(const Surface& surface);
+
+// Writes a PNG (8-bit RGB) through libpng, atomically: a temporary file in the same folder
+// renamed over the target, so no half-written file is left behind. False on failure.
+bool WritePngFile(const std::string& path, const Surface& surface);
+bool ReadPngFile(const std::string& path, Surface& out);
+
+// The single decoders behind DecodePicture; each leaves out untouched on failure.
+bool DecodeBmp(const uint8_t* data, size_t size, Surface& out);
+bool DecodePng(const uint8_t* data, size_t size, Surface& out);
+bool DecodeJpeg(const uint8_t* data, size_t size, Surface& out);
+bool DecodeGif(const uint8_t* data, size_t size, Surface& out);
+
+// True when a decoder may allocate a picture of this size.
+inline bool PictureSizeAllowed(int64_t width, int64_t height) {
+  return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
+         width * height <= kMaxPicturePixels;
+}
+
+}  // namespace brontavel
