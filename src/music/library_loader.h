@@ -1,0 +1,61 @@
+// Maps a Windows DLL file image (PE32 or PE32+) from memory into this process, binds its
+// imports to the platform's system libraries, runs its entry point and finds its exports.
+// Only images built for this machine (AMD64) are ever run; exports and entry points use the
+// Windows x64 calling convention. Every header value is checked before use: a malformed image
+// is refused, never read or written outside the stored bytes or the mapping.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace brontavel {
+
+// The platform's system libraries, as the loader sees them.
+class SystemLibraries {
+ public:
+  virtual ~SystemLibraries() = default;
+  // A module handle for the name (matched case-insensitively), or nullptr when unknown.
+  // Every handle returned is given back with releaseModule exactly once.
+  virtual void* loadModule(const std::string& name) = 0;
+  // The address of a function by exact name, or by ordinal when name is empty;
+  // nullptr when unknown.
+  virtual void* findFunction(void* module, const std::string& name, uint16_t ordinal) = 0;
+  virtual void releaseModule(void* module) = 0;
+};
+
+// DllMain and every export are called with this convention.
+using LibraryEntryPoint = int(__attribute__((ms_abi)) *)(void* module, uint32_t reason, void* reserved);
+constexpr uint32_t kDllProcessDetach = 0;
+constexpr uint32_t kDllProcessAttach = 1;
+
+// What a successful map returns; owned by the caller until UnmapLibraryImage. Read only.
+struct MappedLibrary {
+  uint8_t* codeBase = nullptr;   // where the image is mapped
+  size_t reservedSize = 0;       // the whole reservation, page-rounded
+  uint32_t imageSize = 0;        // SizeOfImage: every RVA used lies below it
+  uint32_t entryPointRva = 0;    // 0: no entry point
+  uint32_t exportRva = 0;        // export directory, 0 when absent
+  uint32_t exportSize = 0;
+  std::vector<void*> libraryHandles;  // system libraries loaded for the imports
+  std::vector<int> pageProtections;   // PROT_* of every page, as finally set
+  SystemLibraries* system = nullptr;
+  bool initialised = false;  // the entry point accepted the attach call
+};
+
+// nullptr when the image is malformed, built for another machine, needs a module or
+// function the system libraries lack, or its entry point refuses the attach. The image is
+// only read, during the call. callEntryPoint false maps and binds without running any of
+// the image's code (for inputs that must never be executed, such as fuzz data); the
+// library is then not initialised and unmapping calls nothing either.
+MappedLibrary* MapLibraryImage(const uint8_t* image, size_t size, SystemLibraries& system,
+                               bool callEntryPoint = true);
+
+// The export's address by exact, case-sensitive name, or nullptr.
+void* FindImageExport(const MappedLibrary* library, const char* name);
+
+// Detaches, releases the system libraries and unmaps; nullptr does nothing.
+void UnmapLibraryImage(MappedLibrary* library);
+
+}  // namespace brontavel
