@@ -1,0 +1,168 @@
+// PNG through libpng: decoding from memory to 8-bit RGB (every colour type, 16-bit, palette,
+// transparency, interlacing), and atomic writing of 8-bit RGB files. libpng reports errors by
+// longjmp; the setjmp sits in small functions whose state lives in the caller, so nothing that
+// matters is a local variable changed after setjmp.
+#include <png.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+
+#include "platform/picture.h"
+
+namespace brontavel {
+namespace {
+
+void pngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void pngWarning(png_structp, png_const_charp) {}
+
+struct PngMemory {
+  const uint8_t* data;
+  size_t size;
+  size_t at;
+};
+
+void readFromMemory(png_structp png, png_bytep target, size_t length) {
+  auto* memory = static_cast<PngMemory*>(png_get_io_ptr(png));
+  if (length > memory->size - memory->at) png_error(png, "truncated");
+  std::copy(memory->data + memory->at, memory->data + memory->at + length, target);
+  memory->at += length;
+}
+
+struct PngDecode {
+  PngMemory memory;
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgb;
+  std::vector<png_bytep> rows;
+};
+
+bool readRgbRows(png_structp png, png_infop info, PngDecode* decode) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_read_fn(png, &decode->memory, readFromMemory);
+  png_set_user_limits(png, kMaxPictureSide, kMaxPictureSide);
+  png_read_info(png, info);
+  const png_uint_32 width = png_get_image_width(png, info);
+  const png_uint_32 height = png_get_image_height(png, info);
+  if (!PictureSizeAllowed(width, height)) return false;
+
+  png_set_expand(png);  // palette, gray below 8 bits and transparency to plain channels
+  png_set_scale_16(png);
+  png_set_strip_alpha(png);
+  png_set_gray_to_rgb(png);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  if (png_get_channels(png, info) != 3 || png_get_bit_depth(png, info) != 8 ||
+      png_get_rowbytes(png, info) != size_t{width} * 3) {
+    return false;
+  }
+
+  decode->width = static_cast<int>(width);
+  decode->height = static_cast<int>(height);
+  decode->rgb.resize(size_t{width} * height * 3);
+  decode->rows.resize(height);
+  for (png_uint_32 y = 0; y < height; ++y) decode->rows[y] = decode->rgb.data() + size_t{width} * 3 * y;
+  png_read_image(png, decode->rows.data());
+  return true;
+}
+
+struct PngEncode {
+  FILE* file;
+  const Surface* surface;
+  std::vector<uint8_t> row;
+};
+
+bool writeRgbRows(png_structp png, png_infop info, PngEncode* encode) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  const Surface& surface = *encode->surface;
+  png_init_io(png, encode->file);
+  png_set_IHDR(png, info, surface.width, surface.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  encode->row.resize(size_t(surface.width) * 3);
+  for (int y = 0; y < surface.height; ++y) {
+    const uint32_t* source = surface.row(y);
+    for (int x = 0; x < surface.width; ++x) {
+      encode->row[x * 3] = static_cast<uint8_t>(source[x] >> 16);
+      encode->row[x * 3 + 1] = static_cast<uint8_t>(source[x] >> 8);
+      encode->row[x * 3 + 2] = static_cast<uint8_t>(source[x]);
+    }
+    png_write_row(png, encode->row.data());
+  }
+  png_write_end(png, info);
+  return true;
+}
+
+}  // namespace
+
+bool DecodePng(const uint8_t* data, size_t size, Surface& out) {
+  if (data == nullptr || size < 8 || png_sig_cmp(data, 0, 8) != 0) return false;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    return false;
+  }
+  PngDecode decode;
+  decode.memory = {data, size, 0};
+  const bool decoded = readRgbRows(png, info, &decode);
+  png_destroy_read_struct(&png, &info, nullptr);
+  if (!decoded) return false;
+
+  Surface picture(decode.width, decode.height);
+  for (size_t i = 0; i < picture.pixels.size(); ++i) {
+    const uint8_t* p = decode.rgb.data() + i * 3;
+    picture.pixels[i] = (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+  }
+  out = std::move(picture);
+  return true;
+}
+
+bool WritePngFile(const std::string& path, const Surface& surface) {
+  if (!PictureSizeAllowed(surface.width, surface.height) ||
+      surface.pixels.size() != size_t(surface.width) * surface.height) {
+    return false;
+  }
+  std::string temporary = path + ".XXXXXX";
+  const int descriptor = mkstemp(temporary.data());
+  if (descriptor < 0) return false;
+  // mkstemp makes the file private; a written picture is an ordinary document.
+  FILE* file = fchmod(descriptor, 0644) == 0 ? fdopen(descriptor, "wb") : nullptr;
+  if (file == nullptr) {
+    close(descriptor);
+    unlink(temporary.c_str());
+    return false;
+  }
+
+  bool written = false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  if (info != nullptr) {
+    PngEncode encode{file, &surface, {}};
+    written = writeRgbRows(png, info, &encode);
+  }
+  png_destroy_write_struct(&png, &info);
+  written = written && std::fflush(file) == 0 && fsync(fileno(file)) == 0;
+  written = std::fclose(file) == 0 && written;
+  written = written && std::rename(temporary.c_str(), path.c_str()) == 0;
+  if (!written) unlink(temporary.c_str());
+  return written;
+}
+
+bool ReadPngFile(const std::string& path, Surface& out) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  std::vector<uint8_t> bytes;
+  uint8_t buffer[65536];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + got);
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  return !failed && DecodePng(bytes.data(), bytes.size(), out);
+}
+
+}  // namespace brontavel
