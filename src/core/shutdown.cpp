@@ -1,1 +1,33 @@
-#include "core/engine.h"
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/paths.h"
+#include "core/run.h"
+
+namespace brontavel {
+namespace {
+
+constexpr size_t kRunTarget = 0;
+constexpr size_t kRunTargetWidth = 260;
+
+void DeleteTemporaryFile(const std::string& path) {
+  struct stat info;
+  if (path.empty() || lstat(path.c_str(), &info) != 0) return;
+  if (S_ISREG(info.st_mode) && info.st_size > 0) unlink(path.c_str());
+}
+
+}  // namespace
+
+void Shutdown(Engine& engine) {
+  DeleteTemporaryFile(engine.temporaryFilePath);
+  engine.arena.freeAll();
+  engine.backend.closeDisplay();
+  if (engine.openRunTarget && engine.slots.int32(SlotId::RUN, kRunTarget) != 0) {
+    OpenWithDesktop(engine.slots.text(SlotId::RUN, kRunTarget, kRunTargetWidth), ProgramFolder());
+  }
+  PlatformSleep(engine, 250);
+}
+
+void ReleasePlatform(Engine& engine) { engine.renderer.reset(); }
+
+}  // namespace brontavel

@@ -1,1 +1,41 @@
-#include "core/engine.h"
+#include <memory>
+
+#include "core/run.h"
+#include "display/display.h"
+#include "display/screen.h"
+#include "display/setup_dialog.h"
+#include "loop/frame_loop.h"
+
+namespace brontavel {
+
+void InitialisePlatform(Engine& engine) {
+  // The engine's facilities (arena, slots, backend) exist with the engine itself; what is
+  // left is the effects library's start-up.
+  (void)engine;
+}
+
+bool StartUp(Engine& engine, SetupDialogFrontEnd& setupDialog) {
+  engine.switches = ReadSwitches(engine.slots);
+  const SetupDialogResult dialog = RunSetupDialog(engine.slots, engine.backend, setupDialog);
+  if (dialog.endProgram) return false;
+  engine.screen = ReadScreenSettings(engine.slots, dialog.colourDepth,
+                                     engine.backend.currentDisplay());
+  if (!OpenDisplay(engine.screen, engine.switches, engine.backend)) return false;
+  engine.renderer = std::make_unique<Renderer>(engine.screen.W, engine.screen.H);
+  SetFramePacing(engine.screen, engine.backend);
+  return true;
+}
+
+int RunPlayer(Engine& engine, SetupDialogFrontEnd& setupDialog) {
+  InitialisePlatform(engine);
+  ReadCommandLine(engine.commandLine, engine.slots);
+  if (StartUp(engine, setupDialog)) {
+    LoadEffects(engine);
+    RunFrameLoop(engine);
+    Shutdown(engine);
+  }
+  ReleasePlatform(engine);
+  return 0;
+}
+
+}  // namespace brontavel

@@ -1,0 +1,115 @@
+#include "loop/frame_loop.h"
+
+#include "core/engine.h"
+#include "core/fields.h"
+#include "display/display.h"
+#include "display/window_skin.h"
+#include "loop/info_overlay.h"
+#include "loop/keys.h"
+#include "loop/layers.h"
+#include "loop/schedule.h"
+
+namespace brontavel {
+namespace {
+
+constexpr int kOverlaySize = 64;
+constexpr int kFadeSpeed = 5;
+
+void BeforeFirstFrame(Engine& engine) {
+  const uint32_t clear = engine.screen.clearColour;
+  engine.clearRed = clear & 255;
+  engine.clearGreen = (clear >> 8) & 255;
+  engine.clearBlue = (clear >> 16) & 255;
+
+  const bool windowed = engine.screen.displayMode != kFullScreen;
+  if (engine.switches.fadeEnabled && (windowed || !engine.switches.copperEnabled)) {
+    CreateFadeOverlay(engine);
+  } else {
+    engine.schedule.fadeBetweenRounds = 0;
+  }
+  SkinSources sources{engine.slots, engine.slotData, engine.arena, engine.objectNumbers,
+                      *engine.renderer};
+  BuildWindowSkin(engine.skin, engine.screen, engine.switches.skinEnabled, sources,
+                  engine.backend);
+  ShowDemoWindow(engine.screen, engine.backend);
+  engine.schedule.stepBase = PlatformMilliseconds(engine);
+}
+
+uint32_t ClearPixel(const Engine& engine) {
+  return (uint32_t{engine.clearRed} << 16) | (uint32_t{engine.clearGreen} << 8) | engine.clearBlue;
+}
+
+// The frame's 3D pass as every effect expects it: cleared, depth test on, filtered.
+void OpenFramePass(Engine& engine) {
+  Renderer& renderer = *engine.renderer;
+  renderer.begin3D(kBackBuffer);
+  renderer.setDepthTest(true);
+  renderer.setProjectionMatrix(DefaultProjectionMatrix());
+  renderer.setBilinearFiltering(true);
+  renderer.clearViewport(ClearPixel(engine));
+}
+
+void CloseFramePass(Engine& engine) {
+  engine.renderer->setDepthTest(false);
+  engine.renderer->end3D();
+}
+
+}  // namespace
+
+void LoadEffects(Engine& engine) {
+  // The effects are built in this fixed order; an effect not built draws nothing.
+  LoadSchedule(engine);
+}
+
+void CreateFadeOverlay(Engine& engine) {
+  Renderer& renderer = *engine.renderer;
+  const int number = NextFreeObjectNumber(engine);
+  if (number == kNoObjectNumber || !renderer.createSprite(number, kOverlaySize, kOverlaySize, true))
+    return;
+  // Magenta is the key, so the new sprite's black is drawn.
+  renderer.setSpriteTransparentColour(number, 255, 0, 255);
+  renderer.createSprite3D(number);
+  renderer.zoomSprite3D(number, engine.screen.W, engine.screen.H);
+  engine.fade = {number, 255, -kFadeSpeed};
+}
+
+void DrawFadeOverlay(Engine& engine) {
+  FadeOverlay& fade = engine.fade;
+  if (fade.step != 0) {
+    fade.level += fade.step;
+    if (fade.level > 255) fade.level = 255, fade.step = 0;
+    if (fade.level < 0) fade.level = 0, fade.step = 0;
+  }
+  if (fade.level != 0 && fade.sprite != 0) engine.renderer->showSprite3D(fade.sprite, 0, 0, fade.level);
+  if (fade.level == 255 && engine.exitState != kRunning) {
+    engine.renderer->clearViewport(0);
+    engine.renderer->clear(0);
+    engine.exitState = kEnding;
+  }
+}
+
+void RunFrameLoop(Engine& engine) {
+  BeforeFirstFrame(engine);
+  Renderer& renderer = *engine.renderer;
+  const bool windowed = engine.screen.displayMode != kFullScreen;
+  while (engine.frameLimit < 0 || engine.framesShown < engine.frameLimit) {
+    renderer.clear(ClearPixel(engine));
+    ScheduleStep(engine);
+    OpenFramePass(engine);
+    for (const ScheduleEntry& entry : engine.schedule.entries) {
+      if (entry.visible) DrawLayer(engine, entry.layerType);
+    }
+    DrawFadeOverlay(engine);
+    CloseFramePass(engine);
+    if (engine.schedule.infoOverlay) DrawInformationOverlay(engine);
+    engine.backend.present(renderer.backBuffer());
+    ++engine.framesShown;
+    if (windowed) {
+      WindowHousekeeping(engine.screen, engine.switches, engine.fade.sprite != 0, engine.backend);
+    }
+    if (!PollKeys(engine)) return;
+    if (engine.exitState == kEnding) return;
+  }
+}
+
+}  // namespace brontavel

@@ -1,0 +1,53 @@
+#include "loop/layers.h"
+
+#include "core/engine.h"
+
+namespace brontavel {
+
+void DrawLayer(Engine& engine, int layerType) {
+  (void)engine;
+  switch (layerType) {
+    default:
+      break;
+  }
+}
+
+void LayerReachedEnd(Engine& engine, ScheduleEntry& entry) {
+  switch (entry.layerType) {
+    case LayerType::BouncingSprites:
+      entry.visible = 1;  // they fade out and switch their entry off themselves
+      engine.switches.bouncingSpritesEnabled = -1;
+      break;
+    case LayerType::Logo:
+      entry.visible = 1;
+      engine.switches.logoEnabled = -1;
+      break;
+    default:
+      break;
+  }
+}
+
+int LayerRestartsDelayed(Engine& engine, const ScheduleEntry& entry) {
+  switch (entry.layerType) {
+    case LayerType::BouncingSprites:
+      engine.switches.bouncingSpritesEnabled = 1;
+      return 0;
+    case LayerType::SineScroller1:
+      return 1;
+    case LayerType::SineScroller2:
+      return 2;
+    case LayerType::TextScrollers:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+void RecreateScrollers(Engine& engine, int scrollerMask) {
+  (void)engine;
+  (void)scrollerMask;
+}
+
+void LayersStartOver(Engine& engine) { (void)engine; }
+
+}  // namespace brontavel

@@ -1,0 +1,114 @@
+#include "loop/schedule.h"
+
+#include "core/engine.h"
+#include "loop/layers.h"
+
+namespace brontavel {
+namespace {
+
+// Payload offsets of the schedule slot.
+constexpr size_t kScheduleLength = 0, kStepUnits = 4, kInfoOverlay = 8, kFadeBetweenRounds = 12;
+constexpr size_t kFirstEntry = 16, kEntryStride = 16;
+constexpr int32_t kMillisecondsPerUnit = 25;
+
+void RunStarts(Schedule& schedule) {
+  if (schedule.waitingToStartCount == 0) return;
+  for (ScheduleEntry& entry : schedule.entries) {
+    if (!entry.waitingToStart || entry.startStep != schedule.stepCounter) continue;
+    --schedule.waitingToStartCount;
+    ++schedule.waitingToEndCount;
+    entry.visible = 1;
+    entry.waitingToStart = 0;
+    entry.waitingToEnd = 1;
+  }
+}
+
+void RunEnds(Engine& engine) {
+  Schedule& schedule = engine.schedule;
+  if (schedule.waitingToEndCount == 0) return;
+  for (ScheduleEntry& entry : schedule.entries) {
+    if (!entry.waitingToEnd || entry.endStep != schedule.stepCounter) continue;
+    --schedule.waitingToEndCount;
+    entry.visible = 0;
+    entry.waitingToEnd = 0;
+    LayerReachedEnd(engine, entry);
+  }
+}
+
+void StartOver(Engine& engine) {
+  Schedule& schedule = engine.schedule;
+  FadeOverlay& fade = engine.fade;
+  if (schedule.fadeBetweenRounds) {
+    fade.step = 5;
+  } else {
+    fade.level = 255;
+  }
+  if (fade.level != 255) return;
+
+  if (schedule.fadeBetweenRounds) {
+    PlatformSleep(engine, 500);
+    fade.step = -5;
+  } else {
+    fade.level = 0;
+  }
+  schedule.stepCounter = 0;
+  int scrollerMask = 0;
+  for (const ScheduleEntry& entry : schedule.entries) {
+    if (entry.delayed) scrollerMask |= LayerRestartsDelayed(engine, entry);
+  }
+  schedule.waitingToEndCount = 0;
+  RecreateScrollers(engine, scrollerMask);
+  LoadSchedule(engine);
+  LayersStartOver(engine);
+}
+
+}  // namespace
+
+void LoadSchedule(Engine& engine) {
+  const Slots& slots = engine.slots;
+  Schedule& schedule = engine.schedule;
+  schedule.scheduleLength = slots.int32(SlotId::RGI, kScheduleLength);
+  schedule.stepLength = slots.int32(SlotId::RGI, kStepUnits) * kMillisecondsPerUnit;
+  schedule.infoOverlay = slots.int32(SlotId::RGI, kInfoOverlay);
+  schedule.fadeBetweenRounds = slots.int32(SlotId::RGI, kFadeBetweenRounds);
+  if (engine.fade.sprite == 0) schedule.fadeBetweenRounds = 0;
+  for (int i = 0; i < kScheduleEntries; ++i) {
+    const size_t at = kFirstEntry + kEntryStride * i;
+    ScheduleEntry& entry = schedule.entries[i];
+    const int32_t on = slots.int32(SlotId::RGI, at + 4);
+    entry.layerType = slots.int32(SlotId::RGI, at);
+    entry.visible = on;
+    entry.waitingToStart = on;
+    entry.startStep = slots.int32(SlotId::RGI, at + 8);
+    entry.endStep = slots.int32(SlotId::RGI, at + 12);
+    if (on != 0 && entry.startStep != 0) {
+      ++schedule.waitingToStartCount;
+      entry.visible = 0;
+      entry.delayed = 1;
+    }
+  }
+  schedule.stepBase = PlatformMilliseconds(engine);
+}
+
+void ScheduleStep(Engine& engine) {
+  Schedule& schedule = engine.schedule;
+  const uint32_t now = PlatformMilliseconds(engine);
+  if (static_cast<int64_t>(now - schedule.stepBase) < schedule.stepLength) return;
+  schedule.stepBase = now;
+  ++schedule.stepCounter;
+  RunStarts(schedule);
+  RunEnds(engine);
+  if (schedule.scheduleLength > 0 && schedule.stepCounter > schedule.scheduleLength &&
+      engine.exitState == 0) {
+    StartOver(engine);
+  }
+}
+
+int FindLayerEntry(const Schedule& schedule, int layerType) {
+  for (int i = 0; i < kScheduleEntries; ++i) {
+    if (schedule.entries[i].layerType == layerType) return i;
+  }
+  return layerType;
+}
+
+}  // namespace brontavel
