@@ -1,0 +1,36 @@
+#include "support/headless_run.h"
+
+#include "core/run.h"
+#include "display/screen.h"
+#include "platform/headless/scripted_setup_dialog.h"
+
+namespace brontavel::test {
+
+HeadlessResult RunHeadless(SlotImage& image, const HeadlessRun& run, bool keepFrames) {
+  HeadlessBackend backend(run.settings);
+  backend.seedRandom(run.seed);
+  Engine engine(image.data(), backend);
+  engine.commandLine.parameters = run.parameters;
+  engine.frameLimit = run.frames;
+  engine.openRunTarget = false;
+  HeadlessResult result;
+  backend.setFrameSink([&](const Surface& frame, int frameNumber) {
+    if (keepFrames) result.frames.push_back(frame);
+    if (run.onFrame) run.onFrame(frame, frameNumber, engine);
+  });
+  ScriptedSetupDialog dialog({{DialogAction::Start}});
+  RunPlayer(engine, dialog);
+  result.shownFrames = backend.shownFrames();
+  return result;
+}
+
+SlotImage MinimalDemo() {
+  SlotImage image;
+  image.setInt32(SlotId::SCR, ScreenField::screenWidth, 640)
+      .setInt32(SlotId::SCR, ScreenField::screenHeight, 480)
+      .setInt32(SlotId::SCR, ScreenField::quitKey, 1)
+      .setInt32(SlotId::SCR, ScreenField::frameRate, 100);
+  return image;
+}
+
+}  // namespace brontavel::test

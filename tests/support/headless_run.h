@@ -1,0 +1,33 @@
+// Runs a demo built in memory on the headless backend, the way brontavel-render does, and
+// hands every shown frame with the engine's state to the test.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "core/engine.h"
+#include "platform/headless/headless_backend.h"
+#include "support/slot_image.h"
+
+namespace brontavel::test {
+
+struct HeadlessRun {
+  HeadlessSettings settings;
+  std::vector<std::string> parameters;  // the player's command line
+  int64_t frames = 10;
+  uint32_t seed = 1;
+  // Called after each shown frame, before the keys of that frame are polled.
+  std::function<void(const Surface& frame, int frameNumber, Engine& engine)> onFrame;
+};
+
+struct HeadlessResult {
+  int shownFrames = 0;
+  std::vector<Surface> frames;  // every shown frame, when keepFrames
+};
+
+HeadlessResult RunHeadless(SlotImage& image, const HeadlessRun& run, bool keepFrames = false);
+
+// A demo that shows nothing but its clear colour: a 640 x 480 window at 100 frames per second.
+SlotImage MinimalDemo();
+
+}  // namespace brontavel::test
