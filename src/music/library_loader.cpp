@@ -1,0 +1,449 @@
+#include "music/library_loader.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "core/fields.h"
+
+namespace brontavel {
+namespace {
+
+constexpr uint16_t kMachineAmd64 = 0x8664;
+constexpr uint16_t kMagicPe32 = 0x10B;
+constexpr uint16_t kMagicPe32Plus = 0x20B;
+
+constexpr uint32_t kScnContainsInitializedData = 0x00000040;
+constexpr uint32_t kScnContainsUninitializedData = 0x00000080;
+constexpr uint32_t kScnMemDiscardable = 0x02000000;
+constexpr uint32_t kScnMemExecute = 0x20000000;
+constexpr uint32_t kScnMemRead = 0x40000000;
+constexpr uint32_t kScnMemWrite = 0x80000000;
+
+constexpr int kRelocationHighLow = 3;
+constexpr int kRelocationDir64 = 10;
+
+constexpr uint32_t kSectionHeaderSize = 40;
+constexpr uint32_t kImportDescriptorSize = 20;
+constexpr uint32_t kExportDirectorySize = 40;
+
+// Slot libraries are a few hundred kilobytes; a larger image is taken as malformed, so that
+// a bad header cannot make the loader fill gigabytes with zeros.
+constexpr uint32_t kMaxImageSize = 64u << 20;
+
+// Indexed by the execute, read and write bits. Copy-on-write has no meaning for a private
+// mapping, so it is plain write; there is no uncached memory for user code here.
+constexpr int kSectionProtections[8] = {
+    PROT_NONE,
+    PROT_READ | PROT_WRITE,
+    PROT_READ,
+    PROT_READ | PROT_WRITE,
+    PROT_EXEC,
+    PROT_EXEC | PROT_READ | PROT_WRITE,
+    PROT_EXEC | PROT_READ,
+    PROT_EXEC | PROT_READ | PROT_WRITE,
+};
+
+struct DataDirectory {
+  uint32_t rva = 0;
+  uint32_t size = 0;
+};
+
+struct ImageHeaders {
+  uint32_t ntOffset = 0;
+  uint16_t machine = 0;
+  bool pe32Plus = false;
+  uint32_t optionalOffset = 0;
+  uint64_t imageBase = 0;
+  uint32_t entryPointRva = 0;
+  uint32_t sizeOfInitializedData = 0;
+  uint32_t sizeOfUninitializedData = 0;
+  uint32_t sectionAlignment = 0;
+  uint32_t sizeOfImage = 0;
+  uint32_t sizeOfHeaders = 0;
+  uint32_t sectionTableOffset = 0;
+  uint16_t sectionCount = 0;
+  DataDirectory exports;
+  DataDirectory imports;
+  DataDirectory relocations;
+};
+
+struct SectionHeader {
+  uint32_t virtualAddress = 0;
+  uint32_t sizeOfRawData = 0;
+  uint32_t pointerToRawData = 0;
+  uint32_t characteristics = 0;
+};
+
+uint16_t readUint16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t readUint32(const uint8_t* p) { return static_cast<uint32_t>(readInt32(p)); }
+uint64_t readUint64(const uint8_t* p) {
+  return readUint32(p) | (static_cast<uint64_t>(readUint32(p + 4)) << 32);
+}
+void writeUint64(uint8_t* p, uint64_t value) {
+  writeInt32(p, static_cast<int32_t>(static_cast<uint32_t>(value)));
+  writeInt32(p + 4, static_cast<int32_t>(static_cast<uint32_t>(value >> 32)));
+}
+
+// Whether [offset, offset + length) lies within [0, limit), without overflow.
+bool fits(uint64_t offset, uint64_t length, uint64_t limit) {
+  return offset <= limit && length <= limit - offset;
+}
+
+size_t pageSize() { return static_cast<size_t>(sysconf(_SC_PAGESIZE)); }
+
+DataDirectory readDirectory(const uint8_t* image, uint32_t directoryTableOffset, uint32_t directoryCount,
+                            uint32_t index) {
+  DataDirectory directory;
+  if (index < directoryCount) {
+    const uint8_t* entry = image + directoryTableOffset + index * 8;
+    directory.rva = readUint32(entry);
+    directory.size = readUint32(entry + 4);
+  }
+  return directory;
+}
+
+// Every value the loader uses, checked against the stored bytes; false for a malformed image.
+bool readHeaders(const uint8_t* image, size_t size, ImageHeaders& headers) {
+  if (size < 64 || readUint16(image) != 0x5A4D) return false;
+  headers.ntOffset = readUint32(image + 60);
+  if (!fits(headers.ntOffset, 24, size) || readUint32(image + headers.ntOffset) != 0x4550) return false;
+
+  const uint8_t* fileHeader = image + headers.ntOffset + 4;
+  headers.machine = readUint16(fileHeader);
+  headers.sectionCount = readUint16(fileHeader + 2);
+  const uint16_t optionalSize = readUint16(fileHeader + 16);
+  headers.optionalOffset = headers.ntOffset + 24;
+  if (!fits(headers.optionalOffset, optionalSize, size) || optionalSize < 2) return false;
+
+  const uint8_t* optional = image + headers.optionalOffset;
+  const uint16_t magic = readUint16(optional);
+  if (magic != kMagicPe32 && magic != kMagicPe32Plus) return false;
+  headers.pe32Plus = magic == kMagicPe32Plus;
+  const uint32_t directoriesAt = headers.pe32Plus ? 112 : 96;
+  if (optionalSize < directoriesAt) return false;
+
+  headers.sizeOfInitializedData = readUint32(optional + 8);
+  headers.sizeOfUninitializedData = readUint32(optional + 12);
+  headers.entryPointRva = readUint32(optional + 16);
+  headers.imageBase = headers.pe32Plus ? readUint64(optional + 24) : readUint32(optional + 28);
+  headers.sectionAlignment = readUint32(optional + 32);
+  headers.sizeOfImage = readUint32(optional + 56);
+  headers.sizeOfHeaders = readUint32(optional + 60);
+  const uint32_t declaredDirectories = readUint32(optional + directoriesAt - 4);
+  const uint32_t roomForDirectories = (optionalSize - directoriesAt) / 8;
+  const uint32_t directoryCount = declaredDirectories < roomForDirectories ? declaredDirectories : roomForDirectories;
+
+  if (headers.sizeOfImage == 0 || headers.sizeOfImage > kMaxImageSize) return false;
+  if (headers.sizeOfHeaders > size || headers.sizeOfHeaders > headers.sizeOfImage) return false;
+  headers.sectionTableOffset = headers.optionalOffset + optionalSize;
+  if (!fits(headers.sectionTableOffset, uint64_t{headers.sectionCount} * kSectionHeaderSize, headers.sizeOfHeaders))
+    return false;
+  if (headers.entryPointRva >= headers.sizeOfImage) return false;
+
+  const uint32_t directoryTable = headers.optionalOffset + directoriesAt;
+  headers.exports = readDirectory(image, directoryTable, directoryCount, 0);
+  headers.imports = readDirectory(image, directoryTable, directoryCount, 1);
+  headers.relocations = readDirectory(image, directoryTable, directoryCount, 5);
+  for (const DataDirectory* directory : {&headers.exports, &headers.imports, &headers.relocations}) {
+    if (directory->size != 0 && !fits(directory->rva, directory->size, headers.sizeOfImage)) return false;
+  }
+  return true;
+}
+
+std::vector<SectionHeader> readSections(const uint8_t* headerBytes, const ImageHeaders& headers) {
+  std::vector<SectionHeader> sections(headers.sectionCount);
+  for (uint32_t i = 0; i < headers.sectionCount; ++i) {
+    const uint8_t* entry = headerBytes + headers.sectionTableOffset + i * kSectionHeaderSize;
+    sections[i].virtualAddress = readUint32(entry + 12);
+    sections[i].sizeOfRawData = readUint32(entry + 16);
+    sections[i].pointerToRawData = readUint32(entry + 20);
+    sections[i].characteristics = readUint32(entry + 36);
+  }
+  return sections;
+}
+
+// A NUL-terminated name that lies wholly inside the mapped image.
+bool readImageName(const MappedLibrary& library, uint64_t rva, std::string& name) {
+  if (rva >= library.imageSize) return false;
+  const char* start = reinterpret_cast<const char*>(library.codeBase + rva);
+  const void* nul = std::memchr(start, 0, library.imageSize - rva);
+  if (!nul) return false;
+  name.assign(start, static_cast<const char*>(nul));
+  return true;
+}
+
+bool copySections(MappedLibrary& library, const uint8_t* image, size_t size, const ImageHeaders& headers,
+                  const std::vector<SectionHeader>& sections) {
+  for (const SectionHeader& section : sections) {
+    uint8_t* destination = library.codeBase + section.virtualAddress;
+    if (section.sizeOfRawData == 0) {
+      if (headers.sectionAlignment == 0) continue;
+      if (!fits(section.virtualAddress, headers.sectionAlignment, headers.sizeOfImage)) return false;
+      std::memset(destination, 0, headers.sectionAlignment);
+    } else {
+      if (!fits(section.pointerToRawData, section.sizeOfRawData, size) ||
+          !fits(section.virtualAddress, section.sizeOfRawData, headers.sizeOfImage))
+        return false;
+      std::memcpy(destination, image + section.pointerToRawData, section.sizeOfRawData);
+    }
+  }
+  return true;
+}
+
+bool relocate(MappedLibrary& library, const ImageHeaders& headers) {
+  const uint64_t delta = reinterpret_cast<uintptr_t>(library.codeBase) - headers.imageBase;
+  if (delta == 0 || headers.relocations.size == 0) return true;
+  uint8_t* base = library.codeBase;
+  // The walk stays inside the directory: bytes after it are not relocation blocks.
+  uint32_t at = headers.relocations.rva;
+  const uint32_t end = headers.relocations.rva + headers.relocations.size;
+  while (end - at >= 8) {
+    const uint32_t pageRva = readUint32(base + at);
+    const uint32_t blockSize = readUint32(base + at + 4);
+    if (pageRva == 0) break;
+    if (blockSize < 8 || blockSize > end - at) return false;
+    for (uint32_t entryAt = at + 8; entryAt + 2 <= at + blockSize; entryAt += 2) {
+      const uint16_t entry = readUint16(base + entryAt);
+      const uint64_t target = uint64_t{pageRva} + (entry & 0xFFF);
+      const int type = entry >> 12;
+      if (type == kRelocationHighLow) {
+        if (!fits(target, 4, library.imageSize)) return false;
+        writeInt32(base + target, static_cast<int32_t>(readUint32(base + target) + static_cast<uint32_t>(delta)));
+      } else if (type == kRelocationDir64) {
+        if (!fits(target, 8, library.imageSize)) return false;
+        writeUint64(base + target, readUint64(base + target) + delta);
+      }
+    }
+    at += blockSize;
+  }
+  return true;
+}
+
+bool bindImports(MappedLibrary& library, const ImageHeaders& headers) {
+  if (headers.imports.size == 0) return true;
+  uint8_t* base = library.codeBase;
+  const uint32_t thunkSize = headers.pe32Plus ? 8 : 4;
+  const uint64_t ordinalFlag = headers.pe32Plus ? uint64_t{1} << 63 : uint64_t{1} << 31;
+  // A table without its all-zero entry ends where the image ends.
+  for (uint64_t at = headers.imports.rva; fits(at, kImportDescriptorSize, library.imageSize);
+       at += kImportDescriptorSize) {
+    const uint32_t lookupRva = readUint32(base + at);
+    const uint32_t nameRva = readUint32(base + at + 12);
+    const uint32_t addressRva = readUint32(base + at + 16);
+    if (nameRva == 0) break;
+    std::string moduleName;
+    if (!readImageName(library, nameRva, moduleName)) return false;
+    void* module = library.system->loadModule(moduleName);
+    if (!module) return false;
+    library.libraryHandles.push_back(module);
+
+    const uint64_t namesRva = lookupRva != 0 ? lookupRva : addressRva;
+    for (uint64_t index = 0;; ++index) {
+      const uint64_t nameEntryAt = namesRva + index * thunkSize;
+      const uint64_t addressEntryAt = uint64_t{addressRva} + index * thunkSize;
+      if (!fits(nameEntryAt, thunkSize, library.imageSize)) return false;
+      const uint64_t entry = headers.pe32Plus ? readUint64(base + nameEntryAt) : readUint32(base + nameEntryAt);
+      if (entry == 0) break;
+      if (!fits(addressEntryAt, thunkSize, library.imageSize)) return false;
+      void* function;
+      if (entry & ordinalFlag) {
+        function = library.system->findFunction(module, std::string(), static_cast<uint16_t>(entry & 0xFFFF));
+      } else {
+        std::string functionName;
+        // An empty name would read as an ordinal lookup.
+        if (!readImageName(library, entry + 2, functionName) || functionName.empty()) return false;
+        function = library.system->findFunction(module, functionName, 0);
+      }
+      if (!function) return false;
+      const uint64_t address = reinterpret_cast<uintptr_t>(function);
+      if (headers.pe32Plus) {
+        writeUint64(base + addressEntryAt, address);
+      } else {
+        writeInt32(base + addressEntryAt, static_cast<int32_t>(static_cast<uint32_t>(address)));
+      }
+    }
+  }
+  return true;
+}
+
+// The bytes a section's protection covers: its raw data, or for a section without raw data
+// the image's figure for its kind of data.
+uint32_t protectedSize(const SectionHeader& section, const ImageHeaders& headers) {
+  if (section.sizeOfRawData != 0) return section.sizeOfRawData;
+  if (section.characteristics & kScnContainsInitializedData) return headers.sizeOfInitializedData;
+  if (section.characteristics & kScnContainsUninitializedData) return headers.sizeOfUninitializedData;
+  return 0;
+}
+
+// With section alignments below the page size, sections share pages: a page gets the union
+// of its sections' rights, and only pages that no kept section or the headers touch are
+// given back for discardable sections.
+void protectSections(MappedLibrary& library, const ImageHeaders& headers, const std::vector<SectionHeader>& sections) {
+  const size_t page = pageSize();
+  const size_t pageCount = library.reservedSize / page;
+  constexpr int kUntouched = -1;
+  std::vector<int> rights(pageCount, kUntouched);
+  std::vector<bool> discard(pageCount, false);
+  for (const SectionHeader& section : sections) {
+    const bool discardable = section.characteristics & kScnMemDiscardable;
+    const uint32_t size = discardable ? section.sizeOfRawData : protectedSize(section, headers);
+    // A range outside the reservation is a failing protection call, which is ignored.
+    if (size == 0 || !fits(section.virtualAddress, size, library.reservedSize)) continue;
+    const size_t first = section.virtualAddress / page;
+    const size_t last = (uint64_t{section.virtualAddress} + size - 1) / page;
+    const uint32_t characteristics = section.characteristics;
+    const int index = ((characteristics & kScnMemExecute) ? 4 : 0) | ((characteristics & kScnMemRead) ? 2 : 0) |
+                      ((characteristics & kScnMemWrite) ? 1 : 0);
+    for (size_t p = first; p <= last; ++p) {
+      if (discardable) {
+        discard[p] = true;
+      } else {
+        rights[p] = (rights[p] == kUntouched ? 0 : rights[p]) | kSectionProtections[index];
+      }
+    }
+  }
+  const size_t headerPages = (headers.sizeOfHeaders + page - 1) / page;
+  library.pageProtections.assign(pageCount, PROT_READ | PROT_WRITE);
+  for (size_t p = 0; p < pageCount; ++p) {
+    uint8_t* address = library.codeBase + p * page;
+    if (rights[p] != kUntouched) {
+      library.pageProtections[p] = rights[p];
+      mprotect(address, page, rights[p]);
+    } else if (discard[p] && p >= headerPages) {
+      library.pageProtections[p] = PROT_NONE;
+      madvise(address, page, MADV_DONTNEED);
+      mprotect(address, page, PROT_NONE);
+    }
+  }
+}
+
+// Only pages left readable may be read once the protections are set.
+bool readable(const MappedLibrary& library, uint64_t rva, uint64_t length) {
+  if (!fits(rva, length, library.imageSize)) return false;
+  if (length == 0) return true;
+  const size_t page = pageSize();
+  for (uint64_t p = rva / page; p <= (rva + length - 1) / page; ++p) {
+    if (!(library.pageProtections[p] & PROT_READ)) return false;
+  }
+  return true;
+}
+
+bool executable(const MappedLibrary& library, uint32_t rva) {
+  return rva < library.imageSize && (library.pageProtections[rva / pageSize()] & PROT_EXEC);
+}
+
+int callEntryPoint(const MappedLibrary& library, uint32_t reason) {
+  const auto entry = reinterpret_cast<LibraryEntryPoint>(library.codeBase + library.entryPointRva);
+  return entry(library.codeBase, reason, nullptr);
+}
+
+}  // namespace
+
+MappedLibrary* MapLibraryImage(const uint8_t* image, size_t size, SystemLibraries& system, bool callEntry) {
+  ImageHeaders headers;
+  if (!image || !readHeaders(image, size, headers)) return nullptr;
+
+  const size_t page = pageSize();
+  const size_t reservedSize = (size_t{headers.sizeOfImage} + page - 1) / page * page;
+  void* base = MAP_FAILED;
+  const int flags = MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE;
+  if (headers.imageBase != 0 && headers.imageBase % page == 0) {
+    base = mmap(reinterpret_cast<void*>(headers.imageBase), reservedSize, PROT_NONE, flags | MAP_FIXED_NOREPLACE,
+                -1, 0);
+  }
+  if (base == MAP_FAILED) base = mmap(nullptr, reservedSize, PROT_NONE, flags, -1, 0);
+  if (base == MAP_FAILED) return nullptr;
+
+  auto* library = new MappedLibrary;
+  library->codeBase = static_cast<uint8_t*>(base);
+  library->reservedSize = reservedSize;
+  library->imageSize = headers.sizeOfImage;
+  library->system = &system;
+  if (mprotect(base, reservedSize, PROT_READ | PROT_WRITE) != 0) {
+    UnmapLibraryImage(library);
+    return nullptr;
+  }
+
+  // SizeOfHeaders counts from the start of the file, so it already holds the DOS header.
+  std::memcpy(library->codeBase, image, headers.sizeOfHeaders);
+  uint8_t* imageBaseField = library->codeBase + headers.optionalOffset + (headers.pe32Plus ? 24 : 28);
+  if (headers.pe32Plus) {
+    writeUint64(imageBaseField, reinterpret_cast<uintptr_t>(base));
+  } else {
+    writeInt32(imageBaseField, static_cast<int32_t>(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(base))));
+  }
+
+  // Read once: a section copied over the headers must not change the table being walked.
+  const std::vector<SectionHeader> sections = readSections(library->codeBase, headers);
+  if (!copySections(*library, image, size, headers, sections) || !relocate(*library, headers) ||
+      !bindImports(*library, headers)) {
+    UnmapLibraryImage(library);
+    return nullptr;
+  }
+  protectSections(*library, headers, sections);
+
+  library->entryPointRva = headers.entryPointRva;
+  library->exportRva = headers.exports.rva;
+  library->exportSize = headers.exports.size;
+
+  // Code of another machine is never run, by its entry point or through its exports.
+  if (headers.machine != kMachineAmd64) {
+    UnmapLibraryImage(library);
+    return nullptr;
+  }
+  if (library->entryPointRva == 0 || !callEntry) return library;
+  if (!executable(*library, library->entryPointRva) || callEntryPoint(*library, kDllProcessAttach) == 0) {
+    UnmapLibraryImage(library);
+    return nullptr;
+  }
+  library->initialised = true;
+  return library;
+}
+
+void* FindImageExport(const MappedLibrary* library, const char* name) {
+  if (!library || !name || library->exportSize == 0) return nullptr;
+  const uint8_t* base = library->codeBase;
+  const uint32_t directory = library->exportRva;
+  if (!readable(*library, directory, kExportDirectorySize)) return nullptr;
+  const uint32_t functionCount = readUint32(base + directory + 20);
+  const uint32_t nameCount = readUint32(base + directory + 24);
+  const uint32_t functionsRva = readUint32(base + directory + 28);
+  const uint32_t namesRva = readUint32(base + directory + 32);
+  const uint32_t ordinalsRva = readUint32(base + directory + 36);
+  if (functionCount == 0 || nameCount == 0) return nullptr;
+
+  const size_t wantedLength = std::strlen(name) + 1;
+  for (uint64_t i = 0; i < nameCount; ++i) {
+    const uint64_t nameEntryAt = namesRva + i * 4;
+    if (!readable(*library, nameEntryAt, 4)) return nullptr;
+    const uint32_t nameRva = readUint32(base + nameEntryAt);
+    if (!readable(*library, nameRva, wantedLength) || std::memcmp(base + nameRva, name, wantedLength) != 0)
+      continue;
+    const uint64_t ordinalAt = ordinalsRva + i * 2;
+    if (!readable(*library, ordinalAt, 2)) return nullptr;
+    const uint16_t index = readUint16(base + ordinalAt);
+    const uint64_t functionAt = functionsRva + uint64_t{index} * 4;
+    if (index >= functionCount || !readable(*library, functionAt, 4)) return nullptr;
+    const uint32_t functionRva = readUint32(base + functionAt);
+    // An address outside the image would be a call into nowhere.
+    if (functionRva >= library->imageSize) return nullptr;
+    return library->codeBase + functionRva;
+  }
+  return nullptr;
+}
+
+void UnmapLibraryImage(MappedLibrary* library) {
+  if (!library) return;
+  if (library->initialised) {
+    callEntryPoint(*library, kDllProcessDetach);
+    library->initialised = false;
+  }
+  for (void* module : library->libraryHandles) library->system->releaseModule(module);
+  library->libraryHandles.clear();
+  if (library->codeBase) munmap(library->codeBase, library->reservedSize);
+  delete library;
+}
+
+}  // namespace brontavel
