@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include "core/engine.h"
+#include "loop/layers.h"
+#include "support/headless_run.h"
+
+namespace brontavel {
+namespace {
+
+constexpr size_t kFadeEnabled = 72, kCopperEnabled = 20;
+
+uint32_t CentrePixel(const Surface& frame) { return frame.row(frame.height / 2)[frame.width / 2]; }
+
+TEST(FrameLoop, EmptyDemoShowsOnlyTheClearColour) {
+  test::SlotImage image = test::MinimalDemo();
+  image.setColour(SlotId::SCR, ScreenField::clearColour, 10, 20, 30);
+  test::HeadlessRun run;
+  run.frames = 3;
+  const test::HeadlessResult result = test::RunHeadless(image, run, true);
+  ASSERT_EQ(result.shownFrames, 3);
+  for (const Surface& frame : result.frames) {
+    ASSERT_EQ(frame.width, 640);
+    ASSERT_EQ(frame.height, 480);
+    for (uint32_t pixel : frame.pixels) ASSERT_EQ(pixel, 0x0A141Eu);
+  }
+}
+
+TEST(FrameLoop, WindowedFadeInRunsOverFiftyFrames) {
+  test::SlotImage image = test::MinimalDemo();
+  image.setInt32(SlotId::DAT, kFadeEnabled, 1);
+  image.setColour(SlotId::SCR, ScreenField::clearColour, 255, 255, 255);
+  std::vector<int> levels;
+  std::vector<uint32_t> centres;
+  test::HeadlessRun run;
+  run.frames = 52;
+  run.onFrame = [&](const Surface& frame, int, Engine& engine) {
+    levels.push_back(engine.fade.level);
+    centres.push_back(CentrePixel(frame));
+  };
+  test::RunHeadless(image, run);
+  ASSERT_EQ(levels.size(), 52u);
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(levels[i], 250 - 5 * i) << "frame " << i;
+  EXPECT_EQ(levels[50], 0);
+  EXPECT_LT(centres[0] & 0xFF, 16u);  // nearly black at level 250
+  EXPECT_GT(centres[25] & 0xFF, centres[0] & 0xFF);
+  EXPECT_EQ(centres[50], 0xFFFFFFu);  // the overlay is gone from the 51st frame
+  EXPECT_EQ(centres[51], 0xFFFFFFu);
+}
+
+TEST(FrameLoop, FullScreenWithCopperHasNoOverlayAndQuitsAtOnce) {
+  test::SlotImage image = test::MinimalDemo();
+  image.setInt32(SlotId::DAT, kFadeEnabled, 1).setInt32(SlotId::DAT, kCopperEnabled, 1);
+  image.setInt32(SlotId::SCR, ScreenField::displayMode, 1);
+  test::HeadlessRun run;
+  run.frames = 100;
+  run.settings.keys = {{5, 1, 1}};  // the quit key (left button) after frame 5
+  int overlaySprite = -1;
+  run.onFrame = [&](const Surface&, int, Engine& engine) { overlaySprite = engine.fade.sprite; };
+  const test::HeadlessResult result = test::RunHeadless(image, run);
+  EXPECT_EQ(overlaySprite, 0);
+  EXPECT_EQ(result.shownFrames, 6);  // the poll after frame 5 sees the key: no frame follows
+}
+
+TEST(FrameLoop, QuitKeyFadesOutOnceThenEnds) {
+  test::SlotImage image = test::MinimalDemo();
+  image.setInt32(SlotId::DAT, kFadeEnabled, 1);
+  test::HeadlessRun run;
+  run.frames = 500;
+  run.settings.keys = {{60, 1, 40}};  // held down for 40 frames: the exit starts once
+  std::vector<int> exitStates;
+  run.onFrame = [&](const Surface&, int, Engine& engine) { exitStates.push_back(engine.exitState); };
+  const test::HeadlessResult result = test::RunHeadless(image, run);
+  // The poll after frame 60 sees the key; frames 61..111 fade from 5 to 255, then the loop ends.
+  EXPECT_EQ(result.shownFrames, 112);
+  EXPECT_EQ(exitStates[60], kRunning);
+  EXPECT_EQ(exitStates[61], kFadingOut);
+  EXPECT_EQ(exitStates.back(), kEnding);
+}
+
+}  // namespace
+}  // namespace brontavel
