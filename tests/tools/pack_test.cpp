@@ -1,0 +1,418 @@
+// The demo editor end to end: TOML in, slots out, --dump back to TOML, and the refusals.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/fields.h"
+#include "core/slots.h"
+#include "core/unpack.h"
+#include "platform/picture.h"
+#include "support/slot_image.h"
+
+extern char** environ;
+
+namespace brontavel {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kPackProgram = BRONTAVEL_BINARY_DIR "/tools/brontavel-pack";
+const std::string kBlankPlayer = BRONTAVEL_BINARY_DIR "/src/brontavel";
+const std::string kPlayerLibrary = BRONTAVEL_BINARY_DIR "/src/music/libs/player.dll";
+const std::string kSpectrumLibrary = BRONTAVEL_BINARY_DIR "/src/music/libs/spectrum.dll";
+
+struct RunResult {
+  int exitCode = -1;
+  std::string errors;
+};
+
+RunResult runPack(const std::vector<std::string>& args, const fs::path& errorFile) {
+  std::vector<char*> argv{const_cast<char*>(kPackProgram.c_str())};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = 0;
+  RunResult result;
+  if (posix_spawn(&pid, kPackProgram.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  const std::vector<uint8_t> errors = test::ReadFileBytes(errorFile.string());
+  result.errors.assign(errors.begin(), errors.end());
+  return result;
+}
+
+void writeFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void writeText(const fs::path& path, const std::string& text) {
+  writeFile(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+std::vector<uint8_t> randomBytes(size_t size) {
+  std::mt19937 generator(7);
+  std::vector<uint8_t> bytes(size);
+  for (uint8_t& byte : bytes) byte = static_cast<uint8_t>(generator());
+  return bytes;
+}
+
+std::vector<uint8_t> smallBmp(uint32_t pixel) {
+  Surface picture(16, 8);
+  for (uint32_t& p : picture.pixels) p = pixel;
+  return EncodeBmp(picture);
+}
+
+// The slot block inside a player file, found as an outside editor finds it.
+const uint8_t* slotBlockOf(const std::vector<uint8_t>& file) {
+  const std::string first = slotTag(SlotId::DAT);
+  const void* at = memmem(file.data(), file.size(), first.data(), first.size());
+  return static_cast<const uint8_t*>(at);
+}
+
+class PackTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/brontavel-pack-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    fs::create_directory(root_ / "out");
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  RunResult pack(const fs::path& toml, const fs::path& output,
+                 const std::string& player = kBlankPlayer) {
+    return runPack({toml.string(), "-o", output.string(), "--player", player}, root_ / "errors.txt");
+  }
+
+  fs::path root_;
+};
+
+constexpr char kFullDemo[] = R"(
+[velqdat]
+starfieldEnabled = true
+musicEnabled = 1
+textScrollersEnabled = 7
+
+[velqscr]
+screenWidth = 800
+screenHeight = 600
+clearColour = "#102030"
+transparentColour = 16711935
+title = "Brontavel"
+
+[velqsta]
+speed = 0.1
+picture = "star.bmp"
+
+[velqcop]
+base_colour = -1
+scroll_speed = -0.25
+sub_block_tag = "REF"
+
+[[velqtxt.block]]
+kind = 1
+text = "HELLO ^S5 WORLD"
+
+[[velqtxt.block]]
+kind = 2
+text = { file = "scroll.txt" }
+
+[velqrgi]
+scheduleLength = -1
+stepUnits = 25
+
+[[velqrgi.entry]]
+layer_type = 0
+
+[[velqrgi.entry]]
+layer_type = 1
+on = true
+
+[[velqrgi.entry]]
+layer_type = 2
+on = true
+start_step = 12
+end_step = 40
+
+[velqmus]
+song_number = 1
+data = "foreign.velq"
+
+[velqlg0]
+x = -1
+data = { file = "logo.bmp", packed = true }
+
+[velqpge]
+speed = 0.5
+text = { file = "pages.txt" }
+
+[[velq3db.record]]
+picture = "star.bmp"
+
+[[velq3db.record]]
+
+[[velq3db.record]]
+picture = { file = "logo.bmp", packed = true }
+
+[velqvec]
+description_text = "vector.txt"
+
+[velq3do]
+description_text = { file = "bobs.txt", packed = true }
+
+[velqspc]
+library = "spectrum.dll"
+
+[velqmdl]
+image = "player.dll"
+
+[velqfin]
+version = "v0.1.0"
+)";
+
+// Bytes a field must hold after packing kFullDemo: slot, payload offset, 32-bit value.
+struct StoredInt {
+  SlotId slot;
+  size_t offset;
+  int32_t value;
+};
+
+TEST_F(PackTest, FieldsLandAtTheirPayloadOffsetsAndDumpPacksBackByteIdentical) {
+  // A black picture ends in zero bytes that belong to it.
+  const std::vector<uint8_t> star = smallBmp(0), logo = smallBmp(0x804020);
+  const std::string scroll = "CAF\xC9 ^P1\r\nEND";
+  const std::string pages = "PAGE ONE\r\n@ALT\r\n\x01";
+  const std::string vector = "POINTS 0\r\n";
+  const std::string bobs(3000, 'B');
+  writeFile(root_ / "star.bmp", star);
+  writeFile(root_ / "logo.bmp", logo);
+  writeText(root_ / "scroll.txt", scroll);
+  writeText(root_ / "pages.txt", pages);
+  writeText(root_ / "vector.txt", vector);
+  writeText(root_ / "bobs.txt", bobs);
+  // A packed block of another packer: stored as it is, and dumped raw.
+  fs::copy_file(BRONTAVEL_FIXTURES_DIR "/brieflz/text-l5.velq", root_ / "foreign.velq");
+  fs::copy_file(kSpectrumLibrary, root_ / "spectrum.dll");
+  fs::copy_file(kPlayerLibrary, root_ / "player.dll");
+  writeText(root_ / "demo.toml", kFullDemo);
+
+  const RunResult first = pack(root_ / "demo.toml", root_ / "out" / "first");
+  ASSERT_EQ(first.exitCode, 0) << first.errors;
+  EXPECT_NE(fs::status(root_ / "out" / "first").permissions() & fs::perms::owner_exec,
+            fs::perms::none);
+  const std::vector<uint8_t> built = test::ReadFileBytes((root_ / "out" / "first").string());
+  const uint8_t* block = slotBlockOf(built);
+  ASSERT_NE(block, nullptr);
+  auto payload = [&](SlotId id) { return block + slotOffset(id) + kSlotTagSize; };
+
+  const StoredInt expected[] = {
+      {SlotId::DAT, 0, 1},
+      {SlotId::DAT, 24, 1},
+      {SlotId::DAT, 36, 7},
+      {SlotId::SCR, 8, 800},
+      {SlotId::SCR, 12, 600},
+      {SlotId::SCR, 32, 0x10 + 0x20 * 256 + 0x30 * 65536},
+      {SlotId::SCR, 36, 0xFF00FF},
+      {SlotId::COP, 16, -1},
+      {SlotId::TXT, 0, 1},
+      {SlotId::TXT, 5120, 2},
+      {SlotId::RGI, 0, -1},
+      {SlotId::RGI, 4, 25},
+      {SlotId::RGI, 16 + 16 * 1, 1},
+      {SlotId::RGI, 16 + 16 * 1 + 4, 1},
+      {SlotId::RGI, 16 + 16 * 2 + 8, 12},
+      {SlotId::RGI, 16 + 16 * 2 + 12, 40},
+      {SlotId::LG0, 8, -1},
+      {SlotId::MUS, 0, 1},
+      // Length fields follow their assets when the TOML leaves them out.
+      {SlotId::MUS, 4, static_cast<int32_t>(fs::file_size(root_ / "foreign.velq"))},
+      {SlotId::LG0, 44, static_cast<int32_t>(logo.size())},
+      {SlotId::VEC, 44, static_cast<int32_t>(vector.size())},
+      {SlotId::Bobs3DO, 36, static_cast<int32_t>(bobs.size())},
+  };
+  for (const StoredInt& field : expected) {
+    EXPECT_EQ(readInt32(payload(field.slot) + field.offset), field.value)
+        << kSlotTable[static_cast<int>(field.slot)].kind << " +" << field.offset;
+  }
+  EXPECT_EQ(readFloat(payload(SlotId::STA) + 12), 0.1f);
+  EXPECT_EQ(readFloat(payload(SlotId::COP) + 24), -0.25f);
+  EXPECT_EQ(readText(payload(SlotId::SCR) + 48, 20), "Brontavel");
+  EXPECT_EQ(readText(payload(SlotId::TXT) + 16, 5104), "HELLO ^S5 WORLD");
+  EXPECT_EQ(readText(payload(SlotId::TXT) + 5120 + 16, 5104), scroll);
+  EXPECT_EQ(readText(payload(SlotId::PGE) + 48, 10240), pages);
+  EXPECT_EQ(std::memcmp(payload(SlotId::STA) + 32, star.data(), star.size()), 0);
+  EXPECT_EQ(std::memcmp(payload(SlotId::Bobs3DB) + 0, star.data(), star.size()), 0);
+  // Packed data unpacks to the asset.
+  const uint8_t* packedLogo = payload(SlotId::Bobs3DB) + 2 * 10240;
+  ASSERT_EQ(std::memcmp(packedLogo, kProductPrefix, 4), 0);
+  ASSERT_EQ(readInt32(packedLogo + 4), static_cast<int32_t>(logo.size()));
+  std::vector<uint8_t> unpacked(logo.size() + 4);
+  EXPECT_GE(UnpackBlock(packedLogo + 8, 10240 - 8, unpacked.data(), unpacked.size(),
+                        static_cast<uint32_t>(logo.size())),
+            logo.size());
+  unpacked.resize(logo.size());
+  EXPECT_EQ(unpacked, logo);
+
+  const RunResult dump = runPack({"--dump", (root_ / "out" / "first").string(),
+                                  (root_ / "dump").string()},
+                                 root_ / "errors.txt");
+  ASSERT_EQ(dump.exitCode, 0) << dump.errors;
+  const std::vector<uint8_t> dumpedToml = test::ReadFileBytes((root_ / "dump" / "demo.toml").string());
+  const std::string toml(dumpedToml.begin(), dumpedToml.end());
+  EXPECT_NE(toml.find("packed = true"), std::string::npos);
+  EXPECT_EQ(toml.find("payload_file"), std::string::npos) << "every slot dumps field by field";
+
+  const RunResult second = pack(root_ / "dump" / "demo.toml", root_ / "out" / "second");
+  ASSERT_EQ(second.exitCode, 0) << second.errors;
+  const std::vector<uint8_t> rebuilt = test::ReadFileBytes((root_ / "out" / "second").string());
+  const uint8_t* rebuiltBlock = slotBlockOf(rebuilt);
+  ASSERT_NE(rebuiltBlock, nullptr);
+  for (int i = 0; i < kSlotCount; ++i) {
+    const SlotId id = static_cast<SlotId>(i);
+    EXPECT_EQ(std::memcmp(block + slotOffset(id), rebuiltBlock + slotOffset(id), slotSize(id)), 0)
+        << "slot " << kSlotTable[i].kind << " differs after the round trip";
+  }
+}
+
+// A player whose slots hold bytes no field form gives back (text after a NUL) still dumps
+// and packs back to the same slots.
+TEST_F(PackTest, DumpKeepsSlotsThatNoFieldFormReproduces) {
+  std::vector<uint8_t> player = test::ReadFileBytes(kBlankPlayer);
+  uint8_t* block = const_cast<uint8_t*>(slotBlockOf(player));
+  ASSERT_NE(block, nullptr);
+  uint8_t* title = block + slotOffset(SlotId::SCR) + kSlotTagSize + 48;
+  std::memcpy(title, "AB\0CD", 5);
+  writeFile(root_ / "odd", player);
+
+  ASSERT_EQ(runPack({"--dump", (root_ / "odd").string(), (root_ / "dump").string()},
+                    root_ / "errors.txt").exitCode, 0);
+  const RunResult packed = pack(root_ / "dump" / "demo.toml", root_ / "out" / "again");
+  ASSERT_EQ(packed.exitCode, 0) << packed.errors;
+  EXPECT_EQ(test::ReadFileBytes((root_ / "out" / "again").string()), player);
+}
+
+struct BadInput {
+  const char* name;
+  const char* toml;
+  const char* message;  // part of what stderr must say
+};
+
+TEST_F(PackTest, BadInputIsRefusedWithAClearMessageAndNoOutput) {
+  writeFile(root_ / "good.bmp", smallBmp(0xFF0000));
+  writeFile(root_ / "noise.bin", randomBytes(20000));
+  writeText(root_ / "bad.png", "not a picture at all");
+  fs::copy_file(kSpectrumLibrary, root_ / "spectrum.dll");
+  fs::copy_file(kPlayerLibrary, root_ / "player.dll");
+  // The spectrum library with one imported name changed: a function nobody provides.
+  std::vector<uint8_t> renamed = test::ReadFileBytes(kSpectrumLibrary);
+  const std::string import = "GetLatestSamples";
+  void* at = memmem(renamed.data(), renamed.size(), import.data(), import.size());
+  ASSERT_NE(at, nullptr);
+  static_cast<char*>(at)[import.size() - 1] = 'Z';
+  writeFile(root_ / "renamed.dll", renamed);
+
+  const BadInput cases[] = {
+      {"unknown table", "[velqscr]\n[velqxyz]\n", "demo.toml:2: unknown table [velqxyz]"},
+      {"unknown key", "[velqscr]\nscreenWidth = 640\nscreenDepth = 32\n",
+       "demo.toml:3: unknown key 'screenDepth' in velqscr"},
+      {"unknown key in a block", "[[velqtxt.block]]\nkind = 1\nfont = 2\n",
+       "demo.toml:3: unknown key 'font' in velqtxt.block[0]"},
+      {"unknown key in a data table", "[velqbak]\npicture = { file = \"good.bmp\", zip = true }\n",
+       "demo.toml:2: unknown key 'zip' in velqbak.picture"},
+      {"syntax error", "[velqscr]\nscreenWidth = = 1\n", "demo.toml:2:"},
+      {"integer given a string", "[velqscr]\nscreenWidth = \"wide\"\n",
+       "velqscr.screenWidth: must be an integer, not a string"},
+      {"float given a boolean", "[velqsta]\nspeed = true\n",
+       "velqsta.speed: must be a float, not a boolean"},
+      {"switch given a float", "[velqdat]\nfadeEnabled = 0.5\n",
+       "velqdat.fadeEnabled: must be a switch"},
+      {"slot not a table", "velqdat = 1\n", "velqdat: must be a table, not an integer"},
+      {"block not an array of tables", "[velqtxt]\nblock = 3\n",
+       "velqtxt.block: must be an array of tables"},
+      {"integer outside 32 bits", "[velqscr]\nscreenWidth = 3000000000\n",
+       "velqscr.screenWidth: 3000000000 is outside its 32-bit field"},
+      {"float outside single precision", "[velqsta]\nspeed = 1e39\n",
+       "outside its single-precision field"},
+      {"colour not #RRGGBB", "[velqscr]\nclearColour = \"#12345\"\n",
+       "\"#12345\" is not a colour of the form \"#RRGGBB\""},
+      {"too many blocks",
+       "[[velqsin.block]]\n[[velqsin.block]]\n[[velqsin.block]]\n",
+       "velqsin.block: 3 entries, the slot holds 2"},
+      {"text too long", "[velqscr]\ntitle = \"abcdefghijklmnopqrst\"\n",
+       "velqscr.title: text too long: 20 bytes, its field holds 19 and a NUL"},
+      {"text beyond single bytes", "[velqscr]\ntitle = \"\xE2\x82\xAC\"\n",
+       "outside the single-byte set"},
+      {"missing asset", "[velqbak]\npicture = \"missing.png\"\n",
+       "velqbak.picture: asset "},
+      {"missing text file", "[velqpge]\ntext = { file = \"missing.txt\" }\n",
+       "missing.txt: cannot be read"},
+      {"asset too large unpacked", "[velqvec]\ndescription_text = \"noise.bin\"\n",
+       "'noise.bin' is 20000 bytes, the field holds 10240 and even packed it is "},
+      {"asset too large packed",
+       "[velqvec]\ndescription_text = { file = \"noise.bin\", packed = true }\n",
+       "'noise.bin' does not fit even packed: "},
+      {"library too large for its field", "[velqspc]\nlibrary = \"player.dll\"\n",
+       "the field holds 3072"},
+      {"picture that does not decode", "[velqf08]\npicture = \"bad.png\"\n",
+       "velqf08.picture: 'bad.png' is not a picture that decodes"},
+      {"library that does not map", "[velqmdl]\nimage = \"bad.png\"\n",
+       "velqmdl.image: 'bad.png' does not map on this host"},
+      {"player library without its exports", "[velqmdl]\nimage = \"spectrum.dll\"\n",
+       "'spectrum.dll' lacks the export VELQ_Play"},
+      {"spectrum library without its export", "[velqspc]\nlibrary = \"renamed.dll\"\n",
+       "imports GetLatestSampleZ of VELQAUD.dll, which the system libraries lack"},
+  };
+  for (const BadInput& bad : cases) {
+    SCOPED_TRACE(bad.name);
+    writeText(root_ / "demo.toml", bad.toml);
+    const RunResult result = pack(root_ / "demo.toml", root_ / "out" / "demo");
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_NE(result.errors.find(bad.message), std::string::npos) << result.errors;
+    EXPECT_TRUE(fs::is_empty(root_ / "out")) << "output or temporary file left behind";
+  }
+}
+
+TEST_F(PackTest, TemplateWithoutItsSlotsIsRefused) {
+  writeText(root_ / "demo.toml", "[velqscr]\nscreenWidth = 640\n");
+  writeText(root_ / "not-a-player", "just some text");
+  std::vector<uint8_t> twice = test::ReadFileBytes(kBlankPlayer);
+  const std::vector<uint8_t> again = twice;
+  twice.insert(twice.end(), again.begin(), again.end());
+  writeFile(root_ / "twice", twice);
+
+  const std::pair<std::string, std::string> players[] = {
+      {"not-a-player", "occurs 0 times"},
+      {"twice", "occurs 2 times"},
+  };
+  for (const auto& [player, message] : players) {
+    SCOPED_TRACE(player);
+    const RunResult result = pack(root_ / "demo.toml", root_ / "out" / "demo", (root_ / player).string());
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_NE(result.errors.find("not a player file: the slot tag"), std::string::npos) << result.errors;
+    EXPECT_NE(result.errors.find(message), std::string::npos) << result.errors;
+    EXPECT_TRUE(fs::is_empty(root_ / "out"));
+    const RunResult dump = runPack({"--dump", (root_ / player).string(), (root_ / "out" / "dump").string()},
+                                   root_ / "errors.txt");
+    EXPECT_EQ(dump.exitCode, 2);
+    EXPECT_FALSE(fs::exists(root_ / "out" / "dump"));
+  }
+}
+
+}  // namespace
+}  // namespace brontavel

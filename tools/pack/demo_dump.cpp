@@ -1,0 +1,315 @@
+#include "demo_dump.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "core/fields.h"
+#include "core/pack.h"
+#include "core/slot_data.h"
+#include "core/slots.h"
+#include "core/unpack.h"
+#include "demo_reader.h"
+#include "pack_error.h"
+#include "player_file.h"
+#include "slot_schema.h"
+
+namespace brontavel::pack {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the dump writes for one data field.
+struct DataDump {
+  std::vector<uint8_t> asset;
+  bool present = false;
+  bool packed = false;
+};
+
+// The files written for one slot, so a slot that falls back to its whole payload can take
+// them back.
+struct SlotOutput {
+  std::string text;
+  std::vector<fs::path> files;
+};
+
+size_t usedLength(const uint8_t* bytes, size_t width) {
+  while (width > 0 && bytes[width - 1] == 0) --width;
+  return width;
+}
+
+bool allZero(const uint8_t* bytes, size_t width) { return usedLength(bytes, width) == 0; }
+
+// A packed block counts as ours only if our packer makes exactly these bytes from what it
+// unpacks to; anything else is kept raw, so the round trip is exact either way.
+bool unpackOurs(const uint8_t* field, size_t width, std::vector<uint8_t>& unpacked) {
+  if (width < 8 || std::memcmp(field, kProductPrefix, 4) != 0) return false;
+  const int32_t length = readInt32(field + 4);
+  if (length < 0 || length > kMaxUnpackedLength) return false;
+  unpacked.assign(static_cast<size_t>(length), 0);
+  const uint32_t produced = UnpackBlock(field + 8, width - 8, unpacked.data(), unpacked.size(),
+                                        static_cast<uint32_t>(length));
+  if (produced < static_cast<uint32_t>(length)) return false;
+  const std::vector<uint8_t> repacked = MakePackedBlock(unpacked.data(), unpacked.size());
+  return repacked.size() <= width && std::memcmp(repacked.data(), field, repacked.size()) == 0 &&
+         allZero(field + repacked.size(), width - repacked.size());
+}
+
+// The length a self-describing file gives itself (BMP file size, PE section extent), 0 when
+// unknown. Such files may end in zero bytes that trimming the field would cut off.
+size_t ownLength(const uint8_t* bytes, size_t width) {
+  if (width >= 6 && bytes[0] == 'B' && bytes[1] == 'M') {
+    return static_cast<uint32_t>(readInt32(bytes + 2));
+  }
+  if (width < 0x40 || bytes[0] != 'M' || bytes[1] != 'Z') return 0;
+  const size_t headers = static_cast<uint32_t>(readInt32(bytes + 0x3C));
+  if (headers > width || width - headers < 24 || std::memcmp(bytes + headers, "PE\0\0", 4) != 0) {
+    return 0;
+  }
+  const size_t sectionCount = bytes[headers + 6] | (bytes[headers + 7] << 8);
+  const size_t optionalSize = bytes[headers + 20] | (bytes[headers + 21] << 8);
+  const size_t table = headers + 24 + optionalSize;
+  size_t end = 0;
+  for (size_t i = 0; i < sectionCount && table + 40 * (i + 1) <= width; ++i) {
+    const uint8_t* section = bytes + table + 40 * i;
+    const size_t rawEnd = static_cast<size_t>(static_cast<uint32_t>(readInt32(section + 16))) +
+                          static_cast<uint32_t>(readInt32(section + 20));
+    end = std::max(end, rawEnd);
+  }
+  return end;
+}
+
+DataDump dumpData(const FieldSpec& spec, const uint8_t* base, size_t space,
+                  std::span<const FieldSpec> fields) {
+  const size_t width = FieldWidth(spec, space);
+  const uint8_t* field = base + spec.offset;
+  DataDump dump;
+  const size_t used = usedLength(field, width);
+  if (used == 0) return dump;
+  dump.present = true;
+  if (unpackOurs(field, width, dump.asset)) {
+    dump.packed = true;
+    return dump;
+  }
+  size_t length = used;
+  const size_t own = ownLength(field, width);
+  if (own > used && own <= width) length = own;
+  if (spec.lengthKey) {
+    // Raw data may end in zeros that belong to it: its length field tells.
+    for (const FieldSpec& other : fields) {
+      if (std::strcmp(other.key, spec.lengthKey) != 0) continue;
+      const int32_t stored = readInt32(base + other.offset);
+      if (stored > 0 && static_cast<size_t>(stored) > used && static_cast<size_t>(stored) <= width) {
+        length = static_cast<size_t>(stored);
+      }
+    }
+  }
+  dump.asset.assign(field, field + length);
+  return dump;
+}
+
+std::string extensionFor(const std::vector<uint8_t>& bytes) {
+  auto startsWith = [&](const char* magic, size_t n) {
+    return bytes.size() >= n && std::memcmp(bytes.data(), magic, n) == 0;
+  };
+  if (startsWith("\x89PNG", 4)) return ".png";
+  if (startsWith("BM", 2)) return ".bmp";
+  if (startsWith("GIF8", 4)) return ".gif";
+  if (startsWith("\xFF\xD8\xFF", 3)) return ".jpg";
+  if (startsWith("MZ", 2)) return ".dll";
+  for (uint8_t byte : bytes) {
+    if (byte < 32 && byte != '\r' && byte != '\n' && byte != '\t') return ".bin";
+  }
+  return ".txt";
+}
+
+void writeFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
+  WriteFileAtomically(path.string(), bytes, false);
+}
+
+std::string quoted(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out.push_back('\\');
+    out.push_back(c);
+  }
+  return out + "\"";
+}
+
+bool printable(const std::string& text) {
+  for (char c : text) {
+    if (c < 32 || c > 126) return false;
+  }
+  return true;
+}
+
+// The shortest decimal that reads back as the same single-precision value.
+std::string floatText(float value) {
+  if (std::isnan(value)) return "nan";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  char buffer[64];
+  auto shortest = std::to_chars(buffer, buffer + sizeof buffer, value);
+  std::string text(buffer, shortest.ptr);
+  if (static_cast<float>(std::strtod(text.c_str(), nullptr)) != value) {
+    shortest = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value));
+    text.assign(buffer, shortest.ptr);
+  }
+  if (text.find_first_of(".e") == std::string::npos) text += ".0";
+  return text;
+}
+
+std::string colourText(int32_t value) {
+  if (value < 0 || value > 0xFFFFFF) return std::to_string(value);
+  static const char digits[] = "0123456789ABCDEF";
+  std::string text = "\"#";
+  for (int shift : {0, 8, 16}) {
+    const int channel = (value >> shift) & 255;
+    text.push_back(digits[channel >> 4]);
+    text.push_back(digits[channel & 15]);
+  }
+  return text + "\"";
+}
+
+std::string switchText(int32_t value) {
+  if (value == 0) return "false";
+  if (value == 1) return "true";
+  return std::to_string(value);
+}
+
+struct Emitter {
+  const fs::path& folder;
+  SlotOutput& out;
+  std::string prefix;  // file name prefix: table, group and index
+
+  std::string assetFile(const std::string& key, const std::vector<uint8_t>& bytes,
+                        const std::string& extension) {
+    const std::string name = prefix + "." + key + extension;
+    writeFile(folder / name, bytes);
+    out.files.push_back(folder / name);
+    return name;
+  }
+
+  void fields(std::span<const FieldSpec> specs, const uint8_t* base, size_t space) {
+    std::vector<DataDump> data(specs.size());
+    for (size_t i = 0; i < specs.size(); ++i) {
+      if (specs[i].kind == FieldKind::Data) data[i] = dumpData(specs[i], base, space, specs);
+    }
+    for (size_t i = 0; i < specs.size(); ++i) {
+      const FieldSpec& spec = specs[i];
+      const uint8_t* field = base + spec.offset;
+      std::string value;
+      switch (spec.kind) {
+        case FieldKind::Int32:
+          if (lengthFollowsAsset(specs, data, spec, readInt32(field))) continue;
+          value = std::to_string(readInt32(field));
+          break;
+        case FieldKind::Float: value = floatText(readFloat(field)); break;
+        case FieldKind::Colour: value = colourText(readInt32(field)); break;
+        case FieldKind::Switch: value = switchText(readInt32(field)); break;
+        case FieldKind::Text: {
+          const std::string text = readText(field, spec.width);
+          if (text.size() <= 80 && printable(text)) {
+            value = quoted(text);
+          } else {
+            const std::vector<uint8_t> bytes(text.begin(), text.end());
+            value = "{ file = " + quoted(assetFile(spec.key, bytes, ".txt")) + " }";
+          }
+          break;
+        }
+        case FieldKind::Data: {
+          if (!data[i].present) continue;
+          const std::string name =
+              quoted(assetFile(spec.key, data[i].asset, extensionFor(data[i].asset)));
+          value = data[i].packed ? "{ file = " + name + ", packed = true }" : name;
+          break;
+        }
+      }
+      out.text += std::string(spec.key) + " = " + value + "\n";
+    }
+  }
+
+  // A length field is left out when packing would set it from the asset anyway.
+  static bool lengthFollowsAsset(std::span<const FieldSpec> specs,
+                                 const std::vector<DataDump>& data, const FieldSpec& spec,
+                                 int32_t stored) {
+    for (size_t i = 0; i < specs.size(); ++i) {
+      if (!specs[i].lengthKey || std::strcmp(specs[i].lengthKey, spec.key) != 0) continue;
+      const int64_t automatic = data[i].present ? static_cast<int64_t>(data[i].asset.size()) : 0;
+      return stored == automatic;
+    }
+    return false;
+  }
+};
+
+SlotOutput dumpSlot(const SlotSchema& schema, const uint8_t* payload, const fs::path& folder) {
+  const std::string table = TableName(schema.id);
+  SlotOutput out;
+  out.text = "[" + table + "]\n";
+  Emitter{folder, out, table}.fields(schema.fields, payload, payloadCapacity(schema.id));
+  for (const GroupSpec& group : schema.groups) {
+    int used = group.count;
+    while (used > 0 &&
+           allZero(payload + group.offset + (used - 1) * group.stride, group.stride)) {
+      --used;
+    }
+    for (int i = 0; i < used; ++i) {
+      out.text += "\n[[" + table + "." + group.key + "]]\n";
+      Emitter{folder, out, table + "." + group.key + std::to_string(i)}.fields(
+          group.fields, payload + group.offset + i * group.stride, group.stride);
+    }
+  }
+  return out;
+}
+
+// Packs the slot's text again, as the editor would, and compares the bytes.
+bool reproduces(const SlotOutput& out, SlotId id, const uint8_t* payload, const fs::path& folder) {
+  try {
+    const toml::table root = toml::parse(out.text);
+    std::vector<uint8_t> rebuilt(payloadCapacity(id), 0);
+    ApplySlotTable(*root[TableName(id)].as_table(), id, DemoSource{"dump", folder},
+                   rebuilt.data(), false);
+    return std::memcmp(rebuilt.data(), payload, rebuilt.size()) == 0;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+SlotOutput wholePayload(SlotId id, const uint8_t* payload, const fs::path& folder) {
+  const std::string table = TableName(id);
+  const std::string name = table + ".payload.bin";
+  const size_t used = usedLength(payload, payloadCapacity(id));
+  writeFile(folder / name, std::vector<uint8_t>(payload, payload + used));
+  SlotOutput out;
+  out.text = "[" + table + "]\n# no field-by-field form gives these bytes back\n" +
+             std::string(kPayloadFileKey) + " = " + quoted(name) + "\n";
+  out.files.push_back(folder / name);
+  return out;
+}
+
+}  // namespace
+
+void DumpDemo(const std::string& playerPath, const std::string& folder) {
+  const std::vector<uint8_t> player = ReadWholeFile(playerPath);
+  const uint8_t* block = player.data() + FindSlotBlock(player, playerPath);
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error) throw PackError(folder + ": cannot create the folder (" + error.message() + ")");
+
+  std::string text = "# Demo of " + fs::path(playerPath).filename().string() +
+                     ": one table per slot; asset paths are relative to this file.\n";
+  for (const SlotSchema& schema : AllSlotSchemas()) {
+    const uint8_t* payload = block + slotOffset(schema.id) + kSlotTagSize;
+    SlotOutput out = dumpSlot(schema, payload, folder);
+    if (!reproduces(out, schema.id, payload, folder)) {
+      for (const fs::path& file : out.files) fs::remove(file, error);
+      out = wholePayload(schema.id, payload, folder);
+    }
+    text += "\n" + out.text;
+  }
+  writeFile(fs::path(folder) / "demo.toml", std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+}  // namespace brontavel::pack

@@ -1,0 +1,367 @@
+#include "demo_reader.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "asset_checks.h"
+#include "core/fields.h"
+#include "core/pack.h"
+#include "pack_error.h"
+#include "player_file.h"
+#include "slot_schema.h"
+
+namespace brontavel::pack {
+namespace {
+
+// One value being read: where it stands (for messages) and the name it goes by.
+struct Value {
+  const DemoSource& source;
+  const toml::node& node;
+  std::string name;  // e.g. velqtxt.block[2].text
+};
+
+std::string at(const DemoSource& source, const toml::source_region& region) {
+  return source.name + ":" + std::to_string(region.begin.line) + ": ";
+}
+
+[[noreturn]] void fail(const Value& value, const std::string& message) {
+  throw PackError(at(value.source, value.node.source()) + value.name + ": " + message);
+}
+
+const char* typeName(const toml::node& node) {
+  switch (node.type()) {
+    case toml::node_type::string: return "a string";
+    case toml::node_type::integer: return "an integer";
+    case toml::node_type::floating_point: return "a float";
+    case toml::node_type::boolean: return "a boolean";
+    case toml::node_type::table: return "a table";
+    case toml::node_type::array: return "an array";
+    default: return "a date or time";
+  }
+}
+
+[[noreturn]] void failType(const Value& value, const char* expected) {
+  fail(value, std::string("must be ") + expected + ", not " + typeName(value.node));
+}
+
+int32_t toInt32(const Value& value, int64_t number) {
+  if (number < std::numeric_limits<int32_t>::min() || number > std::numeric_limits<int32_t>::max()) {
+    fail(value, std::to_string(number) +
+                    " is outside its 32-bit field (-2147483648..2147483647)");
+  }
+  return static_cast<int32_t>(number);
+}
+
+int32_t readInteger(const Value& value) {
+  const auto* number = value.node.as_integer();
+  if (!number) failType(value, "an integer");
+  return toInt32(value, number->get());
+}
+
+float readFloatValue(const Value& value) {
+  double number = 0;
+  if (const auto* f = value.node.as_floating_point()) {
+    number = f->get();
+  } else if (const auto* i = value.node.as_integer()) {
+    number = static_cast<double>(i->get());
+  } else {
+    failType(value, "a float");
+  }
+  const float stored = static_cast<float>(number);
+  if (std::isfinite(number) && !std::isfinite(stored)) {
+    fail(value, std::to_string(number) + " is outside its single-precision field (at most " +
+                    std::to_string(std::numeric_limits<float>::max()) + " in size)");
+  }
+  return stored;
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+int32_t readColourValue(const Value& value) {
+  if (const auto* number = value.node.as_integer()) return toInt32(value, number->get());
+  const auto* text = value.node.as_string();
+  if (!text) failType(value, "a colour (\"#RRGGBB\" or an integer)");
+  const std::string& s = text->get();
+  int channels[3] = {};
+  bool ok = s.size() == 7 && s[0] == '#';
+  for (int i = 0; ok && i < 3; ++i) {
+    const int high = hexDigit(s[1 + 2 * i]), low = hexDigit(s[2 + 2 * i]);
+    ok = high >= 0 && low >= 0;
+    channels[i] = high * 16 + low;
+  }
+  if (!ok) fail(value, "\"" + s + "\" is not a colour of the form \"#RRGGBB\"");
+  return channels[0] + channels[1] * 256 + channels[2] * 65536;
+}
+
+int32_t readSwitch(const Value& value) {
+  if (const auto* flag = value.node.as_boolean()) return flag->get() ? 1 : 0;
+  if (value.node.is_integer()) return readInteger(value);
+  failType(value, "a switch (true, false or an integer)");
+}
+
+// Slots hold single-byte characters; TOML strings are UTF-8. Code points up to 255 map to
+// their byte, so "é" is stored as the one byte 0xE9.
+std::string singleByteText(const Value& value, const std::string& utf8) {
+  std::string bytes;
+  for (size_t i = 0; i < utf8.size();) {
+    const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+    uint32_t code = lead;
+    size_t length = 1;
+    if (lead >= 0xC0 && lead < 0xE0) {
+      length = 2;
+      code = lead & 0x1F;
+    } else if (lead >= 0xE0) {
+      length = lead < 0xF0 ? 3 : 4;
+      code = 256;  // beyond one byte whatever follows
+    }
+    if (i + length > utf8.size()) length = utf8.size() - i;
+    for (size_t k = 1; k < length && code < 256; ++k) {
+      code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    }
+    if (code > 255) {
+      fail(value, "holds a character outside the single-byte set (code points 0..255 only)");
+    }
+    bytes.push_back(static_cast<char>(code));
+    i += length;
+  }
+  return bytes;
+}
+
+// The file a value names, resolved against the folder of the TOML file.
+std::string assetPath(const Value& value, const std::string& path) {
+  return (value.source.assetFolder / path).string();
+}
+
+std::vector<uint8_t> readAsset(const Value& value, const std::string& path) {
+  try {
+    return ReadWholeFile(assetPath(value, path));
+  } catch (const PackError& error) {
+    fail(value, std::string("asset ") + error.what());
+  }
+}
+
+// A { file = ..., packed = ... } table; allowPacked false for texts.
+std::string fileOfTable(const Value& value, const toml::table& table, bool allowPacked,
+                        bool& packed) {
+  std::optional<std::string> file;
+  for (auto&& [key, node] : table) {
+    const Value entry{value.source, node, value.name + "." + std::string(key.str())};
+    if (key.str() == "file") {
+      const auto* text = node.as_string();
+      if (!text) failType(entry, "a file path");
+      file = text->get();
+    } else if (key.str() == "packed" && allowPacked) {
+      const auto* flag = node.as_boolean();
+      if (!flag) failType(entry, "true or false");
+      packed = flag->get();
+    } else {
+      throw PackError(at(value.source, key.source()) + "unknown key '" + std::string(key.str()) +
+                      "' in " + value.name + (allowPacked ? " (file, packed)" : " (file)"));
+    }
+  }
+  if (!file) fail(value, "names no file (file = \"...\")");
+  return *file;
+}
+
+void writeText(const Value& value, uint8_t* field, size_t width) {
+  std::string bytes;
+  if (const auto* text = value.node.as_string()) {
+    bytes = singleByteText(value, text->get());
+  } else if (const auto* table = value.node.as_table()) {
+    bool packed = false;
+    const std::vector<uint8_t> file = readAsset(value, fileOfTable(value, *table, false, packed));
+    bytes.assign(file.begin(), file.end());
+  } else {
+    failType(value, "a text (a string, or { file = \"...\" })");
+  }
+  if (bytes.find('\0') != std::string::npos) fail(value, "holds a NUL byte");
+  if (bytes.size() > width - 1) {
+    fail(value, "text too long: " + std::to_string(bytes.size()) + " bytes, its field holds " +
+                    std::to_string(width - 1) + " and a NUL");
+  }
+  std::memcpy(field, bytes.data(), bytes.size());
+}
+
+void writeScalar(const Value& value, const FieldSpec& spec, uint8_t* base) {
+  uint8_t* field = base + spec.offset;
+  switch (spec.kind) {
+    case FieldKind::Int32: writeInt32(field, readInteger(value)); break;
+    case FieldKind::Float: writeFloat(field, readFloatValue(value)); break;
+    case FieldKind::Colour: writeInt32(field, readColourValue(value)); break;
+    case FieldKind::Switch: writeInt32(field, readSwitch(value)); break;
+    case FieldKind::Text: writeText(value, field, spec.width); break;
+    case FieldKind::Data: break;
+  }
+}
+
+// Stores the asset raw or as a packed block; returns its unpacked size.
+size_t writeData(const Value& value, const FieldSpec& spec, uint8_t* field, size_t width,
+                 bool checkContent, bool isMovie) {
+  std::string path;
+  bool packed = false;
+  if (const auto* text = value.node.as_string()) {
+    path = text->get();
+  } else if (const auto* table = value.node.as_table()) {
+    path = fileOfTable(value, *table, true, packed);
+  } else {
+    failType(value, "a file path (a string, or { file = \"...\", packed = true })");
+  }
+  const std::vector<uint8_t> asset = readAsset(value, path);
+  if (asset.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
+    fail(value, "'" + path + "' is " + std::to_string(asset.size()) + " bytes, the field holds " +
+                    std::to_string(width));
+  }
+  if (packed) {
+    const std::vector<uint8_t> block = MakePackedBlock(asset.data(), asset.size());
+    if (block.size() > width) {
+      fail(value, "'" + path + "' does not fit even packed: " + std::to_string(block.size()) +
+                      " bytes packed (" + std::to_string(asset.size()) +
+                      " unpacked), the field holds " + std::to_string(width));
+    }
+    std::memcpy(field, block.data(), block.size());
+  } else {
+    if (asset.size() > width) {
+      const size_t packedSize = MakePackedBlock(asset.data(), asset.size()).size();
+      fail(value, "'" + path + "' is " + std::to_string(asset.size()) +
+                      " bytes, the field holds " + std::to_string(width) +
+                      (packedSize <= width
+                           ? " (packed it is " + std::to_string(packedSize) + ": set packed = true)"
+                           : " and even packed it is " + std::to_string(packedSize)));
+    }
+    if (!asset.empty()) std::memcpy(field, asset.data(), asset.size());
+  }
+  if (checkContent) {
+    DataContent content = spec.content;
+    if (content == DataContent::PictureUnlessMovie) {
+      content = isMovie ? DataContent::Any : DataContent::Picture;
+    }
+    const std::string problem = AssetProblem(asset, content);
+    if (!problem.empty()) fail(value, "'" + path + "' " + problem);
+  }
+  return asset.size();
+}
+
+const FieldSpec* findField(std::span<const FieldSpec> fields, std::string_view key) {
+  for (const FieldSpec& field : fields) {
+    if (key == field.key) return &field;
+  }
+  return nullptr;
+}
+
+const GroupSpec* findGroup(std::span<const GroupSpec> groups, std::string_view key) {
+  for (const GroupSpec& group : groups) {
+    if (key == group.key) return &group;
+  }
+  return nullptr;
+}
+
+void applyFields(const toml::table& table, std::span<const FieldSpec> fields,
+                 std::span<const GroupSpec> groups, const std::string& prefix,
+                 const DemoSource& source, uint8_t* base, size_t space, bool checkContent);
+
+void applyGroup(const Value& value, const GroupSpec& group, const DemoSource& source,
+                uint8_t* base, bool checkContent) {
+  const auto* array = value.node.as_array();
+  if (!array || !array->is_array_of_tables()) {
+    failType(value, "an array of tables ([[...]])");
+  }
+  if (array->size() > static_cast<size_t>(group.count)) {
+    fail(value, std::to_string(array->size()) + " entries, the slot holds " +
+                    std::to_string(group.count));
+  }
+  for (size_t i = 0; i < array->size(); ++i) {
+    applyFields(*array->get(i)->as_table(), group.fields, {},
+                value.name + "[" + std::to_string(i) + "]", source,
+                base + group.offset + i * group.stride, group.stride, checkContent);
+  }
+}
+
+void applyFields(const toml::table& table, std::span<const FieldSpec> fields,
+                 std::span<const GroupSpec> groups, const std::string& prefix,
+                 const DemoSource& source, uint8_t* base, size_t space, bool checkContent) {
+  std::vector<std::pair<const FieldSpec*, const toml::node*>> dataFields;
+  for (auto&& [key, node] : table) {
+    const Value value{source, node, prefix + "." + std::string(key.str())};
+    if (const FieldSpec* spec = findField(fields, key.str())) {
+      if (spec->kind == FieldKind::Data) {
+        dataFields.emplace_back(spec, &node);
+      } else {
+        writeScalar(value, *spec, base);
+      }
+    } else if (const GroupSpec* group = findGroup(groups, key.str())) {
+      applyGroup(value, *group, source, base, checkContent);
+    } else {
+      throw PackError(at(source, key.source()) + "unknown key '" + std::string(key.str()) +
+                      "' in " + prefix);
+    }
+  }
+  const FieldSpec* movieSwitch = findField(fields, "movie");
+  const bool isMovie = movieSwitch && readInt32(base + movieSwitch->offset) != 0;
+  for (const auto& [spec, node] : dataFields) {
+    const Value value{source, *node, prefix + "." + spec->key};
+    const size_t width = FieldWidth(*spec, space);
+    const size_t size = writeData(value, *spec, base + spec->offset, width, checkContent, isMovie);
+    if (spec->lengthKey && !table.contains(spec->lengthKey)) {
+      writeInt32(base + findField(fields, spec->lengthKey)->offset, static_cast<int32_t>(size));
+    }
+  }
+}
+
+}  // namespace
+
+void ApplySlotTable(const toml::table& table, SlotId id, const DemoSource& source,
+                    uint8_t* payload, bool checkContent) {
+  const SlotSchema& schema = AllSlotSchemas()[static_cast<size_t>(id)];
+  const std::string name = TableName(id);
+  if (const toml::node* file = table.get(kPayloadFileKey)) {
+    const Value value{source, *file, name + "." + kPayloadFileKey};
+    if (table.size() != 1) fail(value, "stands alone: a table with it sets no other key");
+    const auto* path = file->as_string();
+    if (!path) failType(value, "a file path");
+    const std::vector<uint8_t> bytes = readAsset(value, path->get());
+    if (bytes.size() > payloadCapacity(id)) {
+      fail(value, "'" + path->get() + "' is " + std::to_string(bytes.size()) +
+                      " bytes, the payload holds " + std::to_string(payloadCapacity(id)));
+    }
+    if (!bytes.empty()) std::memcpy(payload, bytes.data(), bytes.size());
+    return;
+  }
+  applyFields(table, schema.fields, schema.groups, name, source, payload, payloadCapacity(id),
+              checkContent);
+}
+
+void ReadDemo(const std::string& tomlPath, uint8_t* block) {
+  toml::table root;
+  try {
+    root = toml::parse_file(tomlPath);
+  } catch (const toml::parse_error& error) {
+    throw PackError(tomlPath + ":" + std::to_string(error.source().begin.line) + ": " +
+                    std::string(error.description()));
+  }
+  const std::filesystem::path folder = std::filesystem::path(tomlPath).parent_path();
+  const DemoSource source{tomlPath, folder.empty() ? std::filesystem::path(".") : folder};
+  for (auto&& [key, node] : root) {
+    int slot = 0;
+    while (slot < kSlotCount && TableName(static_cast<SlotId>(slot)) != key.str()) ++slot;
+    if (slot == kSlotCount) {
+      throw PackError(at(source, key.source()) + "unknown table [" + std::string(key.str()) +
+                      "]: slot tables are named velqdat, velqscr, ... velqfin");
+    }
+    const auto* table = node.as_table();
+    if (!table) {
+      failType(Value{source, node, std::string(key.str())}, "a table");
+    }
+    const SlotId id = static_cast<SlotId>(slot);
+    ApplySlotTable(*table, id, source, block + slotOffset(id) + kSlotTagSize, true);
+  }
+}
+
+}  // namespace brontavel::pack
