@@ -11,4 +11,13 @@ uint8_t* MemoryArena::allocate(size_t bytes) {
   return blocks_.back().get();
 }
 
+void MemoryArena::release(const uint8_t* block) {
+  for (auto it = blocks_.begin(); it != blocks_.end(); ++it) {
+    if (it->get() == block) {
+      blocks_.erase(it);
+      return;
+    }
+  }
+}
+
 }  // namespace brontavel

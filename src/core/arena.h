@@ -13,6 +13,8 @@ class MemoryArena {
   // nullptr when the block cannot be had.
   uint8_t* allocate(size_t bytes);
   void freeAll() { blocks_.clear(); }
+  // Frees one block handed out here; anything else is left alone.
+  void release(const uint8_t* block);
   size_t blockCount() const { return blocks_.size(); }
 
  private:

@@ -15,6 +15,8 @@
 #include "display/screen.h"
 #include "display/window_skin.h"
 #include "loop/schedule.h"
+#include "music/playback.h"
+#include "music/spectrum.h"
 #include "platform/platform.h"
 #include "platform/render.h"
 
@@ -51,6 +53,9 @@ struct Engine {
 
   Screen screen;
   WindowSkin skin;
+
+  MusicState music;
+  SpectrumState spectrum;
 
   Schedule schedule;
   FadeOverlay fade;

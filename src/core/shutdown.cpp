@@ -3,6 +3,8 @@
 
 #include "core/paths.h"
 #include "core/run.h"
+#include "music/playback.h"
+#include "music/spectrum.h"
 
 namespace brontavel {
 namespace {
@@ -20,6 +22,8 @@ void DeleteTemporaryFile(const std::string& path) {
 
 void Shutdown(Engine& engine) {
   DeleteTemporaryFile(engine.temporaryFilePath);
+  FreePlayer(engine);
+  FreeSpectrumLibrary(engine);
   engine.arena.freeAll();
   engine.backend.closeDisplay();
   if (engine.openRunTarget && engine.slots.int32(SlotId::RUN, kRunTarget) != 0) {

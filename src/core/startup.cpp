@@ -5,6 +5,7 @@
 #include "display/screen.h"
 #include "display/setup_dialog.h"
 #include "loop/frame_loop.h"
+#include "music/playback.h"
 
 namespace brontavel {
 
@@ -20,7 +21,12 @@ bool StartUp(Engine& engine, SetupDialogFrontEnd& setupDialog) {
   if (dialog.endProgram) return false;
   engine.screen = ReadScreenSettings(engine.slots, dialog.colourDepth,
                                      engine.backend.currentDisplay());
-  if (!OpenDisplay(engine.screen, engine.switches, engine.backend)) return false;
+  LoadPlayer(engine);
+  StartMusic(engine);
+  if (!OpenDisplay(engine.screen, engine.switches, engine.backend)) {
+    FreePlayer(engine);
+    return false;
+  }
   engine.renderer = std::make_unique<Renderer>(engine.screen.W, engine.screen.H);
   SetFramePacing(engine.screen, engine.backend);
   return true;

@@ -8,6 +8,7 @@
 #include "loop/keys.h"
 #include "loop/layers.h"
 #include "loop/schedule.h"
+#include "music/spectrum.h"
 
 namespace brontavel {
 namespace {
@@ -16,6 +17,7 @@ constexpr int kOverlaySize = 64;
 constexpr int kFadeSpeed = 5;
 
 void BeforeFirstFrame(Engine& engine) {
+  SetupSpectrum(engine);
   const uint32_t clear = engine.screen.clearColour;
   engine.clearRed = clear & 255;
   engine.clearGreen = (clear >> 8) & 255;

@@ -3,6 +3,7 @@
 #include "core/engine.h"
 #include "display/display.h"
 #include "loop/screenshot.h"
+#include "music/playback.h"
 
 namespace brontavel {
 namespace {
@@ -15,6 +16,7 @@ void PollFunctionKeys(Engine& engine) {
   for (int k = 0; k < kFunctionKeyCount; ++k) {
     if (!engine.backend.keyPressed(kFirstFunctionKey + k)) continue;
     engine.functionKeyDelay = kFunctionKeyDelay;
+    SelectTrack(engine, k);
     return;
   }
 }

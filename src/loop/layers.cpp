@@ -1,12 +1,15 @@
 #include "loop/layers.h"
 
 #include "core/engine.h"
+#include "music/spectrum.h"
 
 namespace brontavel {
 
 void DrawLayer(Engine& engine, int layerType) {
-  (void)engine;
   switch (layerType) {
+    case LayerType::Spectrum:
+      DrawSpectrum(engine);
+      break;
     default:
       break;
   }

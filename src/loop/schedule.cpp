@@ -2,6 +2,8 @@
 
 #include "core/engine.h"
 #include "loop/layers.h"
+#include "music/playback.h"
+#include "music/spectrum.h"
 
 namespace brontavel {
 namespace {
@@ -102,6 +104,7 @@ void ScheduleStep(Engine& engine) {
       engine.exitState == 0) {
     StartOver(engine);
   }
+  if (engine.slots.int32(SlotId::SPC, SpectrumField::watchFlag) != 0) RestartWatch(engine);
 }
 
 int FindLayerEntry(const Schedule& schedule, int layerType) {

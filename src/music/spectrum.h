@@ -1,0 +1,45 @@
+// The spectrum analyser: bars or a line of the sound spectrum drawn into a sprite of its
+// own, shown as a 3D sprite; and the spectrum library that feeds it and the restart watch.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "music/library_loader.h"
+
+namespace brontavel {
+
+struct Engine;
+
+using SpectrumFunction = int16_t*(__attribute__((ms_abi)) *)();
+
+namespace SpectrumField {
+constexpr size_t mode = 0, barColour = 4, backgroundColour = 8, opacity = 12, gain = 16,
+                 interval = 20, x = 24, y = 28, widthFactor = 32, heightFactor = 36,
+                 watchFlag = 40, library = 44, picture = 3116;
+constexpr size_t libraryBytes = 3072;
+}  // namespace SpectrumField
+
+struct SpectrumState {
+  MappedLibrary* library = nullptr;
+  SpectrumFunction getSpectrum = nullptr;
+  const int16_t* buffer = nullptr;  // what getSpectrum returned last
+  int32_t mode = 0;
+  int32_t textured = 0;
+  int32_t width = 0, height = 0, halfHeight = 0;
+  float widthFactor = 0, scale = 0;
+  uint32_t barColour = 0, backgroundColour = 0;  // 0x00RRGGBB
+  int32_t opacity = 0, interval = 0, x = 0, y = 0;
+  int32_t frameCounter = 0;
+  std::array<int32_t, 256> peaks{};
+  int analyserSprite = 0, texturedSprite = 0, pictureSprite = 0;
+};
+
+void SetupSpectrum(Engine& engine);
+void DrawSpectrum(Engine& engine);
+void FreeSpectrumLibrary(Engine& engine);
+
+// Redraws the analyser sprite from a spectrum of 256 values (the draw's step 3 to 5).
+void DrawSpectrumBars(Engine& engine, const int16_t* values);
+
+}  // namespace brontavel
