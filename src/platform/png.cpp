@@ -44,6 +44,7 @@ bool readRgbRows(png_structp png, png_infop info, PngDecode* decode) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_read_fn(png, &decode->memory, readFromMemory);
   png_set_user_limits(png, kMaxPictureSide, kMaxPictureSide);
+  png_set_chunk_malloc_max(png, 8 * 1024 * 1024);  // bounds what a compressed side chunk may unpack to
   png_read_info(png, info);
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);

@@ -32,7 +32,6 @@ AxisWeights axisWeights(int sourceSize, int targetSize) {
       const int64_t begin = x * s, end = (x + 1) * s;
       for (int64_t i = begin / t; i * t < end; ++i) {
         const int64_t overlap = std::min(end, (i + 1) * t) - std::max(begin, i * t);
-        if (overlap <= 0) continue;
         axis.source.push_back(static_cast<int>(i));
         axis.weight.push_back(static_cast<uint32_t>(overlap));
       }
