@@ -3,7 +3,7 @@
 // header or the Windows info header and its V4/V5 extensions. Every size and offset is checked
 // against the buffer before it is read.
 #include <bit>
-#include <cstring>
+#include <utility>
 
 #include "core/fields.h"
 #include "platform/picture.h"
