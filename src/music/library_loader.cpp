@@ -174,6 +174,23 @@ bool readImageName(const MappedLibrary& library, uint64_t rva, std::string& name
   return true;
 }
 
+// Fresh pages are dropped rather than written, so a bad header asking for many large zero
+// blocks costs no memory and little time.
+void zeroRange(uint8_t* start, size_t length) {
+  const uintptr_t page = pageSize();
+  const uintptr_t begin = reinterpret_cast<uintptr_t>(start);
+  const uintptr_t end = begin + length;
+  const uintptr_t firstWhole = (begin + page - 1) / page * page;
+  const uintptr_t lastWhole = end / page * page;
+  if (firstWhole >= lastWhole) {
+    std::memset(start, 0, length);
+    return;
+  }
+  std::memset(start, 0, firstWhole - begin);
+  madvise(reinterpret_cast<void*>(firstWhole), lastWhole - firstWhole, MADV_DONTNEED);
+  std::memset(reinterpret_cast<void*>(lastWhole), 0, end - lastWhole);
+}
+
 bool copySections(MappedLibrary& library, const uint8_t* image, size_t size, const ImageHeaders& headers,
                   const std::vector<SectionHeader>& sections) {
   for (const SectionHeader& section : sections) {
@@ -181,7 +198,7 @@ bool copySections(MappedLibrary& library, const uint8_t* image, size_t size, con
     if (section.sizeOfRawData == 0) {
       if (headers.sectionAlignment == 0) continue;
       if (!fits(section.virtualAddress, headers.sectionAlignment, headers.sizeOfImage)) return false;
-      std::memset(destination, 0, headers.sectionAlignment);
+      zeroRange(destination, headers.sectionAlignment);
     } else {
       if (!fits(section.pointerToRawData, section.sizeOfRawData, size) ||
           !fits(section.virtualAddress, section.sizeOfRawData, headers.sizeOfImage))

@@ -441,22 +441,29 @@ TEST_F(LibraryLoader, InstancesOnSharedPagesKeepSeparateData) {
   UnmapLibraryImage(second);
 }
 
+class ZeroBlock : public LibraryLoader, public ::testing::WithParamInterface<uint32_t> {};
+
 // The zero block of a section without raw data is exactly SectionAlignment long: it clears
 // the middle of an overlapping section copied before it and nothing past that.
-TEST_F(LibraryLoader, SectionWithoutRawDataGetsExactlySectionAlignmentZeros) {
+TEST_P(ZeroBlock, SectionWithoutRawDataGetsExactlySectionAlignmentZeros) {
+  const uint32_t alignment = GetParam();
   PeImage image;
-  image.sectionAlignment = 0x20;
+  image.sectionAlignment = alignment;
   image.fileAlignment = 0x20;
-  image.sections.push_back({0x200, std::vector<uint8_t>(0x60, 0xAA), test::kSectionData});
-  image.sections.push_back({0x220, {}, test::kSectionUninitialised, 0x100});
+  const uint32_t start = test::alignUp(0x200, alignment);
+  image.sections.push_back({start, std::vector<uint8_t>(3 * alignment, 0xAA), test::kSectionData});
+  image.sections.push_back({start + alignment, {}, test::kSectionUninitialised, 4 * alignment});
   MappedLibrary* library = map(test::WritePe(image));
   ASSERT_NE(library, nullptr);
   const uint8_t* bytes = library->codeBase;
-  for (uint32_t rva = 0x200; rva < 0x260; ++rva) {
-    EXPECT_EQ(bytes[rva], rva >= 0x220 && rva < 0x240 ? 0 : 0xAA) << std::hex << rva;
+  for (uint32_t rva = start; rva < start + 3 * alignment; ++rva) {
+    ASSERT_EQ(bytes[rva], rva >= start + alignment && rva < start + 2 * alignment ? 0 : 0xAA) << std::hex << rva;
   }
   UnmapLibraryImage(library);
 }
+
+// Within a page, and whole pages.
+INSTANTIATE_TEST_SUITE_P(Alignments, ZeroBlock, ::testing::Values(0x20u, 0x1000u, 0x4000u));
 
 // Export tables placed where they cannot be read are not found, and nothing crashes.
 TEST_F(LibraryLoader, ExportsInADiscardedSectionAreNotFound) {
