@@ -310,7 +310,7 @@ TEST_F(PackTest, DumpKeepsSlotsThatNoFieldFormReproduces) {
 struct BadInput {
   const char* name;
   const char* toml;
-  const char* message;  // part of what stderr must say
+  std::string message;  // part of what stderr must say
 };
 
 TEST_F(PackTest, BadInputIsRefusedWithAClearMessageAndNoOutput) {
@@ -368,7 +368,11 @@ TEST_F(PackTest, BadInputIsRefusedWithAClearMessageAndNoOutput) {
        "[velqvec]\ndescription_text = { file = \"noise.bin\", packed = true }\n",
        "'noise.bin' does not fit even packed: "},
       {"library too large for its field", "[velqspc]\nlibrary = \"player.dll\"\n",
-       "the field holds 3072"},
+       "velqspc.library: 'player.dll' is " + std::to_string(fs::file_size(kPlayerLibrary)) +
+           " bytes, the field holds 3072"},
+      {"library given packed",
+       "[velqmdl]\nimage = { file = \"player.dll\", packed = true }\n",
+       "velqmdl.image: the player maps this library where it lies and never unpacks it"},
       {"picture that does not decode", "[velqf08]\npicture = \"bad.png\"\n",
        "velqf08.picture: 'bad.png' is not a picture that decodes"},
       {"library that does not map", "[velqmdl]\nimage = \"bad.png\"\n",

@@ -90,7 +90,7 @@ DataDump dumpData(const FieldSpec& spec, const uint8_t* base, size_t space,
   const size_t used = usedLength(field, width);
   if (used == 0) return dump;
   dump.present = true;
-  if (unpackOurs(field, width, dump.asset)) {
+  if (MayBePacked(spec.content) && unpackOurs(field, width, dump.asset)) {
     dump.packed = true;
     return dump;
   }

@@ -9,6 +9,7 @@
 #include "asset_checks.h"
 #include "core/fields.h"
 #include "core/pack.h"
+#include "core/slot_data.h"
 #include "pack_error.h"
 #include "player_file.h"
 #include "slot_schema.h"
@@ -141,6 +142,13 @@ std::string assetPath(const Value& value, const std::string& path) {
 }
 
 std::vector<uint8_t> readAsset(const Value& value, const std::string& path) {
+  std::error_code error;
+  const uintmax_t size = std::filesystem::file_size(assetPath(value, path), error);
+  if (!error && size > static_cast<uintmax_t>(kMaxUnpackedLength)) {
+    fail(value, "asset '" + path + "' is " + std::to_string(size) +
+                    " bytes, more than the player unpacks (" +
+                    std::to_string(kMaxUnpackedLength) + ")");
+  }
   try {
     return ReadWholeFile(assetPath(value, path));
   } catch (const PackError& error) {
@@ -214,11 +222,11 @@ size_t writeData(const Value& value, const FieldSpec& spec, uint8_t* field, size
   } else {
     failType(value, "a file path (a string, or { file = \"...\", packed = true })");
   }
-  const std::vector<uint8_t> asset = readAsset(value, path);
-  if (asset.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
-    fail(value, "'" + path + "' is " + std::to_string(asset.size()) + " bytes, the field holds " +
-                    std::to_string(width));
+  if (packed && !MayBePacked(spec.content)) {
+    fail(value, "the player maps this library where it lies and never unpacks it: "
+                "give it unpacked");
   }
+  const std::vector<uint8_t> asset = readAsset(value, path);
   if (packed) {
     const std::vector<uint8_t> block = MakePackedBlock(asset.data(), asset.size());
     if (block.size() > width) {
@@ -229,10 +237,12 @@ size_t writeData(const Value& value, const FieldSpec& spec, uint8_t* field, size
     std::memcpy(field, block.data(), block.size());
   } else {
     if (asset.size() > width) {
-      const size_t packedSize = MakePackedBlock(asset.data(), asset.size()).size();
+      const size_t packedSize =
+          MayBePacked(spec.content) ? MakePackedBlock(asset.data(), asset.size()).size() : 0;
       fail(value, "'" + path + "' is " + std::to_string(asset.size()) +
                       " bytes, the field holds " + std::to_string(width) +
-                      (packedSize <= width
+                      (!MayBePacked(spec.content) ? std::string()
+                       : packedSize <= width
                            ? " (packed it is " + std::to_string(packedSize) + ": set packed = true)"
                            : " and even packed it is " + std::to_string(packedSize)));
     }
@@ -270,7 +280,7 @@ void applyFields(const toml::table& table, std::span<const FieldSpec> fields,
 void applyGroup(const Value& value, const GroupSpec& group, const DemoSource& source,
                 uint8_t* base, bool checkContent) {
   const auto* array = value.node.as_array();
-  if (!array || !array->is_array_of_tables()) {
+  if (!array || (!array->empty() && !array->is_array_of_tables())) {
     failType(value, "an array of tables ([[...]])");
   }
   if (array->size() > static_cast<size_t>(group.count)) {

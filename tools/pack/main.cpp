@@ -20,7 +20,8 @@ constexpr int kBadInput = 2;
 
 const char kUsage[] =
     "usage: brontavel-pack DEMO.toml -o OUTPUT [--player TEMPLATE]\n"
-    "       brontavel-pack --dump PLAYER DIR\n";
+    "       brontavel-pack --dump PLAYER DIR\n"
+    "The dump of a blank player lists every slot table and every key.\n";
 
 void packDemo(const std::string& demoPath, const std::string& outputPath,
               const std::string& playerPath) {
@@ -35,6 +36,10 @@ void packDemo(const std::string& demoPath, const std::string& outputPath,
 
 int run(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && (args[0] == "-h" || args[0] == "--help")) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   if (args.size() == 3 && args[0] == "--dump") {
     DumpDemo(args[1], args[2]);
     return 0;

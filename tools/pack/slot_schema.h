@@ -29,6 +29,11 @@ enum class DataContent {
   SpectrumLibrary,   // maps on this host and exports the spectrum source
 };
 
+// The player maps library images where they lie: those fields never hold a packed block.
+constexpr bool MayBePacked(DataContent content) {
+  return content != DataContent::PlayerLibrary && content != DataContent::SpectrumLibrary;
+}
+
 struct FieldSpec {
   const char* key;
   size_t offset;  // payload offset, or offset inside one block of a group
