@@ -1,0 +1,97 @@
+// What the built-in system libraries share: the module tables and the state behind the
+// handles they give out. Only the system_*.cpp files include this.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "music/decoder_music.h"
+
+#define WINDOWS_CALL __attribute__((ms_abi))
+
+namespace brontavel {
+
+class AudioStream;
+
+struct SystemFunction {
+  const char* name;
+  void* address;
+};
+
+struct SystemModule {
+  const char* name;
+  const SystemFunction* functions;
+  size_t functionCount;
+};
+
+extern const SystemModule kKernel32Module;
+extern const SystemModule kWinmmModule;
+extern const SystemModule kModuleDecoderModule;
+extern const SystemModule kSidDecoderModule;
+extern const SystemModule kLatestSamplesModule;
+
+struct KernelObject {
+  virtual ~KernelObject() = default;
+};
+
+struct EventObject : KernelObject {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool signaled = false;
+  bool manualReset = false;
+};
+
+// Shared with the running thread, which outlives its handle when the handle is closed first.
+struct ThreadCompletion {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool finished = false;
+};
+
+struct ThreadObject : KernelObject {
+  std::thread thread;
+  std::shared_ptr<ThreadCompletion> completion;
+};
+
+// What the wave device calls when a buffer is done, chosen at waveOutOpen.
+struct WaveDevice {
+  std::shared_ptr<EventObject> doneEvent;
+  void* doneFunction = nullptr;
+  uintptr_t instance = 0;
+  std::mutex mutex;
+  size_t buffersQueued = 0;
+};
+
+struct DecoderEntry {
+  std::mutex mutex;  // one render at a time
+  std::unique_ptr<MusicDecoder> decoder;
+};
+
+struct SystemState {
+  explicit SystemState(AudioStream& stream) : audio(stream) {}
+  AudioStream& audio;
+  std::mutex mutex;
+  std::unordered_map<void*, size_t> heapBlocks;
+  std::unordered_map<void*, std::shared_ptr<KernelObject>> handles;
+  std::vector<std::thread> closedThreads;  // closed while still running, joined at the end
+  std::unordered_map<void*, std::unique_ptr<std::recursive_mutex>> criticalSections;
+  std::unordered_map<void*, std::shared_ptr<WaveDevice>> waveDevices;
+  std::unordered_map<void*, std::shared_ptr<DecoderEntry>> decoders;
+};
+
+// The state of the object now serving the libraries' functions, or nullptr.
+SystemState* ServingSystemState();
+
+// For the tables: the address of a function as the loader hands it out.
+template <typename Function>
+void* FunctionAddress(Function* function) {
+  return reinterpret_cast<void*>(function);
+}
+
+}  // namespace brontavel
