@@ -77,12 +77,13 @@ struct WindowGeometry {
   int height = 0;
   bool visible = false;
   bool fullScreen = false;
+  bool borderless = false;
+  bool active = false;  // has the keyboard focus
 };
 
 enum class WindowEventKind {
-  None,             // nothing pending
-  LeftButtonDown,   // left mouse button pressed inside the demo window
-  Other,
+  None,            // nothing pending
+  LeftButtonDown,  // left mouse button pressed inside the demo window
 };
 
 struct MouseState {
@@ -90,6 +91,34 @@ struct MouseState {
   int y = 0;
   bool leftButton = false;
   bool rightButton = false;
+};
+
+enum class SetupDialogEvent {
+  CloseBox,         // the window's close box: the program ends
+  WindowedChanged,  // "Windowed" was ticked or unticked
+  Cancel,
+  Start,
+  Other,            // anything else the dialog saw
+};
+
+// The controls of the setup dialog; what they mean is the caller's business.
+class SetupDialogFrontEnd {
+ public:
+  virtual ~SetupDialogFrontEnd() = default;
+  // Shows the dialog with its caption and the resolution texts of the drop-down list.
+  // False when no dialog can be shown.
+  virtual bool open(const std::string& title, const std::vector<std::string>& resolutions) = 0;
+  virtual void selectResolution(int index) = 0;
+  virtual int selectedResolution() = 0;  // -1 when none
+  // 1 ticked, 0 unticked; other values are shown as the front end sees fit and read back as
+  // 0 or 1.
+  virtual void setWindowed(int state) = 0;
+  virtual int windowed() = 0;
+  virtual void setLowQualityEnabled(bool enabled) = 0;
+  virtual bool lowQualityTicked() = 0;  // ticked counts even while disabled
+  // Waits for the next event.
+  virtual SetupDialogEvent waitEvent() = 0;
+  virtual void close() = 0;
 };
 
 class Backend {

@@ -1,0 +1,60 @@
+#include "display/screen.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/fields.h"
+
+namespace brontavel {
+namespace {
+
+int clampSide(int64_t side) { return static_cast<int>(std::clamp<int64_t>(side, 1, kMaxScreenSide)); }
+
+}  // namespace
+
+int BorderHeight(int H, int32_t borderPercent) {
+  const double band = std::nearbyint(static_cast<double>(H) / 100.0 * borderPercent);
+  return static_cast<int>(std::clamp(band, 0.0, static_cast<double>(H)));
+}
+
+Screen ReadScreenSettings(const Slots& slots, int colourDepth, const DisplayInfo& desktop) {
+  Screen screen;
+  screen.displayMode = slots.int32(SlotId::SCR, ScreenField::displayMode);
+  screen.screenWidth = slots.int32(SlotId::SCR, ScreenField::screenWidth);
+  screen.screenHeight = slots.int32(SlotId::SCR, ScreenField::screenHeight);
+  screen.windowX = slots.int32(SlotId::SCR, ScreenField::windowX);
+  screen.windowY = slots.int32(SlotId::SCR, ScreenField::windowY);
+  screen.borderPercent = slots.int32(SlotId::SCR, ScreenField::borderPercent);
+  screen.quitKey = slots.int32(SlotId::SCR, ScreenField::quitKey);
+  screen.clearColour = slots.colour(SlotId::SCR, ScreenField::clearColour);
+  screen.transparentColour = slots.colour(SlotId::SCR, ScreenField::transparentColour);
+  screen.nativeSurface = slots.int32(SlotId::SCR, ScreenField::nativeSurface);
+  screen.frameRate = slots.int32(SlotId::SCR, ScreenField::frameRate);
+  screen.title = slots.text(SlotId::SCR, ScreenField::title, ScreenField::titleWidth);
+  screen.colourDepth = colourDepth;
+
+  const int configuredWidth = clampSide(screen.screenWidth);
+  const int configuredHeight = clampSide(screen.screenHeight);
+  if (screen.displayMode == kFullScreen) {
+    screen.windowWidth = screen.W = configuredWidth;
+    screen.windowHeight = screen.H = configuredHeight;
+    screen.windowCentred = false;
+  } else {
+    if (screen.displayMode == kWindowOfDesktopSize) {
+      screen.windowWidth = clampSide(desktop.width);
+      screen.windowHeight = clampSide(desktop.height);
+      screen.windowCentred = true;
+    } else {
+      screen.windowWidth = configuredWidth;
+      screen.windowHeight = configuredHeight;
+      screen.windowCentred =
+          static_cast<int64_t>(screen.windowX) + static_cast<int64_t>(screen.windowY) == 0;
+    }
+    screen.W = screen.nativeSurface != 0 ? screen.windowWidth : kDefaultSurfaceWidth;
+    screen.H = screen.nativeSurface != 0 ? screen.windowHeight : kDefaultSurfaceHeight;
+  }
+  screen.B = BorderHeight(screen.H, screen.borderPercent);
+  return screen;
+}
+
+}  // namespace brontavel

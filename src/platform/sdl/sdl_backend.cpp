@@ -1,0 +1,384 @@
+#include "platform/sdl/sdl_backend.h"
+
+#include <SDL2/SDL_shape.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/x11_session.h"
+
+namespace brontavel {
+namespace {
+
+constexpr int kFallbackRefreshRate = 60;
+constexpr size_t kMaxPendingWindowEvents = 64;
+constexpr int kAudioBufferFrames = 1024;
+
+void pullAudio(void* stream, Uint8* out, int bytes) {
+  const size_t frameBytes = sizeof(int16_t) * AudioStream::kChannels;
+  static_cast<AudioStream*>(stream)->read(reinterpret_cast<int16_t*>(out),
+                                          static_cast<size_t>(bytes) / frameBytes);
+}
+
+Uint32 pixelFormatFor(int bitsPerPixel) {
+  return bitsPerPixel == 16 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB888;
+}
+
+uint16_t rgb565(uint32_t pixel) {
+  return static_cast<uint16_t>(((pixel >> 8) & 0xF800) | ((pixel >> 5) & 0x07E0) |
+                               ((pixel >> 3) & 0x001F));
+}
+
+// The skin window's content: the picture repeated from the top-left corner, as a
+// window background brush paints.
+Surface tiled(const Surface& picture, int width, int height) {
+  Surface content(width, height);
+  if (picture.width <= 0 || picture.height <= 0) return content;
+  for (int y = 0; y < height; ++y) {
+    const uint32_t* source = picture.row(y % picture.height);
+    uint32_t* target = content.row(y);
+    for (int x = 0; x < width; ++x) target[x] = source[x % picture.width];
+  }
+  return content;
+}
+
+// A view of the pixels for SDL's blits and shape; the surface must outlive it.
+SDL_Surface* wrap(Surface& surface) {
+  return SDL_CreateRGBSurfaceWithFormatFrom(surface.pixels.data(), surface.width, surface.height,
+                                            32, surface.width * 4, SDL_PIXELFORMAT_RGB888);
+}
+
+}  // namespace
+
+SdlBackend::SdlBackend() {
+  // Ctrl+C in a terminal ends the player as it ends any program.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // A window surface drawn through a GL renderer would make SDL re-create the skin window,
+  // which loses its shape.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  videoReady_ = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  SDL_AudioSpec wanted{};
+  wanted.freq = AudioStream::kSampleRate;
+  wanted.format = AUDIO_S16SYS;
+  wanted.channels = AudioStream::kChannels;
+  wanted.samples = kAudioBufferFrames;
+  wanted.callback = pullAudio;
+  wanted.userdata = &audio_;
+  audioDevice_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+  if (audioDevice_ != 0) SDL_PauseAudioDevice(audioDevice_, 0);
+}
+
+SdlBackend::~SdlBackend() {
+  if (audioDevice_ != 0) SDL_CloseAudioDevice(audioDevice_);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  closeDisplay();
+  if (videoReady_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+std::vector<DisplayMode> SdlBackend::displayModes() {
+  std::vector<DisplayMode> modes;
+  if (!videoReady_) return modes;
+  const int count = SDL_GetNumDisplayModes(0);
+  for (int i = 0; i < count; ++i) {
+    SDL_DisplayMode mode;
+    if (SDL_GetDisplayMode(0, i, &mode) != 0) continue;
+    modes.push_back({mode.w, mode.h, static_cast<int>(SDL_BITSPERPIXEL(mode.format))});
+  }
+  return modes;
+}
+
+DisplayInfo SdlBackend::currentDisplay() {
+  SDL_DisplayMode mode{};
+  if (!videoReady_ || SDL_GetCurrentDisplayMode(0, &mode) != 0) return {0, 0, kFallbackRefreshRate};
+  return {mode.w, mode.h, mode.refresh_rate > 0 ? mode.refresh_rate : kFallbackRefreshRate};
+}
+
+bool SdlBackend::createRenderer(int surfaceWidth, int surfaceHeight, int bitsPerPixel) {
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) return false;
+  bitsPerPixel_ = bitsPerPixel;
+  texture_ = SDL_CreateTexture(renderer_, pixelFormatFor(bitsPerPixel),
+                               SDL_TEXTUREACCESS_STREAMING, surfaceWidth, surfaceHeight);
+  textureWidth_ = texture_ ? surfaceWidth : 0;
+  textureHeight_ = texture_ ? surfaceHeight : 0;
+  return texture_ != nullptr;
+}
+
+bool SdlBackend::openWindow(const WindowPlacement& placement, int surfaceWidth,
+                            int surfaceHeight) {
+  if (!videoReady_ || surfaceWidth <= 0 || surfaceHeight <= 0) return false;
+  closeDisplay();
+  const int x = placement.centred ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : placement.x;
+  const int y = placement.centred ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : placement.y;
+  window_ = SDL_CreateWindow(placement.title.c_str(), x, y, placement.clientWidth,
+                             placement.clientHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
+  if (!window_) return false;
+  fullScreen_ = false;
+  return createRenderer(surfaceWidth, surfaceHeight, 32);
+}
+
+bool SdlBackend::openFullScreen(int width, int height, int bitsPerPixel,
+                                const std::string& title) {
+  if (!videoReady_ || width <= 0 || height <= 0) return false;
+  closeDisplay();
+  SDL_DisplayMode wanted{pixelFormatFor(bitsPerPixel), width, height, 0, nullptr};
+  SDL_DisplayMode closest;
+  if (!SDL_GetClosestDisplayMode(0, &wanted, &closest)) return false;
+  window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                             height, SDL_WINDOW_HIDDEN | SDL_WINDOW_FULLSCREEN);
+  if (!window_ || SDL_SetWindowDisplayMode(window_, &closest) != 0 ||
+      !createRenderer(width, height, bitsPerPixel)) {
+    closeDisplay();
+    return false;
+  }
+  fullScreen_ = true;
+  SDL_ShowWindow(window_);
+  SDL_ShowCursor(SDL_DISABLE);
+  return true;
+}
+
+void SdlBackend::showDemoWindow() {
+  if (!window_) return;
+  SDL_ShowWindow(window_);
+  SDL_RaiseWindow(window_);
+  if (skin_) SDL_RaiseWindow(skin_);
+}
+
+void SdlBackend::closeDisplay() {
+  closeSkinWindow();
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (fullScreen_) SDL_ShowCursor(SDL_ENABLE);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+  fullScreen_ = false;
+  dragging_ = false;
+  textureWidth_ = textureHeight_ = 0;
+}
+
+void SdlBackend::setFrameRate(int framesPerSecond) {
+  frameRate_ = std::max(framesPerSecond, 0);
+  pacingStarted_ = false;
+}
+
+void SdlBackend::upload(const Surface& frame) {
+  if (frame.width != textureWidth_ || frame.height != textureHeight_) {
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, pixelFormatFor(bitsPerPixel_),
+                                 SDL_TEXTUREACCESS_STREAMING, frame.width, frame.height);
+    textureWidth_ = texture_ ? frame.width : 0;
+    textureHeight_ = texture_ ? frame.height : 0;
+    if (!texture_) return;
+  }
+  if (bitsPerPixel_ == 16) {
+    pixels565_.resize(frame.pixels.size());
+    std::transform(frame.pixels.begin(), frame.pixels.end(), pixels565_.begin(), rgb565);
+    SDL_UpdateTexture(texture_, nullptr, pixels565_.data(), frame.width * 2);
+  } else {
+    SDL_UpdateTexture(texture_, nullptr, frame.pixels.data(), frame.width * 4);
+  }
+}
+
+void SdlBackend::present(const Surface& frame) {
+  pumpEvents();
+  const bool whole = frame.width > 0 && frame.height > 0 &&
+                     frame.pixels.size() == static_cast<size_t>(frame.width) * frame.height;
+  if (renderer_ && whole) {
+    upload(frame);
+    SDL_RenderClear(renderer_);
+    if (texture_) SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+  }
+  paceFrame();
+}
+
+void SdlBackend::paceFrame() {
+  const int rate = frameRate_ > 0 ? frameRate_ : currentDisplay().refreshRate;
+  const auto period = std::chrono::nanoseconds(1'000'000'000LL / rate);
+  const Clock::time_point now = Clock::now();
+  if (!pacingStarted_) {
+    pacingStarted_ = true;
+    lastDeadline_ = now;
+    return;
+  }
+  Clock::time_point deadline = lastDeadline_ + period;
+  // A frame that came more than a period late starts the count afresh rather than
+  // hurrying the following frames.
+  if (deadline + period < now) deadline = now;
+  std::this_thread::sleep_until(deadline);
+  lastDeadline_ = deadline;
+}
+
+void SdlBackend::setKey(int virtualKey, bool down) {
+  if (virtualKey <= 0 || virtualKey >= VirtualKey::Count) return;
+  down_[virtualKey] = down;
+  if (down) latched_[virtualKey] = true;
+}
+
+void SdlBackend::pumpEvents() {
+  if (!videoReady_) return;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    switch (event.type) {
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        int sided = 0;
+        const int code = VirtualKeyFromSdl(event.key.keysym.sym, &sided);
+        setKey(code, event.type == SDL_KEYDOWN);
+        setKey(sided, event.type == SDL_KEYDOWN);
+        break;
+      }
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+        if (event.button.button == SDL_BUTTON_LEFT) setKey(VirtualKey::LeftButton, down);
+        if (event.button.button == SDL_BUTTON_RIGHT) setKey(VirtualKey::RightButton, down);
+        if (event.button.button == SDL_BUTTON_MIDDLE) setKey(VirtualKey::MiddleButton, down);
+        if (down && event.button.button == SDL_BUTTON_LEFT && window_ &&
+            event.button.windowID == SDL_GetWindowID(window_) &&
+            windowEvents_.size() < kMaxPendingWindowEvents)
+          windowEvents_.push_back(WindowEventKind::LeftButtonDown);
+        break;
+      }
+      case SDL_WINDOWEVENT:
+        if (skin_ && event.window.windowID == SDL_GetWindowID(skin_) &&
+            event.window.event == SDL_WINDOWEVENT_EXPOSED)
+          drawSkin();
+        break;
+      default:
+        break;
+    }
+  }
+  followDrag();
+}
+
+WindowEventKind SdlBackend::pollWindowEvent() {
+  pumpEvents();
+  if (windowEvents_.empty()) return WindowEventKind::None;
+  const WindowEventKind event = windowEvents_.front();
+  windowEvents_.pop_front();
+  return event;
+}
+
+void SdlBackend::beginWindowDrag() {
+  if (!window_ || fullScreen_) return;
+  const Uint32 buttons = SDL_GetGlobalMouseState(&dragMouseX_, &dragMouseY_);
+  if (!(buttons & SDL_BUTTON_LMASK)) return;
+  SDL_GetWindowPosition(window_, &dragWindowX_, &dragWindowY_);
+  dragging_ = true;
+}
+
+// The window follows the mouse until the left button is let go.
+void SdlBackend::followDrag() {
+  if (!dragging_ || !window_) return;
+  int mouseX = 0, mouseY = 0;
+  const Uint32 buttons = SDL_GetGlobalMouseState(&mouseX, &mouseY);
+  if (!(buttons & SDL_BUTTON_LMASK)) {
+    dragging_ = false;
+    return;
+  }
+  SDL_SetWindowPosition(window_, dragWindowX_ + mouseX - dragMouseX_,
+                        dragWindowY_ + mouseY - dragMouseY_);
+}
+
+bool SdlBackend::openSkinWindow(const Surface& picture, uint32_t keyColour, int width,
+                                int height, int offsetX, int offsetY) {
+  if (!window_ || width <= 0 || height <= 0) return false;
+  closeSkinWindow();
+  SDL_Rect bounds{0, 0, 0, 0};
+  SDL_GetDisplayBounds(0, &bounds);
+  const int x = bounds.x + (bounds.w - width) / 2 + offsetX;
+  const int y = bounds.y + (bounds.h - height) / 2 + offsetY;
+  skin_ = SDL_CreateShapedWindow("", 0, 0, width, height,
+                                 SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS |
+                                     SDL_WINDOW_SKIP_TASKBAR);
+  if (!skin_) return false;
+
+  skinContent_ = tiled(picture, width, height);
+  SDL_Surface* shape = wrap(skinContent_);
+  if (shape) {
+    SDL_WindowShapeMode mode;
+    mode.mode = ShapeModeColorKey;
+    mode.parameters.colorKey = {static_cast<Uint8>(keyColour >> 16),
+                                static_cast<Uint8>(keyColour >> 8),
+                                static_cast<Uint8>(keyColour), 255};
+    SDL_SetWindowShape(skin_, shape, &mode);
+    SDL_FreeSurface(shape);
+  }
+  SDL_SetWindowPosition(skin_, x, y);
+  MakeWindowOwned(skin_, window_);
+  SDL_ShowWindow(skin_);
+  drawSkin();
+  return true;
+}
+
+void SdlBackend::drawSkin() {
+  SDL_Surface* target = skin_ ? SDL_GetWindowSurface(skin_) : nullptr;
+  SDL_Surface* content = target ? wrap(skinContent_) : nullptr;
+  if (!content) return;
+  SDL_BlitSurface(content, nullptr, target, nullptr);
+  SDL_FreeSurface(content);
+  SDL_UpdateWindowSurface(skin_);
+}
+
+void SdlBackend::closeSkinWindow() {
+  if (skin_) SDL_DestroyWindow(skin_);
+  skin_ = nullptr;
+  skinContent_ = {};
+}
+
+void SdlBackend::activateSkinWindow() {
+  if (skin_) SDL_RaiseWindow(skin_);
+}
+
+WindowGeometry SdlBackend::windowGeometry(int window) {
+  SDL_Window* sdlWindow = window == kDemoWindow ? window_ : window == kSkinWindow ? skin_ : nullptr;
+  WindowGeometry geometry;
+  if (!sdlWindow) return geometry;
+  pumpEvents();
+  geometry.exists = true;
+  SDL_GetWindowPosition(sdlWindow, &geometry.x, &geometry.y);
+  SDL_GetWindowSize(sdlWindow, &geometry.width, &geometry.height);
+  const Uint32 flags = SDL_GetWindowFlags(sdlWindow);
+  geometry.visible = (flags & SDL_WINDOW_SHOWN) != 0;
+  geometry.fullScreen = (flags & SDL_WINDOW_FULLSCREEN) != 0;
+  geometry.borderless = (flags & SDL_WINDOW_BORDERLESS) != 0;
+  geometry.active = (flags & SDL_WINDOW_INPUT_FOCUS) != 0;
+  return geometry;
+}
+
+bool SdlBackend::keyPressed(int virtualKey) {
+  if (virtualKey <= 0 || virtualKey >= VirtualKey::Count) return false;
+  pumpEvents();
+  const bool pressed = down_[virtualKey] || latched_[virtualKey];
+  latched_[virtualKey] = false;
+  return pressed;
+}
+
+MouseState SdlBackend::mouse() {
+  pumpEvents();
+  MouseState state;
+  SDL_GetMouseState(&state.x, &state.y);
+  state.leftButton = down_[VirtualKey::LeftButton];
+  state.rightButton = down_[VirtualKey::RightButton];
+  return state;
+}
+
+uint32_t SdlBackend::milliseconds() { return SDL_GetTicks(); }
+
+void SdlBackend::sleep(uint32_t ms) {
+  if (ms == 0) {
+    std::this_thread::yield();
+    return;
+  }
+  SDL_Delay(ms);
+}
+
+}  // namespace brontavel

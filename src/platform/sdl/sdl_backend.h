@@ -1,0 +1,90 @@
+// The player's backend: SDL2 windows and full-screen display, the drawing surface
+// uploaded and stretched every frame, frame pacing, the shaped skin window, keyboard and
+// mouse state, and the audio device pulling from the audio stream.
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <vector>
+
+#include <SDL2/SDL.h>
+
+#include "platform/audio.h"
+#include "platform/platform.h"
+
+namespace brontavel {
+
+class SdlBackend : public Backend {
+ public:
+  SdlBackend();
+  ~SdlBackend() override;
+  SdlBackend(const SdlBackend&) = delete;
+  SdlBackend& operator=(const SdlBackend&) = delete;
+
+  // False when there is no display to open windows on.
+  bool videoAvailable() const { return videoReady_; }
+
+  std::vector<DisplayMode> displayModes() override;
+  DisplayInfo currentDisplay() override;
+  bool openWindow(const WindowPlacement& placement, int surfaceWidth, int surfaceHeight) override;
+  bool openFullScreen(int width, int height, int bitsPerPixel, const std::string& title) override;
+  void showDemoWindow() override;
+  void closeDisplay() override;
+  void setFrameRate(int framesPerSecond) override;
+  void present(const Surface& frame) override;
+  WindowEventKind pollWindowEvent() override;
+  void beginWindowDrag() override;
+  bool openSkinWindow(const Surface& picture, uint32_t keyColour, int width, int height,
+                      int offsetX, int offsetY) override;
+  void closeSkinWindow() override;
+  void activateSkinWindow() override;
+  WindowGeometry windowGeometry(int window) override;
+  bool keyPressed(int virtualKey) override;
+  MouseState mouse() override;
+  uint32_t milliseconds() override;
+  void sleep(uint32_t ms) override;
+  AudioStream& audio() override { return audio_; }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  bool createRenderer(int surfaceWidth, int surfaceHeight, int bitsPerPixel);
+  void upload(const Surface& frame);
+  void paceFrame();
+  void pumpEvents();
+  void followDrag();
+  void setKey(int virtualKey, bool down);
+  void drawSkin();
+
+  bool videoReady_ = false;
+  SDL_AudioDeviceID audioDevice_ = 0;
+  AudioStream audio_;
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int textureWidth_ = 0;
+  int textureHeight_ = 0;
+  int bitsPerPixel_ = 32;
+  bool fullScreen_ = false;
+  std::vector<uint16_t> pixels565_;
+
+  SDL_Window* skin_ = nullptr;
+  Surface skinContent_;
+
+  int frameRate_ = 0;
+  bool pacingStarted_ = false;
+  Clock::time_point lastDeadline_;
+
+  bool down_[VirtualKey::Count] = {};
+  bool latched_[VirtualKey::Count] = {};
+  std::deque<WindowEventKind> windowEvents_;
+
+  bool dragging_ = false;
+  int dragMouseX_ = 0;
+  int dragMouseY_ = 0;
+  int dragWindowX_ = 0;
+  int dragWindowY_ = 0;
+};
+
+}  // namespace brontavel

@@ -1,0 +1,21 @@
+// What the SDL backend asks of an X11 session directly: window ownership and a picture
+// of the desktop. Kept apart so that X11's macros stay out of the backend.
+#pragma once
+
+#include <cstddef>
+
+#include <SDL2/SDL_video.h>
+
+#include "platform/surface.h"
+
+namespace brontavel {
+
+// The area of the screen from (x, y), clipped to the screen. False without an X11
+// display or when the area lies outside the screen.
+bool GrabDesktopArea(int x, int y, int width, int height, Surface& out);
+
+// Keeps owned above owner and lets the window manager close and minimise it with owner.
+// Does nothing outside X11.
+void MakeWindowOwned(SDL_Window* owned, SDL_Window* owner);
+
+}  // namespace brontavel
