@@ -63,6 +63,12 @@ struct TextureTransform {
   float offsetU = 0, offsetV = 0;
 };
 
+// How much of its own colour a fragment at view depth viewZ keeps under linear fog to
+// black from start to end: 255 at start and nearer, 0 at end and beyond.
+uint32_t FogFactor(float viewZ, float start, float end);
+
+struct RasterPoint;
+
 class Renderer final : public ObjectSpace {
  public:
   // A black back buffer of width x height; the 3D viewport covers the whole target.
@@ -229,7 +235,8 @@ class Renderer final : public ObjectSpace {
   };
   struct Sprite3D {
     int sprite = 0;
-    int zoomWidth = 0;  // 0: follows the sprite's size
+    bool zoomed = false;  // until zoomed, the size follows the sprite's
+    int zoomWidth = 0;
     int zoomHeight = 0;
     float angle = 0;    // degrees
     bool freeCorners = false;
@@ -242,7 +249,8 @@ class Renderer final : public ObjectSpace {
   Surface* passSurface();
   bool setSprite(int number, Surface pixels, bool texture);
   void blit(int number, int x, int y, bool keyed);
-  void drawQuad(const Sprite& sprite, const ScreenPoint quad[4], int opacity);
+  void drawQuad(const Sprite& sprite, const RasterPoint quad[4], const RasterPoint texture[4],
+                bool twoTriangles, int opacity);
 
   Surface backBuffer_;
   std::vector<std::unique_ptr<Sprite>> sprites_;
@@ -266,6 +274,7 @@ class Renderer final : public ObjectSpace {
   TextureTransform textureTransform_;
   bool bilinear_ = true;
   bool simd_ = true;
+  std::vector<uint32_t> span_;  // one row of samples
 };
 
 }  // namespace brontavel

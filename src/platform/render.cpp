@@ -1,0 +1,290 @@
+// The renderer's object store (sprites, 3D sprites and images by number), sprite displays,
+// grabbing, copying and saving.
+#include "platform/render.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/picture.h"
+#include "platform/render_spans.h"
+
+namespace brontavel {
+namespace {
+
+constexpr size_t kObjectCount = static_cast<size_t>(kLastObjectNumber) + 1;
+
+bool validNumber(int number) { return number >= 0 && number <= kLastObjectNumber; }
+
+bool validSize(int width, int height) {
+  return width > 0 && height > 0 && width <= kMaxObjectSide && height <= kMaxObjectSide;
+}
+
+// Cuts a width x height copy from (sourceX, sourceY) of a sourceWidth x sourceHeight
+// surface to (x, y) of a targetWidth x targetHeight one; false when nothing is left.
+bool clipCopy(int& sourceX, int& sourceY, int& x, int& y, int& width, int& height,
+              int sourceWidth, int sourceHeight, int targetWidth, int targetHeight) {
+  // In 64 bits: positions anywhere in the int range must not overflow.
+  int64_t sx = sourceX, sy = sourceY, tx = x, ty = y, w = width, h = height;
+  if (sx < 0) { tx -= sx; w += sx; sx = 0; }
+  if (sy < 0) { ty -= sy; h += sy; sy = 0; }
+  if (tx < 0) { sx -= tx; w += tx; tx = 0; }
+  if (ty < 0) { sy -= ty; h += ty; ty = 0; }
+  w = std::min({w, sourceWidth - sx, targetWidth - tx});
+  h = std::min({h, sourceHeight - sy, targetHeight - ty});
+  if (w <= 0 || h <= 0) return false;
+  sourceX = static_cast<int>(sx);
+  sourceY = static_cast<int>(sy);
+  x = static_cast<int>(tx);
+  y = static_cast<int>(ty);
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
+  return true;
+}
+
+}  // namespace
+
+Renderer::Renderer(int width, int height)
+    : backBuffer_(std::max(width, 1), std::max(height, 1)),
+      sprites_(kObjectCount),
+      sprites3D_(kObjectCount),
+      images_(kObjectCount) {}
+
+Renderer::~Renderer() = default;
+
+void Renderer::clear(uint32_t colour) {
+  std::fill(backBuffer_.pixels.begin(), backBuffer_.pixels.end(), colour & 0xFFFFFF);
+}
+
+Renderer::Sprite* Renderer::findSprite(int number) {
+  return validNumber(number) ? sprites_[number].get() : nullptr;
+}
+
+const Renderer::Sprite* Renderer::findSprite(int number) const {
+  return validNumber(number) ? sprites_[number].get() : nullptr;
+}
+
+Surface* Renderer::targetSurface(int target) {
+  if (target == kBackBuffer) return &backBuffer_;
+  Sprite* sprite = findSprite(target);
+  return sprite ? &sprite->pixels : nullptr;
+}
+
+bool Renderer::setSprite(int number, Surface pixels, bool texture) {
+  if (!validNumber(number) || !validSize(pixels.width, pixels.height)) return false;
+  for (uint32_t& pixel : pixels.pixels) pixel &= 0xFFFFFF;
+  auto& slot = sprites_[number];
+  uint32_t key = 0;
+  if (slot) {
+    key = slot->key;
+    if (drawing_ == &slot->pixels) drawing_ = nullptr;
+  }
+  slot = std::make_unique<Sprite>();
+  slot->pixels = std::move(pixels);
+  slot->key = key;
+  slot->texture = texture;
+  return true;
+}
+
+bool Renderer::createSprite(int number, int width, int height, bool texture) {
+  if (!validSize(width, height)) return false;
+  if (!setSprite(number, Surface(width, height), texture)) return false;
+  sprites_[number]->key = 0;
+  return true;
+}
+
+bool Renderer::createSpriteFromPicture(int number, const uint8_t* data, size_t size,
+                                       bool texture) {
+  Surface decoded;
+  if (!validNumber(number) || data == nullptr || !DecodePicture(data, size, decoded)) return false;
+  if (!setSprite(number, std::move(decoded), texture)) return false;
+  sprites_[number]->key = 0;
+  return true;
+}
+
+bool Renderer::createSpriteFromSurface(int number, const Surface& pixels, bool texture) {
+  if (pixels.pixels.size() != static_cast<size_t>(pixels.width) * std::max(pixels.height, 0))
+    return false;
+  if (!setSprite(number, pixels, texture)) return false;
+  sprites_[number]->key = 0;
+  return true;
+}
+
+bool Renderer::copySprite(int from, int to, bool texture) {
+  const Sprite* source = findSprite(from);
+  if (source == nullptr || !validNumber(to)) return false;
+  if (from == to) return true;
+  const uint32_t key = source->key;
+  if (!setSprite(to, source->pixels, texture)) return false;
+  sprites_[to]->key = key;
+  return true;
+}
+
+bool Renderer::grabSprite(int number, int x, int y, int width, int height, bool texture) {
+  const Surface* source = targetSurface(grabSource_);
+  if (source == nullptr || !validNumber(number) || !validSize(width, height)) return false;
+  Surface area(width, height);
+  int sourceX = x, sourceY = y, targetX = 0, targetY = 0, w = width, h = height;
+  if (clipCopy(sourceX, sourceY, targetX, targetY, w, h, source->width, source->height, width,
+               height)) {
+    for (int row = 0; row < h; ++row)
+      std::memcpy(area.row(targetY + row) + targetX, source->row(sourceY + row) + sourceX,
+                  static_cast<size_t>(w) * sizeof(uint32_t));
+  }
+  return setSprite(number, std::move(area), texture);
+}
+
+void Renderer::setGrabSource(int source) { grabSource_ = source; }
+
+void Renderer::freeSprite(int number) {
+  Sprite* sprite = findSprite(number);
+  if (sprite == nullptr) return;
+  if (drawing_ == &sprite->pixels) drawing_ = nullptr;
+  sprites_[number].reset();
+}
+
+bool Renderer::isSprite(int number) const { return findSprite(number) != nullptr; }
+
+int Renderer::spriteWidth(int number) const {
+  const Sprite* sprite = findSprite(number);
+  return sprite ? sprite->pixels.width : 0;
+}
+
+int Renderer::spriteHeight(int number) const {
+  const Sprite* sprite = findSprite(number);
+  return sprite ? sprite->pixels.height : 0;
+}
+
+Surface* Renderer::spriteSurface(int number) {
+  Sprite* sprite = findSprite(number);
+  return sprite ? &sprite->pixels : nullptr;
+}
+
+void Renderer::setSpriteTransparentColour(int sprite, uint8_t red, uint8_t green, uint8_t blue) {
+  setSpriteKey(sprite, (static_cast<uint32_t>(red) << 16) | (green << 8) | blue);
+}
+
+void Renderer::setSpriteKey(int sprite, uint32_t colour) {
+  if (Sprite* found = findSprite(sprite)) found->key = colour & 0xFFFFFF;
+}
+
+uint32_t Renderer::spriteKey(int sprite) const {
+  const Sprite* found = findSprite(sprite);
+  return found ? found->key : 0;
+}
+
+void Renderer::clipSprite(int number, int x, int y, int width, int height) {
+  Sprite* sprite = findSprite(number);
+  if (sprite == nullptr) return;
+  sprite->clipped = true;
+  sprite->clip = {x, y, width, height};
+}
+
+void Renderer::unclipSprite(int number) {
+  if (Sprite* sprite = findSprite(number)) sprite->clipped = false;
+}
+
+void Renderer::setDisplayTarget(int target) { displayTarget_ = target; }
+
+void Renderer::blit(int number, int x, int y, bool keyed) {
+  const Sprite* sprite = findSprite(number);
+  Surface* target = targetSurface(displayTarget_);
+  if (sprite == nullptr || target == nullptr) return;
+  int sourceX = 0, sourceY = 0;
+  int width = sprite->pixels.width, height = sprite->pixels.height;
+  if (sprite->clipped) {
+    // The clip rectangle is cut to the sprite first, so its parts outside show nothing.
+    sourceX = sprite->clip.x;
+    sourceY = sprite->clip.y;
+    width = sprite->clip.width;
+    height = sprite->clip.height;
+    int unusedX = 0, unusedY = 0;
+    if (!clipCopy(sourceX, sourceY, unusedX, unusedY, width, height, sprite->pixels.width,
+                  sprite->pixels.height, kMaxObjectSide * 2, kMaxObjectSide * 2))
+      return;
+    x = static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(x) + unusedX, INT32_MIN, INT32_MAX));
+    y = static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(y) + unusedY, INT32_MIN, INT32_MAX));
+  }
+  if (!clipCopy(sourceX, sourceY, x, y, width, height, sprite->pixels.width,
+                sprite->pixels.height, target->width, target->height))
+    return;
+  // Displaying a sprite onto itself reads rows that the copy may already have written.
+  const bool sameSurface = target == &sprite->pixels;
+  Surface copy;
+  const Surface* source = &sprite->pixels;
+  if (sameSurface) {
+    copy = sprite->pixels;
+    source = &copy;
+  }
+  for (int row = 0; row < height; ++row) {
+    uint32_t* out = target->row(y + row) + x;
+    const uint32_t* in = source->row(sourceY + row) + sourceX;
+    if (keyed)
+      CopyKeyedSpan(out, in, width, sprite->key, simd_);
+    else
+      std::memcpy(out, in, static_cast<size_t>(width) * sizeof(uint32_t));
+  }
+}
+
+void Renderer::showSprite(int number, int x, int y) { blit(number, x, y, false); }
+
+void Renderer::showSpriteKeyed(int number, int x, int y) { blit(number, x, y, true); }
+
+bool Renderer::saveBmp(int number, const std::string& path) const {
+  const Surface* surface = &backBuffer_;
+  if (number != kBackBuffer) {
+    const Sprite* sprite = findSprite(number);
+    if (sprite == nullptr) return false;
+    surface = &sprite->pixels;
+  }
+  const std::vector<uint8_t> file = EncodeBmp(*surface);
+  if (file.empty()) return false;
+  FILE* out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr) return false;
+  const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
+  const bool closed = std::fclose(out) == 0;
+  if (!written || !closed) {
+    std::remove(path.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool Renderer::createImageFromPicture(int number, const uint8_t* data, size_t size) {
+  Surface decoded;
+  if (!validNumber(number) || data == nullptr || !DecodePicture(data, size, decoded)) return false;
+  return createImageFromSurface(number, decoded);
+}
+
+bool Renderer::createImageFromSurface(int number, const Surface& pixels) {
+  if (!validNumber(number) || !validSize(pixels.width, pixels.height) ||
+      pixels.pixels.size() != static_cast<size_t>(pixels.width) * pixels.height)
+    return false;
+  auto& slot = images_[number];
+  if (slot && drawing_ == slot.get()) drawing_ = nullptr;
+  slot = std::make_unique<Surface>(pixels);
+  for (uint32_t& pixel : slot->pixels) pixel &= 0xFFFFFF;
+  return true;
+}
+
+bool Renderer::resizeImage(int number, int width, int height) {
+  if (!isImage(number) || !validSize(width, height)) return false;
+  Surface resized = ResizeSmooth(*images_[number], width, height);
+  if (resized.width != width || resized.height != height) return false;
+  return createImageFromSurface(number, resized);
+}
+
+void Renderer::freeImage(int number) {
+  if (!isImage(number)) return;
+  if (drawing_ == images_[number].get()) drawing_ = nullptr;
+  images_[number].reset();
+}
+
+bool Renderer::isImage(int number) const { return validNumber(number) && images_[number]; }
+
+const Surface* Renderer::imageSurface(int number) const {
+  return isImage(number) ? images_[number].get() : nullptr;
+}
+
+}  // namespace brontavel

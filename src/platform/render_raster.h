@@ -1,0 +1,51 @@
+// Scan conversion shared by 3D sprites and textured triangles: the pixels of a convex
+// polygon are those whose centres lie inside it, with the left and top edges inside and the
+// right and bottom edges outside, so two polygons sharing an edge never both draw a pixel.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/render.h"
+
+namespace brontavel {
+
+struct RasterPoint {
+  double x = 0;
+  double y = 0;
+};
+
+// Calls span(y, x0, x1) for every row of the convex polygon inside clip, covering
+// pixels x0 .. x1 - 1.
+template <typename SpanFunction>
+void ForEachPolygonSpan(const RasterPoint* points, int count, Rect clip, SpanFunction span) {
+  if (count < 3) return;
+  double top = points[0].y, bottom = points[0].y;
+  for (int i = 1; i < count; ++i) {
+    top = std::min(top, points[i].y);
+    bottom = std::max(bottom, points[i].y);
+  }
+  if (!std::isfinite(top) || !std::isfinite(bottom)) return;
+  const double firstRow = std::max<double>(std::ceil(top - 0.5), clip.y);
+  const double endRow = std::min<double>(std::ceil(bottom - 0.5), static_cast<double>(clip.y) + clip.height);
+  for (int y = static_cast<int>(firstRow); y < endRow; ++y) {
+    const double centre = y + 0.5;
+    double left = INFINITY, right = -INFINITY;
+    for (int i = 0; i < count; ++i) {
+      // Endpoints in a fixed order, so an edge shared by two polygons gives the same x.
+      RasterPoint a = points[i], b = points[(i + 1) % count];
+      if (a.y == b.y) continue;
+      if (a.y > b.y || (a.y == b.y && a.x > b.x)) std::swap(a, b);
+      if (centre < a.y || centre >= b.y) continue;
+      const double x = a.x + (centre - a.y) * (b.x - a.x) / (b.y - a.y);
+      left = std::min(left, x);
+      right = std::max(right, x);
+    }
+    if (!(left < right)) continue;
+    const double x0 = std::max<double>(std::ceil(left - 0.5), clip.x);
+    const double x1 = std::min<double>(std::ceil(right - 0.5), static_cast<double>(clip.x) + clip.width);
+    if (x0 < x1) span(y, static_cast<int>(x0), static_cast<int>(x1));
+  }
+}
+
+}  // namespace brontavel

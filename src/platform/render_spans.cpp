@@ -1,0 +1,201 @@
+// Scalar and SSE2 inner loops. x86-64 always has SSE2, so no run-time check is needed; the
+// scalar forms stay for other machines and as the reference the tests compare with.
+#include "platform/render_spans.h"
+
+#include <algorithm>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define BRONTAVEL_HAVE_SSE2 1
+#else
+#define BRONTAVEL_HAVE_SSE2 0
+#endif
+
+namespace brontavel {
+namespace {
+
+// Texel-space 16.16 position cut to the texture plus one texel either side, so that later
+// shifts and sums cannot overflow whatever the caller's steps were.
+inline int64_t clampPosition(int64_t position, int size) {
+  return std::clamp<int64_t>(position, -65536, static_cast<int64_t>(size) << 16);
+}
+
+struct Taps {
+  const uint32_t* row0;
+  const uint32_t* row1;
+  int x0, x1;
+  uint32_t fx, fy;
+};
+
+inline Taps bilinearTaps(const TextureView& t, int64_t u, int64_t v) {
+  u = clampPosition(u, t.width);
+  v = clampPosition(v, t.height);
+  const int xi = static_cast<int>(u >> 16);
+  const int yi = static_cast<int>(v >> 16);
+  Taps taps;
+  taps.x0 = std::clamp(xi, 0, t.width - 1);
+  taps.x1 = std::clamp(xi + 1, 0, t.width - 1);
+  const int y0 = std::clamp(yi, 0, t.height - 1);
+  const int y1 = std::clamp(yi + 1, 0, t.height - 1);
+  taps.row0 = t.pixels + static_cast<size_t>(y0) * t.width;
+  taps.row1 = t.pixels + static_cast<size_t>(y1) * t.width;
+  taps.fx = static_cast<uint32_t>(u >> 9) & 127;
+  taps.fy = static_cast<uint32_t>(v >> 9) & 127;
+  return taps;
+}
+
+#if BRONTAVEL_HAVE_SSE2
+inline __m128i divide255(__m128i product) {
+  const __m128i t = _mm_add_epi16(product, _mm_set1_epi16(128));
+  return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+void sampleBilinearSse2(const TextureView& t, int64_t u, int64_t v, int64_t du, int64_t dv,
+                        int count, uint32_t* out) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i rgbMask = _mm_set1_epi32(0xFFFFFF);
+  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i key = _mm_set1_epi32(static_cast<int>(t.key));
+  const __m128i round = _mm_set1_epi32(8192);
+  for (int i = 0; i < count; ++i, u += du, v += dv) {
+    const Taps p = bilinearTaps(t, u, v);
+    __m128i texels = _mm_set_epi32(static_cast<int>(p.row1[p.x1]), static_cast<int>(p.row1[p.x0]),
+                                   static_cast<int>(p.row0[p.x1]), static_cast<int>(p.row0[p.x0]));
+    const __m128i keyed = _mm_cmpeq_epi32(_mm_and_si128(texels, rgbMask), key);
+    texels = _mm_andnot_si128(keyed, _mm_or_si128(texels, alpha));
+    const __m128i top = _mm_unpacklo_epi8(texels, zero);
+    const __m128i bottom = _mm_unpackhi_epi8(texels, zero);
+    const __m128i columns =
+        _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(static_cast<short>(128 - p.fy))),
+                      _mm_mullo_epi16(bottom, _mm_set1_epi16(static_cast<short>(p.fy))));
+    const __m128i pairs = _mm_unpacklo_epi16(columns, _mm_srli_si128(columns, 8));
+    const __m128i weights = _mm_set1_epi32(static_cast<int>((p.fx << 16) | (128 - p.fx)));
+    const __m128i mixed =
+        _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(pairs, weights), round), 14);
+    const __m128i packed = _mm_packs_epi32(mixed, mixed);
+    out[i] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(packed, packed)));
+  }
+}
+
+// One half (two pixels) of the premultiplied blend in 16-bit lanes.
+inline __m128i blendHalf(__m128i source16, __m128i destination16, __m128i opacity16) {
+  const __m128i scaled = divide255(_mm_mullo_epi16(source16, opacity16));
+  __m128i alpha = _mm_shufflelo_epi16(scaled, 0xFF);
+  alpha = _mm_shufflehi_epi16(alpha, 0xFF);
+  const __m128i inverse = _mm_sub_epi16(_mm_set1_epi16(255), alpha);
+  return _mm_add_epi16(scaled, divide255(_mm_mullo_epi16(destination16, inverse)));
+}
+
+void blendPremultipliedSse2(uint32_t* dst, const uint32_t* src, int count, uint32_t opacity,
+                            int& done) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i opacity16 = _mm_set1_epi16(static_cast<short>(opacity));
+  const __m128i rgbMask = _mm_set1_epi32(0xFFFFFF);
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+    const __m128i low = blendHalf(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), opacity16);
+    const __m128i high = blendHalf(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), opacity16);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                     _mm_and_si128(_mm_packus_epi16(low, high), rgbMask));
+  }
+  done = i;
+}
+
+void blendSolidSse2(uint32_t* dst, uint32_t colour, int count, uint32_t opacity, int& done) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i source = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(colour & 0xFFFFFF)), zero);
+  const __m128i scaled = divide255(_mm_mullo_epi16(source, _mm_set1_epi16(static_cast<short>(opacity))));
+  const __m128i inverse = _mm_set1_epi16(static_cast<short>(255 - opacity));
+  const __m128i rgbMask = _mm_set1_epi32(0xFFFFFF);
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+    const __m128i low = _mm_add_epi16(scaled, divide255(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), inverse)));
+    const __m128i high = _mm_add_epi16(scaled, divide255(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), inverse)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                     _mm_and_si128(_mm_packus_epi16(low, high), rgbMask));
+  }
+  done = i;
+}
+
+void copyKeyedSse2(uint32_t* dst, const uint32_t* src, int count, uint32_t key, int& done) {
+  const __m128i rgbMask = _mm_set1_epi32(0xFFFFFF);
+  const __m128i keys = _mm_set1_epi32(static_cast<int>(key));
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+    const __m128i keyed = _mm_cmpeq_epi32(_mm_and_si128(s, rgbMask), keys);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                     _mm_or_si128(_mm_and_si128(keyed, d), _mm_andnot_si128(keyed, s)));
+  }
+  done = i;
+}
+#endif
+
+}  // namespace
+
+void SampleBilinearClamped(const TextureView& texture, int64_t u, int64_t v, int64_t du,
+                           int64_t dv, int count, uint32_t* out, bool simd) {
+#if BRONTAVEL_HAVE_SSE2
+  if (simd) {
+    sampleBilinearSse2(texture, u, v, du, dv, count, out);
+    return;
+  }
+#else
+  (void)simd;
+#endif
+  for (int i = 0; i < count; ++i, u += du, v += dv) {
+    const Taps p = bilinearTaps(texture, u, v);
+    out[i] = BilinearMix(PremultipliedTexel(p.row0[p.x0], texture.key),
+                         PremultipliedTexel(p.row0[p.x1], texture.key),
+                         PremultipliedTexel(p.row1[p.x0], texture.key),
+                         PremultipliedTexel(p.row1[p.x1], texture.key), p.fx, p.fy);
+  }
+}
+
+void SampleNearestClamped(const TextureView& texture, int64_t u, int64_t v, int64_t du,
+                          int64_t dv, int count, uint32_t* out) {
+  for (int i = 0; i < count; ++i, u += du, v += dv) {
+    const int x = std::clamp(static_cast<int>(clampPosition(u, texture.width) >> 16), 0, texture.width - 1);
+    const int y = std::clamp(static_cast<int>(clampPosition(v, texture.height) >> 16), 0, texture.height - 1);
+    out[i] = PremultipliedTexel(texture.pixels[static_cast<size_t>(y) * texture.width + x], texture.key);
+  }
+}
+
+void BlendPremultipliedSpan(uint32_t* dst, const uint32_t* src, int count, uint32_t opacity,
+                            bool simd) {
+  int i = 0;
+#if BRONTAVEL_HAVE_SSE2
+  if (simd) blendPremultipliedSse2(dst, src, count, opacity, i);
+#else
+  (void)simd;
+#endif
+  for (; i < count; ++i) dst[i] = BlendPremultipliedPixel(dst[i], src[i], opacity);
+}
+
+void BlendSolidSpan(uint32_t* dst, uint32_t colour, int count, uint32_t opacity, bool simd) {
+  int i = 0;
+#if BRONTAVEL_HAVE_SSE2
+  if (simd) blendSolidSse2(dst, colour, count, opacity, i);
+#else
+  (void)simd;
+#endif
+  const uint32_t source = colour | 0xFF000000u;
+  for (; i < count; ++i) dst[i] = BlendPremultipliedPixel(dst[i], source, opacity);
+}
+
+void CopyKeyedSpan(uint32_t* dst, const uint32_t* src, int count, uint32_t key, bool simd) {
+  int i = 0;
+#if BRONTAVEL_HAVE_SSE2
+  if (simd) copyKeyedSse2(dst, src, count, key, i);
+#else
+  (void)simd;
+#endif
+  for (; i < count; ++i)
+    if ((src[i] & 0xFFFFFF) != key) dst[i] = src[i];
+}
+
+}  // namespace brontavel

@@ -1,0 +1,69 @@
+// The renderer's inner loops, each with a scalar form and an SSE2 form that gives the same
+// bytes. Texels of the 3D paths are premultiplied: a keyed texel is 0, any other texel has
+// alpha 255, so bilinear filtering of all four channels yields colour and coverage at once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace brontavel {
+
+// x * y / 255, rounded, for x, y in 0..255; the same formula in every path.
+inline uint32_t Divide255(uint32_t product) {
+  const uint32_t t = product + 128;
+  return (t + (t >> 8)) >> 8;
+}
+
+inline uint32_t PremultipliedTexel(uint32_t texel, uint32_t key) {
+  return (texel & 0xFFFFFF) == key ? 0u : (texel | 0xFF000000u);
+}
+
+// Bilinear mix of four premultiplied texels with 7-bit weights fx, fy (0..127).
+inline uint32_t BilinearMix(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, uint32_t fx,
+                            uint32_t fy) {
+  uint32_t result = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const uint32_t column0 = ((t00 >> shift) & 255) * (128 - fy) + ((t01 >> shift) & 255) * fy;
+    const uint32_t column1 = ((t10 >> shift) & 255) * (128 - fy) + ((t11 >> shift) & 255) * fy;
+    result |= ((column0 * (128 - fx) + column1 * fx + 8192) >> 14) << shift;
+  }
+  return result;
+}
+
+// One pixel of BlendPremultipliedSpan.
+inline uint32_t BlendPremultipliedPixel(uint32_t d, uint32_t s, uint32_t opacity) {
+  const uint32_t inverse = 255 - Divide255((s >> 24) * opacity);
+  uint32_t result = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const uint32_t channel = Divide255(((s >> shift) & 255) * opacity) +
+                             Divide255(((d >> shift) & 255) * inverse);
+    result |= channel << shift;
+  }
+  return result;
+}
+
+// A texture as the 3D paths read it.
+struct TextureView {
+  const uint32_t* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  uint32_t key = 0;
+};
+
+// Samples count pixels along a span with clamped addressing. (u, v) are texel-space
+// positions in 16.16 fixed point, already shifted by half a texel for bilinear filtering,
+// stepping by (du, dv) per pixel; out gets premultiplied texels.
+void SampleBilinearClamped(const TextureView& texture, int64_t u, int64_t v, int64_t du,
+                           int64_t dv, int count, uint32_t* out, bool simd);
+void SampleNearestClamped(const TextureView& texture, int64_t u, int64_t v, int64_t du,
+                          int64_t dv, int count, uint32_t* out);
+
+// dst = src * opacity + dst * (1 - alpha(src) * opacity), src premultiplied; opacity 0..255.
+void BlendPremultipliedSpan(uint32_t* dst, const uint32_t* src, int count, uint32_t opacity,
+                            bool simd);
+// The span blend for a source of one opaque colour.
+void BlendSolidSpan(uint32_t* dst, uint32_t colour, int count, uint32_t opacity, bool simd);
+// Copies the pixels that differ from key (0x00RRGGBB compared on the low 24 bits).
+void CopyKeyedSpan(uint32_t* dst, const uint32_t* src, int count, uint32_t key, bool simd);
+
+}  // namespace brontavel

@@ -1,0 +1,182 @@
+// 3D sprites: a sprite drawn as a textured quad (zoomed, turned about its centre or placed
+// on four free corners), blended by opacity inside the 3D pass.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/render.h"
+#include "platform/render_raster.h"
+#include "platform/render_spans.h"
+
+namespace brontavel {
+namespace {
+
+// u = a x + b y + c and v = d x + e y + f, in texels, x and y in screen pixels.
+struct AffineMap {
+  double a, b, c, d, e, f;
+};
+
+// The map taking three screen points to three texture points; false when they are in line.
+bool solveAffine(const RasterPoint p[3], const RasterPoint t[3], AffineMap& map) {
+  const double x1 = p[1].x - p[0].x, y1 = p[1].y - p[0].y;
+  const double x2 = p[2].x - p[0].x, y2 = p[2].y - p[0].y;
+  const double det = x1 * y2 - x2 * y1;
+  if (!(std::fabs(det) > 1e-9)) return false;
+  const double u1 = t[1].x - t[0].x, u2 = t[2].x - t[0].x;
+  const double v1 = t[1].y - t[0].y, v2 = t[2].y - t[0].y;
+  map.a = (u1 * y2 - u2 * y1) / det;
+  map.b = (u2 * x1 - u1 * x2) / det;
+  map.d = (v1 * y2 - v2 * y1) / det;
+  map.e = (v2 * x1 - v1 * x2) / det;
+  map.c = t[0].x - map.a * p[0].x - map.b * p[0].y;
+  map.f = t[0].y - map.d * p[0].x - map.e * p[0].y;
+  return std::isfinite(map.a + map.b + map.c + map.d + map.e + map.f);
+}
+
+// 16.16 fixed point, held far from the int64 limits whatever the map.
+int64_t toFixed(double value) {
+  return std::llround(std::clamp(value, -1e12, 1e12) * 65536.0);
+}
+
+// Sine and cosine of a turn in degrees, exact at quarter turns so that they turn pixels
+// onto pixels.
+void turn(double degrees, double& sine, double& cosine) {
+  double reduced = std::fmod(degrees, 360.0);
+  if (reduced < 0) reduced += 360.0;
+  if (reduced == 0) { sine = 0; cosine = 1; return; }
+  if (reduced == 90) { sine = 1; cosine = 0; return; }
+  if (reduced == 180) { sine = 0; cosine = -1; return; }
+  if (reduced == 270) { sine = -1; cosine = 0; return; }
+  const double radians = reduced * (M_PI / 180.0);
+  sine = std::sin(radians);
+  cosine = std::cos(radians);
+}
+
+enum class Uniformity { Mixed, OneColour, AllKeyed };
+
+// A sprite of one colour blends as a solid fill with the same bytes as the filtered path
+// (every tap is that colour), and costs one look at each texel to find out.
+Uniformity uniformity(const Surface& pixels, uint32_t key) {
+  const uint32_t first = pixels.pixels[0];
+  for (uint32_t texel : pixels.pixels)
+    if (texel != first) return Uniformity::Mixed;
+  return first == key ? Uniformity::AllKeyed : Uniformity::OneColour;
+}
+
+}  // namespace
+
+bool Renderer::createSprite3D(int number, int sprite) {
+  if (number < 0 || number > kLastObjectNumber || !isSprite(sprite)) return false;
+  auto made = std::make_unique<Sprite3D>();
+  made->sprite = sprite;
+  sprites3D_[number] = std::move(made);
+  return true;
+}
+
+void Renderer::freeSprite3D(int number) {
+  if (isSprite3D(number)) sprites3D_[number].reset();
+}
+
+bool Renderer::isSprite3D(int number) const {
+  return number >= 0 && number <= kLastObjectNumber && sprites3D_[number];
+}
+
+void Renderer::zoomSprite3D(int number, int width, int height) {
+  if (!isSprite3D(number)) return;
+  Sprite3D& s = *sprites3D_[number];
+  s.zoomWidth = std::max(width, 0);
+  s.zoomHeight = std::max(height, 0);
+  s.zoomed = true;
+  s.freeCorners = false;
+}
+
+void Renderer::rotateSprite3D(int number, float degrees, bool add) {
+  if (!isSprite3D(number) || !std::isfinite(degrees)) return;
+  Sprite3D& s = *sprites3D_[number];
+  s.angle = add ? s.angle + degrees : degrees;
+  s.freeCorners = false;
+}
+
+void Renderer::placeSprite3DCorners(int number, const ScreenPoint corners[4]) {
+  if (!isSprite3D(number) || corners == nullptr) return;
+  Sprite3D& s = *sprites3D_[number];
+  std::copy(corners, corners + 4, s.corners);
+  s.freeCorners = true;
+}
+
+bool Renderer::showSprite3D(int number, int x, int y, int opacity) {
+  if (!passOpen_ || !isSprite3D(number)) return false;
+  const Sprite3D& s = *sprites3D_[number];
+  const Sprite* sprite = findSprite(s.sprite);
+  Surface* target = passSurface();
+  if (sprite == nullptr || target == nullptr) return false;
+  opacity = std::clamp(opacity, 0, 255);
+  if (opacity == 0) return true;
+  const double w = sprite->pixels.width, h = sprite->pixels.height;
+  const RasterPoint texture[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+  RasterPoint quad[4];
+  if (s.freeCorners) {
+    for (int i = 0; i < 4; ++i)
+      quad[i] = {static_cast<double>(x) + s.corners[i].x, static_cast<double>(y) + s.corners[i].y};
+  } else {
+    const double zw = s.zoomed ? s.zoomWidth : w, zh = s.zoomed ? s.zoomHeight : h;
+    if (zw <= 0 || zh <= 0) return true;
+    double sine, cosine;
+    turn(s.angle, sine, cosine);
+    const double cx = x + zw / 2, cy = y + zh / 2;
+    const double offsets[4][2] = {{-zw / 2, -zh / 2}, {zw / 2, -zh / 2}, {zw / 2, zh / 2}, {-zw / 2, zh / 2}};
+    for (int i = 0; i < 4; ++i)
+      quad[i] = {cx + offsets[i][0] * cosine - offsets[i][1] * sine,
+                 cy + offsets[i][0] * sine + offsets[i][1] * cosine};
+  }
+  drawQuad(*sprite, quad, texture, s.freeCorners, opacity);
+  return true;
+}
+
+void Renderer::drawQuad(const Sprite& sprite, const RasterPoint quad[4],
+                        const RasterPoint texture[4], bool twoTriangles, int opacity) {
+  Surface& target = *passSurface();
+  const Rect clip = viewport();
+  const Uniformity kind = uniformity(sprite.pixels, sprite.key);
+  if (kind == Uniformity::AllKeyed) return;
+  const TextureView view{sprite.pixels.pixels.data(), sprite.pixels.width, sprite.pixels.height,
+                         sprite.key};
+  span_.resize(static_cast<size_t>(target.width));
+
+  auto drawPolygon = [&](const RasterPoint* points, int count, const AffineMap& map) {
+    // Bilinear taps sit half a texel up and left of the sampled point.
+    const double shift = bilinear_ ? 0.5 : 0.0;
+    ForEachPolygonSpan(points, count, clip, [&](int y, int x0, int x1) {
+      uint32_t* out = target.row(y) + x0;
+      const int n = x1 - x0;
+      if (kind == Uniformity::OneColour) {
+        BlendSolidSpan(out, sprite.pixels.pixels[0], n, static_cast<uint32_t>(opacity), simd_);
+        return;
+      }
+      const double px = x0 + 0.5, py = y + 0.5;
+      const int64_t u = toFixed(map.a * px + map.b * py + map.c - shift);
+      const int64_t v = toFixed(map.d * px + map.e * py + map.f - shift);
+      const int64_t du = toFixed(map.a), dv = toFixed(map.d);
+      if (bilinear_)
+        SampleBilinearClamped(view, u, v, du, dv, n, span_.data(), simd_);
+      else
+        SampleNearestClamped(view, u, v, du, dv, n, span_.data());
+      BlendPremultipliedSpan(out, span_.data(), n, static_cast<uint32_t>(opacity), simd_);
+    });
+  };
+
+  AffineMap map;
+  if (!twoTriangles) {
+    const RasterPoint corners[3] = {quad[0], quad[1], quad[3]};
+    const RasterPoint texels[3] = {texture[0], texture[1], texture[3]};
+    if (solveAffine(corners, texels, map)) drawPolygon(quad, 4, map);
+    return;
+  }
+  const int triangles[2][3] = {{0, 1, 2}, {0, 2, 3}};
+  for (const auto& triangle : triangles) {
+    const RasterPoint corners[3] = {quad[triangle[0]], quad[triangle[1]], quad[triangle[2]]};
+    const RasterPoint texels[3] = {texture[triangle[0]], texture[triangle[1]], texture[triangle[2]]};
+    if (solveAffine(corners, texels, map)) drawPolygon(corners, 3, map);
+  }
+}
+
+}  // namespace brontavel

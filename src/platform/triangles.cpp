@@ -1,0 +1,263 @@
+// The 3D pass: its target, viewport and state, and the textured-triangle rasteriser
+// (clipping to the near and far planes, culling, perspective-correct texture coordinates
+// that wrap, depth test, linear fog to black).
+#include <algorithm>
+#include <cmath>
+
+#include "platform/render.h"
+#include "platform/render_raster.h"
+#include "platform/render_spans.h"
+
+namespace brontavel {
+namespace {
+
+// A corner on its way through the pipeline: clip-space position, texture coordinates and
+// the view-space depth that the fog reads.
+struct ClipVertex {
+  float x, y, z, w;
+  float u, v;
+  float viewZ;
+};
+
+ClipVertex mix(const ClipVertex& a, const ClipVertex& b, float t) {
+  auto lerp = [t](float p, float q) { return p + (q - p) * t; };
+  return {lerp(a.x, b.x), lerp(a.y, b.y), lerp(a.z, b.z), lerp(a.w, b.w),
+          lerp(a.u, b.u), lerp(a.v, b.v), lerp(a.viewZ, b.viewZ)};
+}
+
+// Keeps the part of the polygon where distance() >= 0.
+template <typename Distance>
+int clipPolygon(const ClipVertex* in, int count, ClipVertex* out, Distance distance) {
+  int written = 0;
+  for (int i = 0; i < count; ++i) {
+    const ClipVertex& a = in[i];
+    const ClipVertex& b = in[(i + 1) % count];
+    const float da = distance(a), db = distance(b);
+    if (da >= 0) out[written++] = a;
+    if ((da >= 0) != (db >= 0)) out[written++] = mix(a, b, da / (da - db));
+  }
+  return written;
+}
+
+// Screen-space corner with the values that vary linearly across the screen.
+struct ScreenVertex {
+  double x, y;
+  double depth, inverseW, uOverW, vOverW, viewZOverW;
+};
+
+// d(value)/dx, d(value)/dy and value at the screen origin, for one attribute.
+struct Gradient {
+  double dx = 0, dy = 0, origin = 0;
+  double at(double x, double y) const { return origin + dx * x + dy * y; }
+};
+
+Gradient gradientOf(const ScreenVertex& p0, const ScreenVertex& p1, const ScreenVertex& p2,
+                    double v0, double v1, double v2) {
+  const double x1 = p1.x - p0.x, y1 = p1.y - p0.y, x2 = p2.x - p0.x, y2 = p2.y - p0.y;
+  const double det = x1 * y2 - x2 * y1;
+  Gradient g;
+  g.dx = ((v1 - v0) * y2 - (v2 - v0) * y1) / det;
+  g.dy = ((v2 - v0) * x1 - (v1 - v0) * x2) / det;
+  g.origin = v0 - g.dx * p0.x - g.dy * p0.y;
+  return g;
+}
+
+// Texel fetch with wrapping addressing, premultiplied.
+uint32_t sampleWrapped(const TextureView& t, float u, float v, bool bilinear) {
+  const float fu = u - std::floor(u), fv = v - std::floor(v);
+  if (!bilinear) {
+    const int x = std::min(static_cast<int>(fu * t.width), t.width - 1);
+    const int y = std::min(static_cast<int>(fv * t.height), t.height - 1);
+    return PremultipliedTexel(t.pixels[static_cast<size_t>(y) * t.width + x], t.key);
+  }
+  const float tx = fu * t.width - 0.5f, ty = fv * t.height - 0.5f;
+  const float floorX = std::floor(tx), floorY = std::floor(ty);
+  const uint32_t fx = std::min(static_cast<uint32_t>((tx - floorX) * 128.0f), 127u);
+  const uint32_t fy = std::min(static_cast<uint32_t>((ty - floorY) * 128.0f), 127u);
+  int x0 = static_cast<int>(floorX), y0 = static_cast<int>(floorY);
+  x0 = x0 < 0 ? t.width - 1 : std::min(x0, t.width - 1);
+  y0 = y0 < 0 ? t.height - 1 : std::min(y0, t.height - 1);
+  const int x1 = x0 + 1 == t.width ? 0 : x0 + 1;
+  const int y1 = y0 + 1 == t.height ? 0 : y0 + 1;
+  const uint32_t* row0 = t.pixels + static_cast<size_t>(y0) * t.width;
+  const uint32_t* row1 = t.pixels + static_cast<size_t>(y1) * t.width;
+  return BilinearMix(PremultipliedTexel(row0[x0], t.key), PremultipliedTexel(row0[x1], t.key),
+                     PremultipliedTexel(row1[x0], t.key), PremultipliedTexel(row1[x1], t.key), fx,
+                     fy);
+}
+
+}  // namespace
+
+uint32_t FogFactor(float viewZ, float start, float end) {
+  float f;
+  if (end == start)
+    f = viewZ <= start ? 1.0f : 0.0f;
+  else
+    f = std::clamp((end - viewZ) / (end - start), 0.0f, 1.0f);
+  return static_cast<uint32_t>(std::lround(f * 255.0f));
+}
+
+bool Renderer::begin3D(int target) {
+  if (targetSurface(target) == nullptr) return false;
+  passOpen_ = true;
+  passTarget_ = target;
+  return true;
+}
+
+void Renderer::end3D() { passOpen_ = false; }
+
+Surface* Renderer::passSurface() { return targetSurface(passTarget_); }
+
+void Renderer::setViewport(Rect viewport) {
+  viewport_ = viewport;
+  viewportSet_ = true;
+}
+
+void Renderer::resetViewport() { viewportSet_ = false; }
+
+Rect Renderer::viewport() const {
+  const Surface* target = &backBuffer_;
+  if (passTarget_ != kBackBuffer) {
+    const Sprite* sprite = findSprite(passTarget_);
+    if (sprite == nullptr) return {};
+    target = &sprite->pixels;
+  }
+  if (!viewportSet_) return {0, 0, target->width, target->height};
+  const int64_t x0 = std::max<int64_t>(viewport_.x, 0), y0 = std::max<int64_t>(viewport_.y, 0);
+  const int64_t x1 = std::min<int64_t>(static_cast<int64_t>(viewport_.x) + viewport_.width, target->width);
+  const int64_t y1 = std::min<int64_t>(static_cast<int64_t>(viewport_.y) + viewport_.height, target->height);
+  if (x0 >= x1 || y0 >= y1) return {};
+  return {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+          static_cast<int>(y1 - y0)};
+}
+
+void Renderer::clearViewport(uint32_t colour) {
+  Surface* target = passSurface();
+  if (target == nullptr) return;
+  const Rect area = viewport();
+  for (int y = area.y; y < area.y + area.height; ++y)
+    std::fill(target->row(y) + area.x, target->row(y) + area.x + area.width, colour & 0xFFFFFF);
+  if (passTarget_ == kBackBuffer && hasDepthBuffer())
+    for (int y = area.y; y < area.y + area.height; ++y) {
+      float* row = depth_.data() + static_cast<size_t>(y) * backBuffer_.width;
+      std::fill(row + area.x, row + area.x + area.width, 1.0f);
+    }
+}
+
+bool Renderer::createDepthBuffer() {
+  depth_.assign(backBuffer_.pixels.size(), 1.0f);
+  return true;
+}
+
+void Renderer::freeDepthBuffer() { depth_.clear(); }
+
+void Renderer::setDepthTest(bool enabled) { depthTest_ = enabled; }
+void Renderer::setWorldMatrix(const Matrix4& world) { world_ = world; }
+void Renderer::setViewMatrix(const Matrix4& view) { view_ = view; }
+void Renderer::setProjectionMatrix(const Matrix4& projection) { projection_ = projection; }
+void Renderer::setCullMode(int mode) { cullMode_ = mode; }
+
+void Renderer::setFog(bool enabled, float start, float end) {
+  fog_ = enabled;
+  fogStart_ = start;
+  fogEnd_ = end;
+}
+
+void Renderer::setTextureTransform(const TextureTransform& transform) {
+  textureTransform_ = transform;
+}
+
+void Renderer::setBilinearFiltering(bool enabled) { bilinear_ = enabled; }
+
+void Renderer::drawTriangles(int textureSprite, const TexturedVertex* vertices,
+                             size_t vertexCount) {
+  const Sprite* texture = findSprite(textureSprite);
+  Surface* target = passSurface();
+  if (!passOpen_ || texture == nullptr || target == nullptr || vertices == nullptr) return;
+  const Rect clip = viewport();
+  if (clip.width <= 0 || clip.height <= 0) return;
+  const TextureView view{texture->pixels.pixels.data(), texture->pixels.width,
+                         texture->pixels.height, texture->key};
+  const bool depthTest = depthTest_ && passTarget_ == kBackBuffer && hasDepthBuffer();
+  const Matrix4 worldView = MultiplyMatrices(world_, view_);
+  const TextureTransform& tt = textureTransform_;
+
+  for (size_t first = 0; first + 3 <= vertexCount; first += 3) {
+    ClipVertex polygon[8], clipped[8];
+    for (int i = 0; i < 3; ++i) {
+      const TexturedVertex& in = vertices[first + i];
+      const Vector4 eye = TransformPoint(worldView, in.x, in.y, in.z);
+      const Vector4 c = TransformPoint(projection_, eye.x, eye.y, eye.z);
+      polygon[i] = {c.x, c.y, c.z, c.w, tt.a * in.u + tt.b * in.v + tt.offsetU,
+                    tt.c * in.u + tt.d * in.v + tt.offsetV, eye.z};
+    }
+    int count = clipPolygon(polygon, 3, clipped, [](const ClipVertex& p) { return p.z; });
+    count = clipPolygon(clipped, count, polygon, [](const ClipVertex& p) { return p.w - p.z; });
+    count = clipPolygon(polygon, count, clipped, [](const ClipVertex& p) { return p.w - 1e-6f; });
+    if (count < 3) continue;
+
+    ScreenVertex screen[8];
+    RasterPoint outline[8];
+    double area = 0;
+    for (int i = 0; i < count; ++i) {
+      const ClipVertex& p = clipped[i];
+      const double inverseW = 1.0 / p.w;
+      screen[i] = {clip.x + (1.0 + p.x * inverseW) * clip.width / 2.0,
+                   clip.y + (1.0 - p.y * inverseW) * clip.height / 2.0,
+                   p.z * inverseW, inverseW, p.u * inverseW, p.v * inverseW, p.viewZ * inverseW};
+      outline[i] = {screen[i].x, screen[i].y};
+    }
+    for (int i = 0; i < count; ++i) {
+      const ScreenVertex& a = screen[i];
+      const ScreenVertex& b = screen[(i + 1) % count];
+      area += a.x * b.y - b.x * a.y;
+    }
+    // y runs down the screen, so a positive area is a clockwise turn.
+    if (!(area != 0) || !std::isfinite(area)) continue;
+    if (cullMode_ == kCullClockwise && area > 0) continue;
+    if (cullMode_ == kCullCounterClockwise && area < 0) continue;
+
+    // The clipped polygon is flat, so one set of gradients serves all of it; they are taken
+    // from its widest corner triangle.
+    int best = 1;
+    double bestArea = 0;
+    for (int i = 1; i + 1 < count; ++i) {
+      const double a = std::fabs((screen[i].x - screen[0].x) * (screen[i + 1].y - screen[0].y) -
+                                 (screen[i + 1].x - screen[0].x) * (screen[i].y - screen[0].y));
+      if (a > bestArea) { bestArea = a; best = i; }
+    }
+    if (!(bestArea > 1e-12)) continue;
+    const ScreenVertex &p0 = screen[0], &p1 = screen[best], &p2 = screen[best + 1];
+    const Gradient depth = gradientOf(p0, p1, p2, p0.depth, p1.depth, p2.depth);
+    const Gradient inverseW = gradientOf(p0, p1, p2, p0.inverseW, p1.inverseW, p2.inverseW);
+    const Gradient uOverW = gradientOf(p0, p1, p2, p0.uOverW, p1.uOverW, p2.uOverW);
+    const Gradient vOverW = gradientOf(p0, p1, p2, p0.vOverW, p1.vOverW, p2.vOverW);
+    const Gradient zOverW = gradientOf(p0, p1, p2, p0.viewZOverW, p1.viewZOverW, p2.viewZOverW);
+
+    ForEachPolygonSpan(outline, count, clip, [&](int y, int x0, int x1) {
+      uint32_t* out = target->row(y);
+      float* depthRow = depthTest ? depth_.data() + static_cast<size_t>(y) * backBuffer_.width : nullptr;
+      const double py = y + 0.5;
+      for (int x = x0; x < x1; ++x) {
+        const double px = x + 0.5;
+        const float z = static_cast<float>(depth.at(px, py));
+        if (depthRow && !(z <= depthRow[x])) continue;
+        const double w = 1.0 / inverseW.at(px, py);
+        uint32_t texel = sampleWrapped(view, static_cast<float>(uOverW.at(px, py) * w),
+                                       static_cast<float>(vOverW.at(px, py) * w), bilinear_);
+        if ((texel >> 24) == 0) continue;
+        if (fog_) {
+          const uint32_t f = FogFactor(static_cast<float>(zOverW.at(px, py) * w), fogStart_, fogEnd_);
+          uint32_t fogged = texel & 0xFF000000u;
+          for (int shift = 0; shift < 24; shift += 8)
+            fogged |= Divide255(((texel >> shift) & 255) * f) << shift;
+          texel = fogged;
+        }
+        out[x] = BlendPremultipliedPixel(out[x], texel, 255);
+        if (depthRow) depthRow[x] = z;
+      }
+    });
+  }
+}
+
+}  // namespace brontavel

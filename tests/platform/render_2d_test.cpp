@@ -1,0 +1,241 @@
+// Sprites, blits, grabbing and drawing blocks of the software renderer.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/picture.h"
+#include "platform/render.h"
+
+namespace brontavel {
+namespace {
+
+constexpr uint32_t kBackground = 0x102030;
+
+// Pixel (x, y) of the test sprites: distinct, never black and never the background.
+uint32_t patternPixel(int x, int y) { return 0x400000u + (static_cast<uint32_t>(y) << 8) + x + 1; }
+
+void makePatternSprite(Renderer& r, int number, int width, int height) {
+  ASSERT_TRUE(r.createSprite(number, width, height));
+  Surface& s = *r.spriteSurface(number);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) s.row(y)[x] = patternPixel(x, y);
+}
+
+struct BlitCase {
+  const char* name;
+  int x, y;
+};
+
+class BlitClipping : public testing::TestWithParam<BlitCase> {};
+
+TEST_P(BlitClipping, CopiesExactlyThePartInsideTheTarget) {
+  const BlitCase c = GetParam();
+  Renderer r(8, 6);
+  r.clear(kBackground);
+  makePatternSprite(r, 1, 4, 3);
+  r.showSprite(1, c.x, c.y);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const int sx = x - c.x, sy = y - c.y;
+      const bool covered = sx >= 0 && sx < 4 && sy >= 0 && sy < 3;
+      EXPECT_EQ(r.backBuffer().row(y)[x], covered ? patternPixel(sx, sy) : kBackground)
+          << "at " << x << ", " << y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryEdgeAndCorner, BlitClipping,
+    testing::Values(BlitCase{"inside", 2, 2}, BlitCase{"top_left", -2, -1},
+                    BlitCase{"top_right", 6, -1}, BlitCase{"bottom_left", -2, 4},
+                    BlitCase{"bottom_right", 6, 4}, BlitCase{"top", 2, -2},
+                    BlitCase{"bottom", 2, 5}, BlitCase{"left", -3, 2}, BlitCase{"right", 7, 2},
+                    BlitCase{"far_left", -100, 0}, BlitCase{"far_below", 0, 1000000},
+                    BlitCase{"int_minimum", INT32_MIN, INT32_MIN},
+                    BlitCase{"int_maximum", INT32_MAX, INT32_MAX}),
+    [](const testing::TestParamInfo<BlitCase>& info) { return std::string(info.param.name); });
+
+TEST(Sprites, NewSpritesAreBlackAndUndecodablePicturesMakeNone) {
+  Renderer r(4, 4);
+  ASSERT_TRUE(r.createSprite(7, 3, 2, true));
+  for (uint32_t pixel : r.spriteSurface(7)->pixels) EXPECT_EQ(pixel, 0u);
+  const uint8_t garbage[] = {1, 2, 3, 4, 5};
+  EXPECT_FALSE(r.createSpriteFromPicture(8, garbage, sizeof garbage));
+  EXPECT_FALSE(r.isSprite(8));
+  EXPECT_FALSE(r.createSprite(70000, 2, 2));
+  EXPECT_FALSE(r.createSprite(9, 0, 2));
+}
+
+TEST(Sprites, KeyedDisplayLeavesTransparentPixelsAndClipShowsOnlyItsRectangle) {
+  Renderer r(6, 3);
+  r.clear(kBackground);
+  makePatternSprite(r, 1, 6, 3);
+  Surface& s = *r.spriteSurface(1);
+  s.row(1)[2] = 0xFF00FF;
+  s.row(0)[0] = 0xFF00FF;
+  r.setSpriteTransparentColour(1, 255, 0, 255);
+  r.showSpriteKeyed(1, 0, 0);
+  EXPECT_EQ(r.backBuffer().row(1)[2], kBackground);
+  EXPECT_EQ(r.backBuffer().row(0)[0], kBackground);
+  EXPECT_EQ(r.backBuffer().row(1)[3], patternPixel(3, 1));
+
+  r.clear(kBackground);
+  r.clipSprite(1, 4, 1, 5, 5);  // cut to the sprite: 2 x 2 from (4, 1)
+  r.showSprite(1, 0, 0);
+  EXPECT_EQ(r.backBuffer().row(0)[0], patternPixel(4, 1));
+  EXPECT_EQ(r.backBuffer().row(1)[1], patternPixel(5, 2));
+  EXPECT_EQ(r.backBuffer().row(0)[2], kBackground);
+  EXPECT_EQ(r.backBuffer().row(2)[0], kBackground);
+}
+
+TEST(Sprites, DisplayTargetAndGrabSourceCanBeSprites) {
+  Renderer r(8, 8);
+  makePatternSprite(r, 1, 2, 2);
+  ASSERT_TRUE(r.createSprite(2, 4, 4));
+  r.setDisplayTarget(2);
+  r.showSprite(1, 1, 1);
+  r.setDisplayTarget(kBackBuffer);
+  EXPECT_EQ(r.spriteSurface(2)->row(2)[2], patternPixel(1, 1));
+  EXPECT_EQ(r.backBuffer().row(1)[1], 0u);
+
+  r.setGrabSource(2);
+  r.setSpriteKey(3, 0);
+  ASSERT_TRUE(r.createSprite(3, 1, 1));
+  r.setSpriteKey(3, 0x00FF00);
+  ASSERT_TRUE(r.grabSprite(3, 1, 1, 5, 2));  // runs past the right edge
+  EXPECT_EQ(r.spriteWidth(3), 5);
+  EXPECT_EQ(r.spriteKey(3), 0x00FF00u) << "a grab into a sprite keeps its colour key";
+  EXPECT_EQ(r.spriteSurface(3)->row(0)[0], patternPixel(0, 0));
+  EXPECT_EQ(r.spriteSurface(3)->row(0)[4], 0u) << "outside the source is black";
+}
+
+TEST(Sprites, SavedBmpDecodesToTheSamePixels) {
+  Renderer r(3, 2);
+  makePatternSprite(r, 5, 3, 2);
+  const std::string path = std::string(BRONTAVEL_BINARY_DIR) + "/render-save-test.bmp";
+  ASSERT_TRUE(r.saveBmp(5, path));
+  FILE* file = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  std::vector<uint8_t> bytes(4096);
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+  std::fclose(file);
+  std::remove(path.c_str());
+  Surface decoded;
+  ASSERT_TRUE(DecodePicture(bytes.data(), bytes.size(), decoded));
+  EXPECT_EQ(decoded.pixels, r.spriteSurface(5)->pixels);
+  EXPECT_FALSE(r.saveBmp(6, path));
+}
+
+// Mirror copies of a sprite onto itself, as the effects turn their pictures.
+struct MirrorCase {
+  const char* name;
+  Rect source;
+  int x, y, width, height;
+  bool flipX, flipY;
+};
+
+class Mirroring : public testing::TestWithParam<MirrorCase> {};
+
+TEST_P(Mirroring, NegativeExtentsTurnTheSprite) {
+  const MirrorCase c = GetParam();
+  const int w = 5, h = 4;
+  Renderer r(1, 1);
+  makePatternSprite(r, 1, w, h);
+  ASSERT_TRUE(r.beginDrawing(1));
+  r.drawSpriteStretched(1, c.source, c.x, c.y, c.width, c.height);
+  r.endDrawing();
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      EXPECT_EQ(r.spriteSurface(1)->row(y)[x],
+                patternPixel(c.flipX ? w - 1 - x : x, c.flipY ? h - 1 - y : y))
+          << "at " << x << ", " << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SelfCopies, Mirroring,
+    testing::Values(MirrorCase{"left_right", {0, 0, 5, 4}, 5, 0, -6, 4, true, false},
+                    MirrorCase{"upside_down", {0, 0, 5, 4}, 0, 4, 5, -5, false, true},
+                    MirrorCase{"plain_copy", {0, 0, 5, 4}, 0, 0, 5, 4, false, false}),
+    [](const testing::TestParamInfo<MirrorCase>& info) { return std::string(info.param.name); });
+
+TEST(Stretch, DoublesEachPixelAndClipsAtTheEdges) {
+  Renderer r(6, 4);
+  r.clear(kBackground);
+  makePatternSprite(r, 1, 2, 2);
+  ASSERT_TRUE(r.beginDrawing(kBackBuffer));
+  r.drawSpriteStretched(1, {0, 0, 2, 2}, 3, 1, 4, 4);
+  r.endDrawing();
+  const Surface& b = r.backBuffer();
+  EXPECT_EQ(b.row(0)[3], kBackground);
+  EXPECT_EQ(b.row(1)[3], patternPixel(0, 0));
+  EXPECT_EQ(b.row(2)[4], patternPixel(0, 0));
+  EXPECT_EQ(b.row(1)[5], patternPixel(1, 0));
+  EXPECT_EQ(b.row(3)[5], patternPixel(1, 1));
+}
+
+// Renders primitives and compares with a picture written as text: '#' front, '.' back.
+void expectPicture(const Renderer& r, const std::vector<std::string>& rows, uint32_t front) {
+  for (size_t y = 0; y < rows.size(); ++y)
+    for (size_t x = 0; x < rows[y].size(); ++x)
+      EXPECT_EQ(r.backBuffer().row(static_cast<int>(y))[x], rows[y][x] == '#' ? front : 0u)
+          << "at " << x << ", " << y;
+}
+
+TEST(Drawing, LineLeavesOutItsEndPoint) {
+  Renderer r(6, 3);
+  ASSERT_TRUE(r.beginDrawing(kBackBuffer));
+  r.drawLine(0, 0, 5, 2, 0xFFFFFF);
+  r.drawLine(5, 0, 5, 0, 0xFFFFFF);  // empty
+  r.endDrawing();
+  expectPicture(r, {"##....", "..##..", "....#."}, 0xFFFFFF);
+}
+
+TEST(Drawing, BoxOutlineFilledBoxAndDisc) {
+  Renderer r(7, 5);
+  ASSERT_TRUE(r.beginDrawing(kBackBuffer));
+  r.drawBox(0, 0, 4, 3, 0xFF, false);
+  r.drawBox(5, 3, 9, 9, 0xFF, true);  // clipped
+  r.endDrawing();
+  expectPicture(r, {"####...", "#..#...", "####...", ".....##", ".....##"}, 0xFF);
+
+  Renderer d(7, 7);
+  ASSERT_TRUE(d.beginDrawing(kBackBuffer));
+  d.drawDisc(3, 3, 2, 0xFF);
+  d.drawDisc(6, 6, 0, 0xFF);  // radius 0 draws nothing
+  d.endDrawing();
+  expectPicture(d, {".......", "..##...", ".####..", ".####..", "..##...", ".......", "......."},
+                0xFF);
+}
+
+TEST(Drawing, TextPaintsFrontAndBackAndPointReadsBack) {
+  Renderer r(20, 16);
+  r.clear(kBackground);
+  ASSERT_TRUE(r.beginDrawing(kBackBuffer));
+  r.drawText(0, 0, "I", 0xFFFFFF, 0x000000);
+  r.drawText(8, 0, "I", 0xFFFFFF, kNoBackColour);
+  EXPECT_EQ(r.readPoint(3, 0), 0xFFFFFFu) << "top bar of the I";
+  EXPECT_EQ(r.readPoint(0, 0), 0x000000u) << "background of an opaque cell";
+  EXPECT_EQ(r.readPoint(8, 0), kBackground) << "background left as it was";
+  EXPECT_EQ(r.readPoint(11, 0), 0xFFFFFFu);
+  EXPECT_EQ(r.readPoint(-1, 0), kInvalidColour);
+  EXPECT_EQ(r.readPoint(20, 0), kInvalidColour);
+  r.endDrawing();
+  EXPECT_EQ(r.readPoint(3, 0), kInvalidColour) << "no block open";
+}
+
+TEST(Drawing, FarAwayPrimitivesDrawNothingAndReturn) {
+  Renderer r(4, 4);
+  ASSERT_TRUE(r.beginDrawing(kBackBuffer));
+  r.drawLine(-2000000000, 1, 2000000000, 2, 0xFF);
+  r.drawLine(0, -2000000000, 0, 2000000000, 0xFF);
+  r.drawBox(-2000000000, -2000000000, 2147483647, 2147483647, 0xFF, false);
+  r.drawDisc(2000000000, 0, 2000000000, 0xFF);
+  r.drawText(2147483600, 0, "far away", 0xFF, 0);
+  r.drawSpriteStretched(1, {0, 0, 1, 1}, 0, 0, 4, 4);  // no such sprite
+  r.endDrawing();
+  EXPECT_EQ(r.backBuffer().row(1)[0], 0xFFu) << "the line's visible part is drawn";
+}
+
+}  // namespace
+}  // namespace brontavel
