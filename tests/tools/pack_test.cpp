@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <bit>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -302,6 +304,39 @@ TEST_F(PackTest, DumpKeepsSlotsThatNoFieldFormReproduces) {
 
   ASSERT_EQ(runPack({"--dump", (root_ / "odd").string(), (root_ / "dump").string()},
                     root_ / "errors.txt").exitCode, 0);
+  const RunResult packed = pack(root_ / "dump" / "demo.toml", root_ / "out" / "again");
+  ASSERT_EQ(packed.exitCode, 0) << packed.errors;
+  EXPECT_EQ(test::ReadFileBytes((root_ / "out" / "again").string()), player);
+}
+
+// Any 32-bit value of an integer, colour or switch field and any float but NaN comes back
+// from the dump as a TOML value, not as a whole-payload file.
+TEST_F(PackTest, EveryScalarValueDumpsFieldByField) {
+  std::vector<uint8_t> player = test::ReadFileBytes(kBlankPlayer);
+  uint8_t* block = const_cast<uint8_t*>(slotBlockOf(player));
+  ASSERT_NE(block, nullptr);
+  std::mt19937 generator(11);
+  auto fillWords = [&](SlotId id, size_t words) {
+    uint8_t* payload = block + slotOffset(id) + kSlotTagSize;
+    for (size_t i = 0; i < words; ++i) writeInt32(payload + 4 * i, static_cast<int32_t>(generator()));
+  };
+  fillWords(SlotId::DAT, 25);
+  fillWords(SlotId::SCR, 12);
+  fillWords(SlotId::RGI, 4 + 21 * 4);
+  fillWords(SlotId::R3D, 6);
+  uint8_t* floats = block + slotOffset(SlotId::R3D) + kSlotTagSize + 24;
+  const float special[] = {-0.0f, INFINITY, -INFINITY, 1e-45f, 3.4028235e38f, 0.1f};
+  for (size_t i = 0; i < 12; ++i) {
+    float value = i < std::size(special) ? special[i] : NAN;
+    while (std::isnan(value)) value = std::bit_cast<float>(static_cast<uint32_t>(generator()));
+    writeFloat(floats + 4 * i, value);
+  }
+  writeFile(root_ / "random", player);
+
+  ASSERT_EQ(runPack({"--dump", (root_ / "random").string(), (root_ / "dump").string()},
+                    root_ / "errors.txt").exitCode, 0);
+  const std::vector<uint8_t> dumped = test::ReadFileBytes((root_ / "dump" / "demo.toml").string());
+  EXPECT_EQ(std::string(dumped.begin(), dumped.end()).find("payload_file"), std::string::npos);
   const RunResult packed = pack(root_ / "dump" / "demo.toml", root_ / "out" / "again");
   ASSERT_EQ(packed.exitCode, 0) << packed.errors;
   EXPECT_EQ(test::ReadFileBytes((root_ / "out" / "again").string()), player);
