@@ -197,6 +197,12 @@ TEST_P(Relocation, OnlyAMovedImageIsRelocatedAndOnlyHighLowAndDir64) {
   for (uint32_t slot : {kAbsoluteSlot, kHighSlot, kUnlistedSlot}) {
     EXPECT_EQ(slotValue(second, slot), original) << std::hex << slot;
   }
+  // The mapped headers carry the base the image really got.
+  for (const MappedLibrary* library : {first, second}) {
+    const uint8_t* field = library->codeBase + test::kPeOptionalOffset + (pe32Plus ? 24 : 28);
+    const uint64_t base = reinterpret_cast<uintptr_t>(library->codeBase);
+    EXPECT_EQ(pe32Plus ? test::getU64(field) : test::getU32(field), pe32Plus ? base : static_cast<uint32_t>(base));
+  }
   UnmapLibraryImage(first);
   UnmapLibraryImage(second);
 }
@@ -217,6 +223,62 @@ TEST_F(LibraryLoader, MovedImageWithoutRelocationsIsMappedUnrelocated) {
   EXPECT_EQ(slotValue(second, kDir64Slot), base + kPointedRva);
   UnmapLibraryImage(first);
   UnmapLibraryImage(second);
+}
+
+struct WalkCase {
+  const char* name;
+  bool zeroBlockBetween;      // an all-zero block header between the two blocks
+  bool directoryCoversBoth;   // else the directory ends after the first block
+  bool secondApplied;
+};
+
+class RelocationWalk : public LibraryLoader, public ::testing::WithParamInterface<WalkCase> {};
+
+// Two blocks: the first relocates the HIGHLOW slot, the second the unlisted one. The walk
+// ends at a zero page or at the end of the directory, whichever comes first.
+TEST_P(RelocationWalk, EndsAtAZeroPageOrTheDirectoryEnd) {
+  const WalkCase& c = GetParam();
+  PeImage image = playerImage({.imageBase = 0, .withEntryPoint = false});
+  std::vector<uint8_t> blocks = test::BuildRelocations({{3, kHighLowSlot}});
+  const uint32_t firstSize = static_cast<uint32_t>(blocks.size());
+  if (c.zeroBlockBetween) blocks.resize(blocks.size() + 8, 0);
+  const std::vector<uint8_t> second = test::BuildRelocations({{3, kUnlistedSlot}});
+  blocks.insert(blocks.end(), second.begin(), second.end());
+  image.sections[4].data = blocks;
+  image.directories[test::kDirectoryRelocation] = {
+      kRelocationRva, c.directoryCoversBoth ? static_cast<uint32_t>(blocks.size()) : firstSize};
+  MappedLibrary* library = map(test::WritePe(image));
+  ASSERT_NE(library, nullptr);
+  const uint32_t delta = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(library->codeBase));
+  EXPECT_EQ(static_cast<uint32_t>(slotValue(library, kHighLowSlot)), kPointedRva + delta);
+  EXPECT_EQ(static_cast<uint32_t>(slotValue(library, kUnlistedSlot)), kPointedRva + (c.secondApplied ? delta : 0));
+  UnmapLibraryImage(library);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RelocationWalk,
+                         ::testing::Values(WalkCase{"BothBlocks", false, true, true},
+                                           WalkCase{"DirectoryEndsAfterTheFirst", false, false, false},
+                                           WalkCase{"ZeroPageBetween", true, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The headers are copied as long as SizeOfHeaders says and no further: the file bytes after
+// them are section data and do not belong before the first section.
+TEST_F(LibraryLoader, HeadersAreCopiedNoFurtherThanSizeOfHeaders) {
+  PeImage image;
+  image.sections.push_back({0x1000, std::vector<uint8_t>(0x100, 0xAA), test::kSectionData});
+  const std::vector<uint8_t> bytes = test::WritePe(image);
+  const uint32_t sizeOfHeaders = test::getU32(bytes.data() + test::kPeOptionalOffset + 60);
+  ASSERT_EQ(bytes[sizeOfHeaders], 0xAA) << "section data follows the headers in the file";
+  MappedLibrary* library = map(bytes);
+  ASSERT_NE(library, nullptr);
+  const size_t imageBaseField = test::kPeOptionalOffset + 24;  // rewritten with the real base
+  EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + imageBaseField, library->codeBase));
+  EXPECT_TRUE(std::equal(bytes.begin() + imageBaseField + 8, bytes.begin() + sizeOfHeaders,
+                         library->codeBase + imageBaseField + 8));
+  for (uint32_t rva = sizeOfHeaders; rva < sizeOfHeaders + test::kPeNtOffset; ++rva) {
+    ASSERT_EQ(library->codeBase[rva], 0) << std::hex << rva;
+  }
+  UnmapLibraryImage(library);
 }
 
 struct EntryCase {
@@ -517,6 +579,7 @@ const MalformedCase kMalformed[] = {
     {"ZeroSizeOfImage", [](auto& b) { setU32(b, kOptional + 56, 0); }},
     {"HugeSizeOfImage", [](auto& b) { setU32(b, kOptional + 56, 0xFFFFFFFF); }},
     {"EntryPointOutsideTheImage", [](auto& b) { setU32(b, kOptional + 16, 0x7FFFFFFF); }},
+    {"EntryPointNotExecutable", [](auto& b) { setU32(b, kOptional + 16, kDataRva); }},
     {"RawDataPastTheFile", [](auto& b) { setU32(b, sectionField(1, 20), static_cast<uint32_t>(b.size()) - 8); }},
     {"RawDataOffsetOverflows", [](auto& b) { setU32(b, sectionField(1, 20), 0xFFFFFFF0); }},
     {"SectionPastTheImage", [](auto& b) { setU32(b, sectionField(1, 12), 0xFFFFF000); }},
