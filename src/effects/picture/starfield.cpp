@@ -1,0 +1,96 @@
+#include "effects/picture/starfield.h"
+
+#include "fxlib/fxlib.h"
+#include "fxlib/slot_picture.h"
+#include "fxlib/textures.h"
+#include "platform/render.h"
+
+namespace brontavel {
+
+namespace {
+
+constexpr float kBaseSpeed = 0.5f;
+
+bool is3D(const StarfieldSettings& settings) { return settings.mode >= 2; }
+
+void load2D(Starfield& starfield, FXLib& fx, Renderer& renderer, Backend& backend,
+            ObjectNumberAllocator& numbers, const PictureBytes& picture,
+            const StarfieldScreen& screen) {
+  const StarfieldSettings& s = starfield.settings;
+  const bool withPicture = s.usePicture != 0;
+  const StarArea area = Stars2DArea(screen.width, screen.height, screen.border, withPicture);
+  CreateStars2D(fx, backend, s.starCount, s.layers, kBaseSpeed, area.x, area.y, area.width,
+                area.height);
+  if (!withPicture) {
+    SetStars2DLayerGreys(fx, s.layers);
+    return;
+  }
+  SetStars2DPicture(fx, renderer, numbers, 0, picture.data, picture.size);
+  SetTransparentColour(renderer, fx.stars2D.pictures[0].sprite, screen.transparentColour);
+}
+
+void load3D(Starfield& starfield, FXLib& fx, Renderer& renderer, Backend& backend,
+            ObjectNumberAllocator& numbers, const PictureBytes& picture,
+            const StarfieldScreen& screen) {
+  const StarfieldSettings& s = starfield.settings;
+  CreateStars3D(fx, backend, s.starCount, static_cast<float>(s.layers) * 10.0f, 0,
+                screen.border + 5, screen.width, screen.height - screen.border);
+  if (s.usePicture == 0) return;
+  SetTexture3D(fx, renderer, numbers, kStarfieldTexture, picture.data, picture.size);
+  SetTransparentColour(renderer, fx.textures[kStarfieldTexture].sprite, screen.transparentColour);
+}
+
+}  // namespace
+
+void ReadStarfieldSettings(Starfield& starfield, const Slots& slots) {
+  StarfieldSettings& s = starfield.settings;
+  s.starCount = slots.int32(SlotId::STA, 0);
+  s.layers = slots.int32(SlotId::STA, 4);
+  s.mode = slots.int32(SlotId::STA, 8);
+  s.speed = slots.float32(SlotId::STA, 12);
+  s.rotateX = slots.int32(SlotId::STA, 16);
+  s.rotateY = slots.int32(SlotId::STA, 20);
+  s.rotateZ = slots.int32(SlotId::STA, 24);
+  s.usePicture = slots.int32(SlotId::STA, 28);
+}
+
+void LoadStarfield(Starfield& starfield, FXLib& fx, Renderer& renderer, Backend& backend,
+                   ObjectNumberAllocator& numbers, SlotDataState& slotData, MemoryArena& arena,
+                   const Slots& slots, const StarfieldScreen& screen) {
+  PictureBytes picture;
+  if (starfield.settings.usePicture != 0)
+    picture = SlotPicture(slotData, arena, slots, SlotId::STA, kStarfieldPictureOffset,
+                          kStarfieldPictureBytes);
+  if (is3D(starfield.settings))
+    load3D(starfield, fx, renderer, backend, numbers, picture, screen);
+  else
+    load2D(starfield, fx, renderer, backend, numbers, picture, screen);
+  starfield.direction = 0;
+  starfield.loaded = true;
+}
+
+void DrawStarfield(Starfield& starfield, FXLib& fx, Renderer& renderer, Backend& backend) {
+  if (!starfield.loaded) return;
+  const StarfieldSettings& s = starfield.settings;
+  if (!is3D(s)) {
+    if (s.usePicture != 0)
+      DrawStars2DPicture(fx, renderer, backend, 0);
+    else
+      DrawStars2DPixels(fx, renderer, backend);
+    // The draw uses the direction set a frame before.
+    if (s.mode == 1) {
+      SetStars2DDirection(fx, starfield.direction);
+      starfield.direction += s.speed;
+    }
+    return;
+  }
+  if (s.usePicture != 0)
+    DrawStars3DTextured(fx, renderer, kStarfieldTexture, 1);
+  else
+    DrawStars3DPixels(fx, renderer);
+  if (s.rotateX != 0) SetStars3DStepX(fx, s.speed);
+  if (s.rotateY != 0) SetStars3DStepY(fx, s.speed);
+  if (s.rotateZ != 0) SetStars3DStepZ(fx, s.speed);
+}
+
+}  // namespace brontavel
