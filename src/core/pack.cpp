@@ -1,6 +1,5 @@
 #include "core/pack.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "core/fields.h"
