@@ -157,11 +157,15 @@ bool WritePngFile(const std::string& path, const Surface& surface) {
 bool ReadPngFile(const std::string& path, Surface& out) {
   FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return false;
+  // Far more than the largest picture allowed needs; stops endless sources such as devices.
+  constexpr size_t kMaxFileBytes = size_t{1} << 30;
   std::vector<uint8_t> bytes;
   uint8_t buffer[65536];
   size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + got);
-  const bool failed = std::ferror(file) != 0;
+  while (bytes.size() <= kMaxFileBytes && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    bytes.insert(bytes.end(), buffer, buffer + got);
+  }
+  const bool failed = std::ferror(file) != 0 || bytes.size() > kMaxFileBytes;
   std::fclose(file);
   return !failed && DecodePng(bytes.data(), bytes.size(), out);
 }
