@@ -1,0 +1,120 @@
+// Every SIMD path of the renderer gives exactly the bytes of its scalar twin.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/render.h"
+#include "platform/render_spans.h"
+
+namespace brontavel {
+namespace {
+
+// A fixed pseudo-random sequence, so a failure repeats.
+struct Sequence {
+  uint32_t state = 12345;
+  uint32_t next() {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  }
+};
+
+std::vector<uint32_t> randomPixels(Sequence& sequence, size_t count, uint32_t key) {
+  std::vector<uint32_t> pixels(count);
+  // One pixel in four is the key, so keyed and unkeyed taps meet often.
+  for (uint32_t& p : pixels) p = sequence.next() % 4 == 0 ? key : (sequence.next() & 0xFFFFFF);
+  return pixels;
+}
+
+// Lengths that leave every remainder after the 4-pixel steps.
+constexpr int kCounts[] = {0, 1, 3, 4, 5, 7, 64, 641};
+constexpr uint32_t kOpacities[] = {0, 1, 127, 128, 200, 254, 255};
+
+TEST(Simd, BlendSpansMatchScalar) {
+  Sequence sequence;
+  for (int count : kCounts)
+    for (uint32_t opacity : kOpacities) {
+      std::vector<uint32_t> source = randomPixels(sequence, count, 0);
+      for (uint32_t& p : source) {
+        // Premultiplied texels: alpha 0 (then black) or a partial alpha over smaller channels.
+        const uint32_t alpha = sequence.next() & 255;
+        uint32_t premultiplied = alpha << 24;
+        for (int shift = 0; shift < 24; shift += 8)
+          premultiplied |= Divide255(((p >> shift) & 255) * alpha) << shift;
+        p = premultiplied;
+      }
+      const std::vector<uint32_t> target = randomPixels(sequence, count, 0);
+      std::vector<uint32_t> scalar = target, simd = target;
+      BlendPremultipliedSpan(scalar.data(), source.data(), count, opacity, false);
+      BlendPremultipliedSpan(simd.data(), source.data(), count, opacity, true);
+      EXPECT_EQ(scalar, simd) << "premultiplied, count " << count << " opacity " << opacity;
+
+      const uint32_t colour = sequence.next() & 0xFFFFFF;
+      scalar = target;
+      simd = target;
+      BlendSolidSpan(scalar.data(), colour, count, opacity, false);
+      BlendSolidSpan(simd.data(), colour, count, opacity, true);
+      EXPECT_EQ(scalar, simd) << "solid, count " << count << " opacity " << opacity;
+    }
+}
+
+TEST(Simd, KeyedCopyMatchesScalar) {
+  Sequence sequence;
+  for (int count : kCounts) {
+    const std::vector<uint32_t> source = randomPixels(sequence, count, 0xFF00FF);
+    const std::vector<uint32_t> target = randomPixels(sequence, count, 0);
+    std::vector<uint32_t> scalar = target, simd = target;
+    CopyKeyedSpan(scalar.data(), source.data(), count, 0xFF00FF, false);
+    CopyKeyedSpan(simd.data(), source.data(), count, 0xFF00FF, true);
+    EXPECT_EQ(scalar, simd) << "count " << count;
+  }
+}
+
+TEST(Simd, BilinearSamplingMatchesScalar) {
+  Sequence sequence;
+  const std::vector<uint32_t> texels = randomPixels(sequence, 13 * 7, 0x00FF00);
+  const TextureView texture{texels.data(), 13, 7, 0x00FF00};
+  // Steps that cross texels slowly, quickly, backwards and far outside the texture.
+  const int64_t steps[][2] = {{9000, 3000}, {-70000, 20000}, {300000, -250000}, {1, 0}};
+  for (const auto& step : steps) {
+    std::vector<uint32_t> scalar(641), simd(641);
+    const int64_t u = -100000, v = 30000;
+    SampleBilinearClamped(texture, u, v, step[0], step[1], 641, scalar.data(), false);
+    SampleBilinearClamped(texture, u, v, step[0], step[1], 641, simd.data(), true);
+    EXPECT_EQ(scalar, simd) << "step " << step[0] << ", " << step[1];
+  }
+}
+
+// A whole scene: keyed blits and turned, zoomed, translucent 3D sprites over a pattern.
+Surface renderScene(bool simd) {
+  Renderer r(97, 61);
+  r.setSimdEnabled(simd);
+  Sequence sequence;
+  r.createSprite(1, 23, 17, true);
+  r.spriteSurface(1)->pixels = randomPixels(sequence, 23 * 17, 0xFF00FF);
+  r.setSpriteKey(1, 0xFF00FF);
+  r.backBuffer().pixels = randomPixels(sequence, 97 * 61, 0);
+  r.showSpriteKeyed(1, -5, 40);
+  r.createSprite3D(1);
+  r.begin3D();
+  const float turns[] = {0, 30, 90, 211.5f};
+  for (int i = 0; i < 4; ++i) {
+    r.zoomSprite3D(1, 31 + 9 * i, 19 + 5 * i);
+    r.rotateSprite3D(1, turns[i], false);
+    r.showSprite3D(1, 7 * i, 3 * i, 60 * i + 15);
+  }
+  r.createSprite(2, 64, 64, true);  // one colour: the solid path, as the fade overlay
+  r.setSpriteKey(2, 0xFF00FF);
+  r.createSprite3D(2);
+  r.zoomSprite3D(2, 97, 61);
+  r.showSprite3D(2, 0, 0, 128);
+  r.end3D();
+  return r.backBuffer();
+}
+
+TEST(Simd, RenderedSceneMatchesScalar) {
+  EXPECT_EQ(renderScene(false).pixels, renderScene(true).pixels);
+}
+
+}  // namespace
+}  // namespace brontavel
