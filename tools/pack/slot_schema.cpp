@@ -93,7 +93,8 @@ constexpr FieldSpec kRgiEntry[] = {
 };
 constexpr GroupSpec kRgiGroups[] = {{"entry", 16, 16, 21, kRgiEntry}};
 
-// Music module or music pack; a negative length makes the data a file path text.
+// Music module or music pack. The length follows the data unless given; a negative length
+// makes the data a file path text.
 constexpr FieldSpec kMus[] = {
     {"song_number", 0, K::Int32},
     {"length", 4, K::Int32},
@@ -103,7 +104,8 @@ constexpr FieldSpec kMus[] = {
 // Bitmap fonts and the scrollers' colour gradient: a picture filling the payload.
 constexpr FieldSpec kPicture[] = {{"picture", 0, K::Data, 0, C::Picture}};
 
-// Logo: a picture, or a movie file of movie_length bytes with its extension.
+// Logo: a picture, or a movie file with its extension; movie_length follows the data unless
+// given.
 constexpr FieldSpec kLg0[] = {
     {"mode", 0, K::Int32},          {"transparent_colour", 4, K::Colour},
     {"x", 8, K::Int32},             {"y", 12, K::Int32},
@@ -162,7 +164,7 @@ constexpr FieldSpec kT3d[] = {
     {"spin_z_step", 40, K::Float},
 };
 
-// Vector object; its description text carries its own length field.
+// Vector object; description_length follows the description text unless given.
 constexpr FieldSpec kVec[] = {
     {"x_position", 0, K::Int32},    {"y_position", 4, K::Int32},   {"z_position", 8, K::Int32},
     {"spin_x", 12, K::Float},       {"spin_y", 16, K::Float},      {"spin_z", 20, K::Float},
@@ -217,7 +219,8 @@ constexpr FieldSpec kSpc[] = {
     {"picture", 3116, K::Data, 0, C::Picture},
 };
 
-// 3D bob object; its spins run Z, Y, X and its description carries its own length field.
+// 3D bob object; its spins run Z, Y, X; description_length follows the description text
+// unless given.
 constexpr FieldSpec k3do[] = {
     {"x_position", 0, K::Int32},    {"y_position", 4, K::Int32},   {"z_position", 8, K::Int32},
     {"spin_z", 12, K::Float},       {"spin_y", 16, K::Float},      {"spin_x", 20, K::Float},
