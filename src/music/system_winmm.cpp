@@ -86,8 +86,9 @@ bool IsPlayableFormat(const uint8_t* format) {
          word(12) == kBytesPerFrame && word(14) == 16;
 }
 
-WINDOWS_CALL uint32_t waveOutOpen(void** handle, uint32_t deviceId, const uint8_t* format,
+WINDOWS_CALL uint32_t waveOutOpen(void** handle, uint32_t deviceId, const void* formatBytes,
                                   uintptr_t callback, uintptr_t instance, uint32_t flags) {
+  const auto* format = static_cast<const uint8_t*>(formatBytes);
   SystemState* state = ServingSystemState();
   if (!state) return kBadDevice;
   if (deviceId != kAnyDevice && deviceId != 0) return kBadDevice;
@@ -126,7 +127,8 @@ WINDOWS_CALL uint32_t waveOutOpen(void** handle, uint32_t deviceId, const uint8_
   return kOk;
 }
 
-WINDOWS_CALL uint32_t waveOutPrepareHeader(void* handle, WaveHeader* header, uint32_t headerSize) {
+WINDOWS_CALL uint32_t waveOutPrepareHeader(void* handle, void* headerBytes, uint32_t headerSize) {
+  auto* header = static_cast<WaveHeader*>(headerBytes);
   SystemState* state = ServingSystemState();
   if (!state || !FindDevice(*state, handle)) return kInvalidHandle;
   if (!IsUsableHeader(header, headerSize) || !header->data) return kInvalidParameter;
@@ -135,7 +137,8 @@ WINDOWS_CALL uint32_t waveOutPrepareHeader(void* handle, WaveHeader* header, uin
   return kOk;
 }
 
-WINDOWS_CALL uint32_t waveOutUnprepareHeader(void* handle, WaveHeader* header, uint32_t headerSize) {
+WINDOWS_CALL uint32_t waveOutUnprepareHeader(void* handle, void* headerBytes, uint32_t headerSize) {
+  auto* header = static_cast<WaveHeader*>(headerBytes);
   SystemState* state = ServingSystemState();
   if (!state || !FindDevice(*state, handle)) return kInvalidHandle;
   if (!IsUsableHeader(header, headerSize)) return kInvalidParameter;
@@ -144,7 +147,8 @@ WINDOWS_CALL uint32_t waveOutUnprepareHeader(void* handle, WaveHeader* header, u
   return kOk;
 }
 
-WINDOWS_CALL uint32_t waveOutWrite(void* handle, WaveHeader* header, uint32_t headerSize) {
+WINDOWS_CALL uint32_t waveOutWrite(void* handle, void* headerBytes, uint32_t headerSize) {
+  auto* header = static_cast<WaveHeader*>(headerBytes);
   SystemState* state = ServingSystemState();
   std::shared_ptr<WaveDevice> device = state ? FindDevice(*state, handle) : nullptr;
   if (!device) return kInvalidHandle;
