@@ -59,6 +59,32 @@ TEST_F(StarfieldFrames, TurningLayeredPixelStars) {
   ExpectMatchesGolden(renderer.backBuffer(), "starfield-2d-pixels");
 }
 
+// Eleven 8 x 8 frames, one per layer, each a diamond brighter and bluer than the one before,
+// on black (the transparent colour).
+std::vector<uint8_t> layerStrip() {
+  Surface strip(88, 8);
+  for (int frame = 0; frame <= 10; ++frame)
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) {
+        if (std::abs(x - 3.5f) + std::abs(y - 3.5f) > 3.6f) continue;
+        const uint32_t level = 80 + 17 * static_cast<uint32_t>(frame);
+        strip.row(y)[frame * 8 + x] = level << 16 | level << 8 | 255;
+      }
+  return EncodeBmp(strip);
+}
+
+TEST_F(StarfieldFrames, LayeredPictureStars) {
+  const std::vector<uint8_t> picture = layerStrip();
+  const StarArea area = Stars2DArea(kWidth, kHeight, kBorder, true);
+  CreateStars2D(fx, backend, 400, 10, 0.5f, area.x, area.y, area.width, area.height);
+  ASSERT_TRUE(SetStars2DPicture(fx, renderer, numbers, 0, picture.data(), picture.size()));
+  for (int frame = 0; frame < 120; ++frame) {
+    renderer.clear(kClearColour);
+    DrawStars2DPicture(fx, renderer, backend, 0);
+  }
+  ExpectMatchesGolden(renderer.backBuffer(), "starfield-2d-picture");
+}
+
 TEST_F(StarfieldFrames, SpinningPixelCloud) {
   CreateStars3D(fx, backend, 1825, 70.0f, 0, kBorder + 5, kWidth, kHeight - kBorder);
   for (int frame = 0; frame < 60; ++frame) {
