@@ -80,11 +80,10 @@ std::vector<uint8_t> smallBmp(uint32_t pixel) {
   return EncodeBmp(picture);
 }
 
-// The slot block inside a player file, found as an outside editor finds it.
-const uint8_t* slotBlockOf(const std::vector<uint8_t>& file) {
+// The slot block inside a player file, found as an outside editor finds it; nullptr if none.
+uint8_t* slotBlockOf(std::vector<uint8_t>& file) {
   const std::string first = slotTag(SlotId::DAT);
-  const void* at = memmem(file.data(), file.size(), first.data(), first.size());
-  return static_cast<const uint8_t*>(at);
+  return static_cast<uint8_t*>(memmem(file.data(), file.size(), first.data(), first.size()));
 }
 
 class PackTest : public ::testing::Test {
@@ -218,7 +217,7 @@ TEST_F(PackTest, FieldsLandAtTheirPayloadOffsetsAndDumpPacksBackByteIdentical) {
   ASSERT_EQ(first.exitCode, 0) << first.errors;
   EXPECT_NE(fs::status(root_ / "out" / "first").permissions() & fs::perms::owner_exec,
             fs::perms::none);
-  const std::vector<uint8_t> built = test::ReadFileBytes((root_ / "out" / "first").string());
+  std::vector<uint8_t> built = test::ReadFileBytes((root_ / "out" / "first").string());
   const uint8_t* block = slotBlockOf(built);
   ASSERT_NE(block, nullptr);
   auto payload = [&](SlotId id) { return block + slotOffset(id) + kSlotTagSize; };
@@ -282,7 +281,7 @@ TEST_F(PackTest, FieldsLandAtTheirPayloadOffsetsAndDumpPacksBackByteIdentical) {
 
   const RunResult second = pack(root_ / "dump" / "demo.toml", root_ / "out" / "second");
   ASSERT_EQ(second.exitCode, 0) << second.errors;
-  const std::vector<uint8_t> rebuilt = test::ReadFileBytes((root_ / "out" / "second").string());
+  std::vector<uint8_t> rebuilt = test::ReadFileBytes((root_ / "out" / "second").string());
   const uint8_t* rebuiltBlock = slotBlockOf(rebuilt);
   ASSERT_NE(rebuiltBlock, nullptr);
   for (int i = 0; i < kSlotCount; ++i) {
@@ -296,7 +295,7 @@ TEST_F(PackTest, FieldsLandAtTheirPayloadOffsetsAndDumpPacksBackByteIdentical) {
 // and packs back to the same slots.
 TEST_F(PackTest, DumpKeepsSlotsThatNoFieldFormReproduces) {
   std::vector<uint8_t> player = test::ReadFileBytes(kBlankPlayer);
-  uint8_t* block = const_cast<uint8_t*>(slotBlockOf(player));
+  uint8_t* block = slotBlockOf(player);
   ASSERT_NE(block, nullptr);
   uint8_t* title = block + slotOffset(SlotId::SCR) + kSlotTagSize + 48;
   std::memcpy(title, "AB\0CD", 5);
@@ -313,7 +312,7 @@ TEST_F(PackTest, DumpKeepsSlotsThatNoFieldFormReproduces) {
 // from the dump as a TOML value, not as a whole-payload file.
 TEST_F(PackTest, EveryScalarValueDumpsFieldByField) {
   std::vector<uint8_t> player = test::ReadFileBytes(kBlankPlayer);
-  uint8_t* block = const_cast<uint8_t*>(slotBlockOf(player));
+  uint8_t* block = slotBlockOf(player);
   ASSERT_NE(block, nullptr);
   std::mt19937 generator(11);
   auto fillWords = [&](SlotId id, size_t words) {
