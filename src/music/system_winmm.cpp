@@ -161,17 +161,16 @@ WINDOWS_CALL uint32_t waveOutWrite(void* handle, void* headerBytes, uint32_t hea
     std::lock_guard<std::mutex> lock(device->mutex);
     ++device->buffersQueued;
   }
-  // The device stays alive while its buffers are queued: waveOutClose refuses until then.
-  WaveDevice* owner = device.get();
+  // The callback keeps the device: a close may come between the count and the notification.
   state->audio.write(reinterpret_cast<const int16_t*>(header->data), header->bufferLength / kBytesPerFrame,
-                     [owner, header] {
+                     [device, header] {
                        uint32_t now = Flags(header).load();
                        Flags(header).store((now & ~kHeaderQueued) | kHeaderDone);
                        {
-                         std::lock_guard<std::mutex> lock(owner->mutex);
-                         --owner->buffersQueued;
+                         std::lock_guard<std::mutex> lock(device->mutex);
+                         --device->buffersQueued;
                        }
-                       Notify(*owner, owner, kMessageDone, header);
+                       Notify(*device, device.get(), kMessageDone, header);
                      });
   return kOk;
 }
