@@ -2,6 +2,17 @@
 
 #include <memory>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define LEAK_CHECKED_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LEAK_CHECKED_BUILD 1
+#endif
+#endif
+#ifdef LEAK_CHECKED_BUILD
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "core/options.h"
 #include "core/switches.h"
 #include "display/display.h"
@@ -18,6 +29,24 @@
 namespace brontavel {
 namespace {
 
+// The X, D-Bus, font and GL libraries under SDL and GTK keep allocations for the life of the
+// process (some in libraries they unload again), which a leak check would take for ours.
+void ignoreLibraryLeaks(bool ignore) {
+#ifdef LEAK_CHECKED_BUILD
+  if (ignore)
+    __lsan_disable();
+  else
+    __lsan_enable();
+#else
+  (void)ignore;
+#endif
+}
+
+#ifdef LEAK_CHECKED_BUILD
+// Pango fills the font cache from a thread of its own.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
+
 class SdlWindows : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { session_ = new test::XvfbSession(); }
@@ -27,10 +56,14 @@ class SdlWindows : public ::testing::Test {
   }
   void SetUp() override {
     if (!session_->available()) GTEST_SKIP() << test::XvfbSession::kSkipMessage;
+    ignoreLibraryLeaks(true);
     backend_ = std::make_unique<SdlBackend>();
     ASSERT_TRUE(backend_->videoAvailable());
   }
-  void TearDown() override { backend_.reset(); }
+  void TearDown() override {
+    backend_.reset();
+    if (session_->available()) ignoreLibraryLeaks(false);
+  }
 
   // The screen settings of the default demo.
   static void putDefaultScreen(test::SlotImage& image) {
