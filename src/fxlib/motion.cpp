@@ -4,20 +4,15 @@
 
 namespace brontavel {
 
-namespace {
-
-// Reset to 0, not reduced by a turn: the motion restarts exactly where it began.
-void advanceAngle(float& angle, float step) {
-  angle = angle + step * 1.0f;
+void AdvanceTurningAngle(float& angle, float step) {
+  angle = angle + step;
   if (angle >= kTwoPi) angle = 0;
 }
 
-}  // namespace
-
 void UpdateSpin(SpinState& spin) {
-  advanceAngle(spin.angleA, spin.stepA);
-  advanceAngle(spin.angleB, spin.stepB);
-  advanceAngle(spin.angleC, spin.stepC);
+  AdvanceTurningAngle(spin.angleA, spin.stepA);
+  AdvanceTurningAngle(spin.angleB, spin.stepB);
+  AdvanceTurningAngle(spin.angleC, spin.stepC);
 }
 
 float UpdateSwing(CentreAxis& axis) {

@@ -48,6 +48,10 @@ struct ProjectedPoint {
 inline constexpr float kEyeDistance = 485.0f;
 inline constexpr float kProjectionScale = 256.0f;
 
+// Adds the step; a full turn or more starts again at exactly 0 (not reduced by a turn), and
+// negative angles run on unwrapped.
+void AdvanceTurningAngle(float& angle, float step);
+
 void UpdateSpin(SpinState& spin);
 
 // This frame's offset of a swinging axis; advances its phase.

@@ -5,6 +5,7 @@
 
 #include "core/fields.h"
 #include "fxlib/fxlib.h"
+#include "fxlib/motion.h"
 #include "fxlib/numeric.h"
 #include "platform/platform.h"
 #include "platform/render.h"
@@ -16,10 +17,19 @@ namespace {
 inline constexpr float kStarEyeDistance = 278.0f;
 inline constexpr float kStarProjectionScale = 256.0f;
 
-// Reset to 0 at a full turn, not reduced by one; negative angles run on unwrapped.
-void advanceStarAngle(float& angle, float step) {
-  angle += step;
-  if (angle >= kTwoPi) angle = 0;
+// Turns the cloud by a frame and hands every star's projection to `draw`.
+template <typename Draw>
+void moveStars3D(Stars3D& s, Draw draw) {
+  AdvanceTurningAngle(s.angleX, s.stepX);
+  AdvanceTurningAngle(s.angleY, s.stepY);
+  AdvanceTurningAngle(s.angleZ, s.stepZ);
+  const float cosX = std::cos(s.angleX), sinX = std::sin(s.angleX);
+  const float cosY = std::cos(s.angleY), sinY = std::sin(s.angleY);
+  const float cosZ = std::cos(s.angleZ), sinZ = std::sin(s.angleZ);
+  for (Star3D& star : s.stars) {
+    const ProjectedStar p = MoveStar3D(star, s, cosX, sinX, cosY, sinY, cosZ, sinZ);
+    if (p.visible) draw(p);
+  }
 }
 
 }  // namespace
@@ -102,22 +112,24 @@ void MoveStar2D(Star2D& star, const Stars2D& s, float stepX, float stepY, Backen
   const float speed = star.layer * s.baseSpeed;
   star.x += stepX * speed;
   star.y += stepY * speed;
+  const float left = static_cast<float>(s.areaX), top = static_cast<float>(s.areaY);
+  const float width = static_cast<float>(s.areaWidth), height = static_cast<float>(s.areaHeight);
   // Each test sees what the one before it left.
-  if (star.x > static_cast<float>(s.areaX + s.areaWidth)) {
-    star.x -= static_cast<float>(s.areaWidth);
-    star.y = static_cast<float>(s.areaY + backend.Random(s.areaHeight));
+  if (star.x > left + width) {
+    star.x -= width;
+    star.y = top + static_cast<float>(backend.Random(s.areaHeight));
   }
-  if (star.x < static_cast<float>(s.areaX)) {
-    star.x += static_cast<float>(s.areaWidth);
-    star.y = static_cast<float>(s.areaY + backend.Random(s.areaHeight));
+  if (star.x < left) {
+    star.x += width;
+    star.y = top + static_cast<float>(backend.Random(s.areaHeight));
   }
-  if (star.y > static_cast<float>(s.areaY + s.areaHeight)) {
-    star.y -= static_cast<float>(s.areaHeight);
-    star.x = static_cast<float>(s.areaX + backend.Random(s.areaWidth));
+  if (star.y > top + height) {
+    star.y -= height;
+    star.x = left + static_cast<float>(backend.Random(s.areaWidth));
   }
-  if (star.y < static_cast<float>(s.areaY)) {
-    star.y += static_cast<float>(s.areaHeight);
-    star.x = static_cast<float>(s.areaX + backend.Random(s.areaWidth));
+  if (star.y < top) {
+    star.y += height;
+    star.x = left + static_cast<float>(backend.Random(s.areaWidth));
   }
 }
 
@@ -202,25 +214,6 @@ ProjectedStar MoveStar3D(Star3D& star, const Stars3D& s, float cosX, float sinX,
   p.visible = p.x >= s.left && p.x < s.right && p.y >= s.top && p.y < s.bottom;
   return p;
 }
-
-namespace {
-
-// Turns the cloud by a frame and hands every star's projection to `draw`.
-template <typename Draw>
-void moveStars3D(Stars3D& s, Draw draw) {
-  advanceStarAngle(s.angleX, s.stepX);
-  advanceStarAngle(s.angleY, s.stepY);
-  advanceStarAngle(s.angleZ, s.stepZ);
-  const float cosX = std::cos(s.angleX), sinX = std::sin(s.angleX);
-  const float cosY = std::cos(s.angleY), sinY = std::sin(s.angleY);
-  const float cosZ = std::cos(s.angleZ), sinZ = std::sin(s.angleZ);
-  for (Star3D& star : s.stars) {
-    const ProjectedStar p = MoveStar3D(star, s, cosX, sinX, cosY, sinY, cosZ, sinZ);
-    if (p.visible) draw(p);
-  }
-}
-
-}  // namespace
 
 void DrawStars3DPixels(FXLib& fx, Renderer& renderer) {
   if (!renderer.beginDrawing(kBackBuffer)) return;
