@@ -61,6 +61,7 @@ void StartOver(Engine& engine) {
   schedule.waitingToEndCount = 0;
   RecreateScrollers(engine, scrollerMask);
   LoadSchedule(engine);
+  if (engine.fade.sprite == 0) schedule.fadeBetweenRounds = 0;  // no overlay to fade with
   LayersStartOver(engine);
 }
 
@@ -73,7 +74,6 @@ void LoadSchedule(Engine& engine) {
   schedule.stepLength = slots.int32(SlotId::RGI, kStepUnits) * kMillisecondsPerUnit;
   schedule.infoOverlay = slots.int32(SlotId::RGI, kInfoOverlay);
   schedule.fadeBetweenRounds = slots.int32(SlotId::RGI, kFadeBetweenRounds);
-  if (engine.fade.sprite == 0) schedule.fadeBetweenRounds = 0;
   for (int i = 0; i < kScheduleEntries; ++i) {
     const size_t at = kFirstEntry + kEntryStride * i;
     ScheduleEntry& entry = schedule.entries[i];

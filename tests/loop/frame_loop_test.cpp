@@ -58,7 +58,7 @@ TEST(FrameLoop, FullScreenWithCopperHasNoOverlayAndQuitsAtOnce) {
   run.onFrame = [&](const Surface&, int, Engine& engine) { overlaySprite = engine.fade.sprite; };
   const test::HeadlessResult result = test::RunHeadless(image, run);
   EXPECT_EQ(overlaySprite, 0);
-  EXPECT_EQ(result.shownFrames, 6);  // the poll after frame 5 sees the key: no frame follows
+  EXPECT_EQ(result.shownFrames, 5);  // the poll after the fifth frame sees the key: no frame follows
 }
 
 TEST(FrameLoop, QuitKeyFadesOutOnceThenEnds) {
@@ -70,10 +70,11 @@ TEST(FrameLoop, QuitKeyFadesOutOnceThenEnds) {
   std::vector<int> exitStates;
   run.onFrame = [&](const Surface&, int, Engine& engine) { exitStates.push_back(engine.exitState); };
   const test::HeadlessResult result = test::RunHeadless(image, run);
-  // The poll after frame 60 sees the key; frames 61..111 fade from 5 to 255, then the loop ends.
-  EXPECT_EQ(result.shownFrames, 112);
-  EXPECT_EQ(exitStates[60], kRunning);
-  EXPECT_EQ(exitStates[61], kFadingOut);
+  // The poll after the 60th frame sees the key; frames 60..110 fade from 5 to 255, then the
+  // loop ends.
+  EXPECT_EQ(result.shownFrames, 111);
+  EXPECT_EQ(exitStates[59], kRunning);
+  EXPECT_EQ(exitStates[60], kFadingOut);
   EXPECT_EQ(exitStates.back(), kEnding);
 }
 

@@ -73,9 +73,10 @@ TEST(Schedule, QuitDuringStartOverFadeReplacesTheStep) {
   image.setInt32(SlotId::RGI, 0, 20).setInt32(SlotId::RGI, 4, 4).setInt32(SlotId::RGI, 12, 1);
   test::HeadlessRun run;
   run.frames = 1000;
-  run.settings.keys = {{230, 1, 1}};  // during the fade to black of the start-over
+  run.settings.keys = {{231, 1, 1}};  // during the fade to black of the start-over
   const test::HeadlessResult result = test::RunHeadless(image, run);
-  // Fade out from frame 210 (level 5 there) reaches 255 at frame 260 and ends the loop.
+  // The fade out from frame 210 (level 5 there) goes on under the quit key's fade: level 255
+  // at frame 260 ends the loop instead of starting over.
   EXPECT_EQ(result.shownFrames, 261);
 }
 
