@@ -44,7 +44,8 @@ std::vector<Tone> Tones() {
       {"mod_high", ToneMod(33), ToneModFrequency(kPeriods[33])},
       {"xm", ToneXm(kXmMiddleNote + 12), ToneXmFrequency(kXmMiddleNote + 12)},
       {"xm_low", ToneXm(kXmMiddleNote - 5), ToneXmFrequency(kXmMiddleNote - 5)},
-      {"psid", TonePsid(sidRegister), SidToneFrequency(sidRegister)},
+      {"psid", ToneSid(sidRegister), SidToneFrequency(sidRegister)},
+      {"rsid", ToneSid(sidRegister, true), SidToneFrequency(sidRegister)},
   };
 }
 
@@ -151,6 +152,18 @@ TEST_F(CarriedLibraries, SpectrumOfTheOutputPeaksInTheToneBand) {
   }
 }
 
+// Silence is heard, not assumed: a module whose only sample is muted plays, and is silent.
+TEST_F(CarriedLibraries, SpectrumReportsAModuleThatPlaysSilence) {
+  musicgen::Song song = musicgen::ToneSong(22);
+  song.samples[0].volume = 0;
+  std::vector<uint8_t> muted = musicgen::WriteMod(song);
+  play(muted.data(), static_cast<int32_t>(muted.size()));
+  std::vector<double> heard = Pull(audio, 8192);
+  EXPECT_EQ(heard.size(), 8192u);
+  EXPECT_GT(getSpectrum()[0], 0);
+  stop();
+}
+
 TEST_F(CarriedLibraries, TheDemoTunePlaysAsModAndXm) {
   for (const auto& music : {musicgen::WriteMod(musicgen::DemoTune()), musicgen::WriteXm(musicgen::DemoTune())}) {
     play(music.data(), static_cast<int32_t>(music.size()));
@@ -193,7 +206,7 @@ TEST_F(CarriedLibraries, PlayingAgainReplacesTheMusic) {
 }
 
 TEST_F(CarriedLibraries, UnplayableDataPlaysNothing) {
-  std::vector<uint8_t> psidHeaderOnly = musicgen::TonePsid(1000);
+  std::vector<uint8_t> psidHeaderOnly = musicgen::ToneSid(1000);
   psidHeaderOnly.resize(0x7C);
   const std::vector<std::vector<uint8_t>> cases = {
       {},

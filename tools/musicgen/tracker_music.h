@@ -247,16 +247,17 @@ inline std::vector<uint8_t> ToneMod(int periodIndex) { return WriteMod(ToneSong(
 // ToneXmFrequency(note) is its pitch.
 inline std::vector<uint8_t> ToneXm(int note) { return WriteXm(ToneSong(note)); }
 
-// A PSID that starts a held triangle tone in its init routine and does nothing per frame.
-inline std::vector<uint8_t> TonePsid(uint16_t frequencyRegister) {
+// A PSID (or, with realMachine, an RSID) tune whose init routine starts a held triangle tone;
+// the PSID's play routine does nothing, the RSID has none.
+inline std::vector<uint8_t> ToneSid(uint16_t frequencyRegister, bool realMachine = false) {
   using namespace detail;
   std::vector<uint8_t> out;
-  PutText(out, "PSID", 4);
+  PutText(out, realMachine ? "RSID" : "PSID", 4);
   PutBig16(out, 2);       // version
   PutBig16(out, 0x7C);    // data offset
   PutBig16(out, 0);       // load address: the first two data bytes
   PutBig16(out, 0x1000);  // init
-  PutBig16(out, 0x1028);  // play: the RTS that ends init
+  PutBig16(out, realMachine ? 0 : 0x1028);  // play: the RTS that ends init
   PutBig16(out, 1);       // songs
   PutBig16(out, 1);       // start song
   PutLittle32(out, 0);    // speed: vertical blank
