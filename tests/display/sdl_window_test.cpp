@@ -272,6 +272,8 @@ gboolean clickNext(gpointer data) {
   GtkWidget* window = driver->dialog->window();
   driver->finished = !window || driver->next >= driver->clicks.size();
   if (!window) return G_SOURCE_REMOVE;
+  // The dialog's own set-up runs the event loop too: wait until entry 0 is selected.
+  if (driver->dialog->selectedResolution() < 0) return G_SOURCE_CONTINUE;
   if (driver->next == 0) {
     gtk_window_get_size(GTK_WINDOW(window), &driver->clientWidth, &driver->clientHeight);
     driver->title = gtk_window_get_title(GTK_WINDOW(window));
