@@ -14,6 +14,8 @@
 #include "core/switches.h"
 #include "display/screen.h"
 #include "display/window_skin.h"
+#include "effects/picture/starfield.h"
+#include "fxlib/fxlib.h"
 #include "loop/schedule.h"
 #include "music/playback.h"
 #include "music/spectrum.h"
@@ -54,6 +56,8 @@ struct Engine {
   Screen screen;
   WindowSkin skin;
 
+  FXLib fx;
+  Starfield starfield;
   MusicState music;
   SpectrumState spectrum;
 

@@ -1,6 +1,10 @@
 #include "core/slot_data.h"
 
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -19,23 +23,29 @@ std::string pathText(const uint8_t* address, size_t fieldBytes) {
                      static_cast<const uint8_t*>(nul) - address);
 }
 
+// Only regular files count: a FIFO or device named by a slot must not stall or flood a run.
 bool readWholeFile(SlotDataState& state, MemoryArena& arena, const std::string& path,
                    size_t& length) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
-  long end = -1;
-  if (std::fseek(file, 0, SEEK_END) == 0) end = std::ftell(file);
-  if (end < 0 || end > INT32_MAX || std::fseek(file, 0, SEEK_SET) != 0) {
-    std::fclose(file);
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > INT32_MAX) {
+    close(fd);
     return false;
   }
-  uint8_t* block = arena.allocate(static_cast<size_t>(end));
+  const size_t size = static_cast<size_t>(info.st_size);
+  uint8_t* block = arena.allocate(size);
   if (!block) {
-    std::fclose(file);
+    close(fd);
     return false;
   }
-  length = std::fread(block, 1, static_cast<size_t>(end), file);
-  std::fclose(file);
+  length = 0;
+  while (length < size) {
+    const ssize_t got = read(fd, block + length, size - length);
+    if (got <= 0) break;
+    length += static_cast<size_t>(got);
+  }
+  close(fd);
   state.lastDataAddress = block;
   state.lastDataSize = static_cast<int32_t>(length);
   return true;

@@ -10,10 +10,12 @@
 namespace brontavel {
 
 void InitialisePlatform(Engine& engine) {
-  // The engine's facilities (arena, slots, backend) exist with the engine itself; what is
-  // left is the effects library's start-up.
-  (void)engine;
+  // The engine's own facilities (arena, slots, backend) exist with the engine itself.
+  StartFXLib(engine.fx, engine.backend);
 }
+
+// The settings some effects keep in engine values from start-up on.
+void ReadEffectSettings(Engine& engine) { ReadStarfieldSettings(engine.starfield, engine.slots); }
 
 bool StartUp(Engine& engine, SetupDialogFrontEnd& setupDialog) {
   engine.switches = ReadSwitches(engine.slots);
@@ -29,6 +31,7 @@ bool StartUp(Engine& engine, SetupDialogFrontEnd& setupDialog) {
   }
   engine.renderer = std::make_unique<Renderer>(engine.screen.W, engine.screen.H);
   SetFramePacing(engine.screen, engine.backend);
+  ReadEffectSettings(engine);
   return true;
 }
 

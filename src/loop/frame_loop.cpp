@@ -8,6 +8,7 @@
 #include "loop/keys.h"
 #include "loop/layers.h"
 #include "loop/schedule.h"
+#include "fxlib/slot_picture.h"
 #include "music/spectrum.h"
 
 namespace brontavel {
@@ -58,8 +59,38 @@ void CloseFramePass(Engine& engine) {
 
 }  // namespace
 
+void LoadFonts(Engine& engine) {
+  struct FontSlot {
+    SlotId slot;
+    bool wanted;
+    bool (*load)(FontTables&, Renderer&, ObjectNumberAllocator&, int, const uint8_t*, size_t);
+  };
+  const Switches& on = engine.switches;
+  const FontSlot fonts[] = {
+      {SlotId::F08, false, LoadFont8},
+      {SlotId::F16, on.sineScroller1Enabled != 0, LoadFont16},
+      {SlotId::F32, on.sineScroller2Enabled != 0, LoadFont32},
+  };
+  for (const FontSlot& font : fonts) {
+    if (!font.wanted) continue;
+    const PictureBytes picture = SlotPicture(engine.slotData, engine.arena, engine.slots, font.slot,
+                                             0, payloadCapacity(font.slot));
+    font.load(engine.fx.fonts, *engine.renderer, engine.objectNumbers, 0, picture.data, picture.size);
+  }
+}
+
+void LoadStarfieldStep(Engine& engine) {
+  const Screen& screen = engine.screen;
+  LoadStarfield(engine.starfield, engine.fx, *engine.renderer, engine.backend, engine.objectNumbers,
+                engine.slotData, engine.arena, engine.slots,
+                StarfieldScreen{screen.W, screen.H, screen.B, screen.transparentColour});
+}
+
+// The effects are built in this fixed order, each when its switch is on.
 void LoadEffects(Engine& engine) {
-  // The effects are built in this fixed order; an effect not built draws nothing.
+  const Switches& on = engine.switches;
+  LoadFonts(engine);
+  if (on.starfieldEnabled) LoadStarfieldStep(engine);
   LoadSchedule(engine);
 }
 

@@ -7,6 +7,9 @@ namespace brontavel {
 
 void DrawLayer(Engine& engine, int layerType) {
   switch (layerType) {
+    case LayerType::Starfield:
+      DrawStarfield(engine.starfield, engine.fx, *engine.renderer, engine.backend);
+      break;
     case LayerType::Spectrum:
       DrawSpectrum(engine);
       break;

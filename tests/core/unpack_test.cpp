@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -251,6 +253,28 @@ TEST(GetSlotData, PackedFieldInsideASlotImage) {
   ASSERT_EQ(state.lastDataSize, static_cast<int32_t>(logo.size()));
   EXPECT_EQ(std::memcmp(data, logo.data(), logo.size()), 0);
   EXPECT_EQ(data[logo.size()], 0);  // the spare bytes are zero
+}
+
+}  // namespace
+}  // namespace brontavel
+
+namespace brontavel {
+namespace {
+
+// A field naming something that is not a regular file reads as a file that did not open.
+TEST(GetSlotDataFiles, OnlyRegularFilesAreRead) {
+  const std::string fifo = "/tmp/brontavel-fifo-" + std::to_string(getpid());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, std::string("/dev/zero"), std::string("/tmp")}) {
+    std::vector<uint8_t> field(path.begin(), path.end());
+    field.push_back(0);
+    MemoryArena arena;
+    SlotDataState state;
+    const uint8_t* data = GetSlotData(state, arena, field.data(), -1, field.size());
+    EXPECT_EQ(data, field.data()) << path;
+    EXPECT_EQ(state.lastDataSize, -1) << path;
+  }
+  unlink(fifo.c_str());
 }
 
 }  // namespace
