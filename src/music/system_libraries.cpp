@@ -38,6 +38,7 @@ BuiltInSystemLibraries::~BuiltInSystemLibraries() {
   SystemState& state = *state_;
   // Buffers still queued point into the libraries' memory: hand them back first.
   if (!state.waveDevices.empty()) state.audio.reset();
+  for (size_t i = 0; i < state.waveDevices.size(); ++i) state.audio.detachProducer();
   for (auto& [handle, object] : state.handles) {
     if (auto* thread = dynamic_cast<ThreadObject*>(object.get()); thread && thread->thread.joinable())
       state.closedThreads.push_back(std::move(thread->thread));

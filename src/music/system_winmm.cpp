@@ -122,6 +122,7 @@ WINDOWS_CALL uint32_t waveOutOpen(void** handle, uint32_t deviceId, const void* 
     if (!state->waveDevices.empty()) return kAllocated;
     state->waveDevices.emplace(device.get(), device);
   }
+  state->audio.attachProducer();
   *handle = device.get();
   Notify(*device, device.get(), kMessageOpen, nullptr);
   return kOk;
@@ -194,6 +195,7 @@ WINDOWS_CALL uint32_t waveOutClose(void* handle) {
     std::lock_guard<std::mutex> lock(state->mutex);
     state->waveDevices.erase(handle);
   }
+  state->audio.detachProducer();
   Notify(*device, handle, kMessageClose, nullptr);
   return kOk;
 }

@@ -51,10 +51,22 @@ size_t AudioStream::read(int16_t* out, size_t frameCount) {
   return copied;
 }
 
+void AudioStream::attachProducer() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ++producers_;
+}
+
+void AudioStream::detachProducer() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (producers_ > 0) --producers_;
+  framesQueued_.notify_all();
+}
+
 bool AudioStream::waitForFrames(size_t frameCount, int timeoutMs) {
   std::unique_lock<std::mutex> lock(mutex_);
-  return framesQueued_.wait_for(lock, std::chrono::milliseconds(std::max(timeoutMs, 0)),
-                                [&] { return queuedFrames_ >= frameCount; });
+  framesQueued_.wait_for(lock, std::chrono::milliseconds(std::max(timeoutMs, 0)),
+                         [&] { return queuedFrames_ >= frameCount || producers_ == 0; });
+  return queuedFrames_ >= frameCount;
 }
 
 size_t AudioStream::queuedFrames() const {

@@ -34,9 +34,14 @@ class AudioStream {
   // outside the lock.
   size_t read(int16_t* out, size_t frameCount);
 
-  // Waits until at least frameCount frames are queued or timeoutMs has passed; true when
-  // they are there. A producer only keeps so many frames queued, so ask for a chunk no
-  // larger than what it keeps in flight.
+  // A producer (the open wave device) says while it is there, so that a run without music
+  // never waits for samples that cannot come.
+  void attachProducer();
+  void detachProducer();
+
+  // Waits until at least frameCount frames are queued, no producer is attached, or timeoutMs
+  // has passed; true when the frames are there. A producer only keeps so many frames queued
+  // (the carried player 4,096 at least), so ask for a chunk no larger than that.
   bool waitForFrames(size_t frameCount, int timeoutMs);
 
   size_t queuedFrames() const;
@@ -66,6 +71,7 @@ class AudioStream {
   std::deque<Buffer> queue_;
   size_t queuedFrames_ = 0;
   int callbacksRunning_ = 0;
+  int producers_ = 0;
   std::vector<int16_t> history_;
   size_t historyEnd_ = 0;
 };

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -187,6 +188,8 @@ TEST_F(CarriedLibraries, StopsAndStartsAHundredTimes) {
     data.reset();
     ASSERT_EQ(system.liveObjectCount(), 0u) << "round " << round;
     ASSERT_EQ(audio.queuedFrames(), 0u);
+    // Unbounded: with the wave device still open this would hang.
+    ASSERT_FALSE(audio.waitForFrames(1, std::numeric_limits<int>::max()));
   }
   play(tone.data(), static_cast<int32_t>(tone.size()));
   EXPECT_GT(Loudness(Pull(audio, 8192)), 1000);

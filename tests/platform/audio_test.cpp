@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -102,6 +103,7 @@ TEST(AudioStream, LatestOutputWrapsAroundItsHistory) {
 
 TEST(AudioStream, WaitForFramesSeesAnotherThreadsWrite) {
   AudioStream stream;
+  stream.attachProducer();
   EXPECT_FALSE(stream.waitForFrames(1, 0));
   auto samples = rampFrames(0, 64);
   std::thread producer([&] {
@@ -113,8 +115,26 @@ TEST(AudioStream, WaitForFramesSeesAnotherThreadsWrite) {
   EXPECT_FALSE(stream.waitForFrames(65, 0));
 }
 
+// Waits here are unbounded: a stream that waited for a missing producer would hang the test.
+TEST(AudioStream, WithoutAProducerNothingIsWaitedFor) {
+  constexpr int kForever = std::numeric_limits<int>::max();
+  AudioStream stream;
+  auto samples = rampFrames(0, 8);
+  stream.write(samples.data(), 8, nullptr);
+  EXPECT_TRUE(stream.waitForFrames(8, kForever)) << "queued frames are there all the same";
+  EXPECT_FALSE(stream.waitForFrames(9, kForever));
+
+  stream.attachProducer();
+  bool gotFrames = true;
+  std::thread consumer([&] { gotFrames = stream.waitForFrames(9, kForever); });
+  stream.detachProducer();  // the producer goes away while the consumer waits
+  consumer.join();
+  EXPECT_FALSE(gotFrames);
+}
+
 TEST(AudioStream, ProducerAndConsumerThreadsHandOverEveryFrame) {
   AudioStream stream;
+  stream.attachProducer();
   constexpr int kBuffers = 200;
   constexpr size_t kFrames = 100;
   std::vector<std::vector<int16_t>> buffers;
