@@ -3,13 +3,8 @@
 #include "platform/render_spans.h"
 
 #include <algorithm>
+#include <cmath>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#define BRONTAVEL_HAVE_SSE2 1
-#else
-#define BRONTAVEL_HAVE_SSE2 0
-#endif
 
 namespace brontavel {
 namespace {
@@ -44,36 +39,66 @@ inline Taps bilinearTaps(const TextureView& t, int64_t u, int64_t v) {
   return taps;
 }
 
+// True when both taps on both axes lie inside the texture, so no clamping is needed.
+inline bool interior(const TextureView& t, int64_t u, int64_t v) {
+  return u >= 0 && v >= 0 && u < (static_cast<int64_t>(t.width - 1) << 16) &&
+         v < (static_cast<int64_t>(t.height - 1) << 16);
+}
+
+// The samples first .. last - 1 of a span that are interior. Found from an estimate and
+// then shrunk until its ends pass the exact test: the samples along a span move in a
+// straight line, so the interior ones form one run and everything between its ends passes.
+void interiorRange(const TextureView& t, int64_t u, int64_t v, int64_t du, int64_t dv, int count,
+                   int& first, int& last) {
+  double low = 0, high = count;
+  auto limit = [&](int64_t start, int64_t step, int64_t end) {
+    if (step == 0) {
+      if (start < 0 || start >= end) high = 0;
+      return;
+    }
+    double a = static_cast<double>(-start) / step, b = static_cast<double>(end - start) / step;
+    if (step < 0) std::swap(a, b);
+    low = std::max(low, std::ceil(a));
+    high = std::min(high, std::ceil(b));
+  };
+  limit(u, du, static_cast<int64_t>(t.width - 1) << 16);
+  limit(v, dv, static_cast<int64_t>(t.height - 1) << 16);
+  first = static_cast<int>(std::clamp(low, 0.0, static_cast<double>(count)));
+  last = static_cast<int>(std::clamp(high, static_cast<double>(first), static_cast<double>(count)));
+  while (first < last && !interior(t, u + du * first, v + dv * first)) ++first;
+  while (first < last && !interior(t, u + du * (last - 1), v + dv * (last - 1))) --last;
+}
+
 #if BRONTAVEL_HAVE_SSE2
 inline __m128i divide255(__m128i product) {
   const __m128i t = _mm_add_epi16(product, _mm_set1_epi16(128));
   return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
 }
 
-void sampleBilinearSse2(const TextureView& t, int64_t u, int64_t v, int64_t du, int64_t dv,
-                        int count, uint32_t* out) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i rgbMask = _mm_set1_epi32(0xFFFFFF);
-  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+void sampleClampedSse2(const TextureView& t, int64_t u, int64_t v, int64_t du, int64_t dv,
+                       int first, int last, uint32_t* out) {
   const __m128i key = _mm_set1_epi32(static_cast<int>(t.key));
-  const __m128i round = _mm_set1_epi32(8192);
-  for (int i = 0; i < count; ++i, u += du, v += dv) {
+  u += du * first;
+  v += dv * first;
+  for (int i = first; i < last; ++i, u += du, v += dv) {
     const Taps p = bilinearTaps(t, u, v);
-    __m128i texels = _mm_set_epi32(static_cast<int>(p.row1[p.x1]), static_cast<int>(p.row1[p.x0]),
-                                   static_cast<int>(p.row0[p.x1]), static_cast<int>(p.row0[p.x0]));
-    const __m128i keyed = _mm_cmpeq_epi32(_mm_and_si128(texels, rgbMask), key);
-    texels = _mm_andnot_si128(keyed, _mm_or_si128(texels, alpha));
-    const __m128i top = _mm_unpacklo_epi8(texels, zero);
-    const __m128i bottom = _mm_unpackhi_epi8(texels, zero);
-    const __m128i columns =
-        _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(static_cast<short>(128 - p.fy))),
-                      _mm_mullo_epi16(bottom, _mm_set1_epi16(static_cast<short>(p.fy))));
-    const __m128i pairs = _mm_unpacklo_epi16(columns, _mm_srli_si128(columns, 8));
-    const __m128i weights = _mm_set1_epi32(static_cast<int>((p.fx << 16) | (128 - p.fx)));
-    const __m128i mixed =
-        _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(pairs, weights), round), 14);
-    const __m128i packed = _mm_packs_epi32(mixed, mixed);
-    out[i] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(packed, packed)));
+    const __m128i texels =
+        _mm_set_epi32(static_cast<int>(p.row1[p.x1]), static_cast<int>(p.row1[p.x0]),
+                      static_cast<int>(p.row0[p.x1]), static_cast<int>(p.row0[p.x0]));
+    out[i] = MixRawTexelsSse2(texels, p.fx, p.fy, key);
+  }
+}
+
+void sampleInteriorSse2(const TextureView& t, int64_t u, int64_t v, int64_t du, int64_t dv,
+                        int first, int last, uint32_t* out) {
+  const __m128i key = _mm_set1_epi32(static_cast<int>(t.key));
+  u += du * first;
+  v += dv * first;
+  for (int i = first; i < last; ++i, u += du, v += dv) {
+    const uint32_t* p = t.pixels + static_cast<size_t>(v >> 16) * t.width + (u >> 16);
+    const __m128i texels = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + t.width)));
+    out[i] = MixRawTexelsSse2(texels, static_cast<uint32_t>(u >> 9) & 127, static_cast<uint32_t>(v >> 9) & 127, key);
   }
 }
 
@@ -139,20 +164,33 @@ void copyKeyedSse2(uint32_t* dst, const uint32_t* src, int count, uint32_t key, 
 
 void SampleBilinearClamped(const TextureView& texture, int64_t u, int64_t v, int64_t du,
                            int64_t dv, int count, uint32_t* out, bool simd) {
+  int first = 0, last = 0;
+  interiorRange(texture, u, v, du, dv, count, first, last);
 #if BRONTAVEL_HAVE_SSE2
   if (simd) {
-    sampleBilinearSse2(texture, u, v, du, dv, count, out);
+    sampleClampedSse2(texture, u, v, du, dv, 0, first, out);
+    sampleInteriorSse2(texture, u, v, du, dv, first, last, out);
+    sampleClampedSse2(texture, u, v, du, dv, last, count, out);
     return;
   }
 #else
   (void)simd;
 #endif
-  for (int i = 0; i < count; ++i, u += du, v += dv) {
-    const Taps p = bilinearTaps(texture, u, v);
-    out[i] = BilinearMix(PremultipliedTexel(p.row0[p.x0], texture.key),
-                         PremultipliedTexel(p.row0[p.x1], texture.key),
-                         PremultipliedTexel(p.row1[p.x0], texture.key),
-                         PremultipliedTexel(p.row1[p.x1], texture.key), p.fx, p.fy);
+  const uint32_t key = texture.key;
+  for (int i = 0; i < count; ++i) {
+    const int64_t ui = u + du * i, vi = v + dv * i;
+    if (i >= first && i < last) {
+      const uint32_t* p = texture.pixels + static_cast<size_t>(vi >> 16) * texture.width + (ui >> 16);
+      const uint32_t* q = p + texture.width;
+      out[i] = BilinearMix(PremultipliedTexel(p[0], key), PremultipliedTexel(p[1], key),
+                           PremultipliedTexel(q[0], key), PremultipliedTexel(q[1], key),
+                           static_cast<uint32_t>(ui >> 9) & 127, static_cast<uint32_t>(vi >> 9) & 127);
+      continue;
+    }
+    const Taps p = bilinearTaps(texture, ui, vi);
+    out[i] = BilinearMix(PremultipliedTexel(p.row0[p.x0], key), PremultipliedTexel(p.row0[p.x1], key),
+                         PremultipliedTexel(p.row1[p.x0], key), PremultipliedTexel(p.row1[p.x1], key),
+                         p.fx, p.fy);
   }
 }
 

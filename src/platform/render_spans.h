@@ -6,6 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define BRONTAVEL_HAVE_SSE2 1
+#else
+#define BRONTAVEL_HAVE_SSE2 0
+#endif
+
 namespace brontavel {
 
 // x * y / 255, rounded, for x, y in 0..255; the same formula in every path.
@@ -28,6 +35,43 @@ inline uint32_t BilinearMix(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t
     result |= ((column0 * (128 - fx) + column1 * fx + 8192) >> 14) << shift;
   }
   return result;
+}
+
+#if BRONTAVEL_HAVE_SSE2
+// BilinearMix of four raw texels (t00, t10, t01, t11 from the low lane up), premultiplied
+// on the way: the SSE2 twin of the scalar pair PremultipliedTexel and BilinearMix.
+inline uint32_t MixRawTexelsSse2(__m128i texels, uint32_t fx, uint32_t fy, __m128i key) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i keyed = _mm_cmpeq_epi32(_mm_and_si128(texels, _mm_set1_epi32(0xFFFFFF)), key);
+  texels = _mm_andnot_si128(keyed, _mm_or_si128(texels, _mm_set1_epi32(static_cast<int>(0xFF000000u))));
+  const __m128i top = _mm_unpacklo_epi8(texels, zero);
+  const __m128i bottom = _mm_unpackhi_epi8(texels, zero);
+  const __m128i columns =
+      _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(static_cast<short>(128 - fy))),
+                    _mm_mullo_epi16(bottom, _mm_set1_epi16(static_cast<short>(fy))));
+  const __m128i pairs = _mm_unpacklo_epi16(columns, _mm_srli_si128(columns, 8));
+  const __m128i weights = _mm_set1_epi32(static_cast<int>((fx << 16) | (128 - fx)));
+  const __m128i mixed =
+      _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(pairs, weights), _mm_set1_epi32(8192)), 14);
+  const __m128i packed = _mm_packs_epi32(mixed, mixed);
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(packed, packed)));
+}
+#endif
+
+// Bilinear mix of four raw texels with the colour key left out, through SSE2 when simd is
+// set; the same bytes either way.
+inline uint32_t MixRawTexels(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, uint32_t fx,
+                             uint32_t fy, uint32_t key, bool simd) {
+#if BRONTAVEL_HAVE_SSE2
+  if (simd)
+    return MixRawTexelsSse2(_mm_set_epi32(static_cast<int>(t11), static_cast<int>(t01),
+                                          static_cast<int>(t10), static_cast<int>(t00)),
+                            fx, fy, _mm_set1_epi32(static_cast<int>(key)));
+#else
+  (void)simd;
+#endif
+  return BilinearMix(PremultipliedTexel(t00, key), PremultipliedTexel(t10, key),
+                     PremultipliedTexel(t01, key), PremultipliedTexel(t11, key), fx, fy);
 }
 
 // One pixel of BlendPremultipliedSpan.

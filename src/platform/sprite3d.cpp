@@ -32,9 +32,10 @@ bool solveAffine(const RasterPoint p[3], const RasterPoint t[3], AffineMap& map)
   return std::isfinite(map.a + map.b + map.c + map.d + map.e + map.f);
 }
 
-// 16.16 fixed point, held far from the int64 limits whatever the map.
+// 16.16 fixed point, held to 2^30 texels so that a position plus a step per pixel of the
+// widest span stays far from the int64 limits whatever the map.
 int64_t toFixed(double value) {
-  return std::llround(std::clamp(value, -1e12, 1e12) * 65536.0);
+  return std::llround(std::clamp(value, -1073741824.0, 1073741824.0) * 65536.0);
 }
 
 // Sine and cosine of a turn in degrees, exact at quarter turns so that they turn pixels

@@ -85,7 +85,8 @@ TEST(Simd, BilinearSamplingMatchesScalar) {
   }
 }
 
-// A whole scene: keyed blits and turned, zoomed, translucent 3D sprites over a pattern.
+// A whole scene: keyed blits, turned, zoomed, translucent 3D sprites and textured triangles
+// over a pattern.
 Surface renderScene(bool simd) {
   Renderer r(97, 61);
   r.setSimdEnabled(simd);
@@ -108,6 +109,12 @@ Surface renderScene(bool simd) {
   r.createSprite3D(2);
   r.zoomSprite3D(2, 97, 61);
   r.showSprite3D(2, 0, 0, 128);
+  // A fogged, keyed, turned square of textured triangles, its texture repeating twice.
+  r.setFog(true, 2.0f, 6.0f);
+  r.setWorldMatrix(MultiplyMatrices(RotationYMatrix(0.8f), TranslationMatrix(0.3f, 0, 3.5f)));
+  const TexturedVertex square[6] = {{-1, 1, 0, 0, 0}, {1, 1, 0, 2, 0}, {-1, -1, 0, 0, 2},
+                                    {1, 1, 0, 2, 0}, {1, -1, 0, 2, 2}, {-1, -1, 0, 0, 2}};
+  r.drawTriangles(1, square, 6);
   r.end3D();
   return r.backBuffer();
 }
