@@ -48,7 +48,9 @@ TEST(ScreenQuantities, FromDisplayModeAndSurfaceSetting) {
     const Screen screen = ReadScreenSettings(image.slots(), 32, desktop);
     EXPECT_EQ(screen.windowWidth, c.windowWidth) << c.name;
     EXPECT_EQ(screen.windowHeight, c.windowHeight) << c.name;
-    if (c.displayMode != 1) EXPECT_EQ(screen.windowCentred, c.centred) << c.name;
+    if (c.displayMode != 1) {
+      EXPECT_EQ(screen.windowCentred, c.centred) << c.name;
+    }
     EXPECT_EQ(screen.W, c.W) << c.name;
     EXPECT_EQ(screen.H, c.H) << c.name;
     EXPECT_EQ(screen.B, c.B) << c.name;

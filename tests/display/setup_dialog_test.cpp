@@ -136,7 +136,11 @@ TEST(SetupDialog, ChoicesWrittenToTheScreenSettings) {
     // Leaving by Cancel or Start waits half a second; the close box does not.
     const uint32_t waited = c.opened && !c.endProgram ? 500 : 0;
     EXPECT_EQ(backend.milliseconds(), waited) << c.name;
-    if (c.opened) EXPECT_EQ(dialog.title(), "Setup Title") << c.name;
+    if (c.opened) {
+      EXPECT_EQ(dialog.title(), "Setup Title") << c.name;
+      const std::string entry0 = std::to_string(c.width) + " x " + std::to_string(c.height);
+      EXPECT_EQ(dialog.resolutions().front(), entry0 + " (Default Size)") << c.name;
+    }
   }
 }
 

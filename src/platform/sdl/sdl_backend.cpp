@@ -60,7 +60,9 @@ SdlBackend::SdlBackend() {
   // which loses its shape.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   videoReady_ = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  // Without an audio device the demo plays silently.
+  audioReady_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  if (!audioReady_) return;
   SDL_AudioSpec wanted{};
   wanted.freq = AudioStream::kSampleRate;
   wanted.format = AUDIO_S16SYS;
@@ -74,7 +76,7 @@ SdlBackend::SdlBackend() {
 
 SdlBackend::~SdlBackend() {
   if (audioDevice_ != 0) SDL_CloseAudioDevice(audioDevice_);
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (audioReady_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   closeDisplay();
   if (videoReady_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }

@@ -57,6 +57,7 @@ class SdlBackend : public Backend {
   void drawSkin();
 
   bool videoReady_ = false;
+  bool audioReady_ = false;
   SDL_AudioDeviceID audioDevice_ = 0;
   AudioStream audio_;
 
