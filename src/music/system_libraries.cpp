@@ -34,18 +34,22 @@ BuiltInSystemLibraries::BuiltInSystemLibraries(AudioStream& audio)
 
 BuiltInSystemLibraries::~BuiltInSystemLibraries() {
   if (!serving_) return;
-  servingState.store(nullptr);
   SystemState& state = *state_;
+  // Threads of the libraries may still need the services on their way out.
+  std::vector<std::thread> threads;
+  {
+    std::lock_guard<std::mutex> lock(state.mutex);
+    threads = std::move(state.closedThreads);
+    for (auto& [handle, object] : state.handles) {
+      if (auto* thread = dynamic_cast<ThreadObject*>(object.get()); thread && thread->thread.joinable())
+        threads.push_back(std::move(thread->thread));
+    }
+  }
+  for (std::thread& thread : threads) thread.join();
+  servingState.store(nullptr);
   // Buffers still queued point into the libraries' memory: hand them back first.
   if (!state.waveDevices.empty()) state.audio.reset();
   for (size_t i = 0; i < state.waveDevices.size(); ++i) state.audio.detachProducer();
-  for (auto& [handle, object] : state.handles) {
-    if (auto* thread = dynamic_cast<ThreadObject*>(object.get()); thread && thread->thread.joinable())
-      state.closedThreads.push_back(std::move(thread->thread));
-  }
-  for (std::thread& thread : state.closedThreads) {
-    if (thread.joinable()) thread.join();
-  }
   for (auto& [block, size] : state.heapBlocks) std::free(block);
 }
 

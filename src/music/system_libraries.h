@@ -7,6 +7,7 @@
 //
 // The functions have no context argument, so one object at a time serves them: while one
 // lives, a second one knows no module (its libraries fail to map, and the music stays off).
+// Unmap every library mapped over this object before it goes: it waits for their threads.
 #pragma once
 
 #include <memory>
