@@ -8,7 +8,7 @@ constexpr int kClientHeight = 119;
 
 // The controls are laid out in pixels, so they get a font and padding that fit them.
 constexpr char kCompactStyle[] =
-    "* { font-size: 8pt; }"
+    "* { font-size: 10px; }"
     "button { padding: 0 4px; min-height: 0; }"
     "combobox button { padding: 0 4px; min-height: 0; }"
     "checkbutton { padding: 0; min-height: 0; }";
@@ -28,6 +28,15 @@ void applyStyle(GtkWidget* widget, GtkCssProvider* provider) {
       applyStyle(GTK_WIDGET(child->data), provider);
     g_list_free(children);
   }
+}
+
+// Long entries are cut with an ellipsis rather than widening the list past its place.
+void shrinkToWidth(GtkWidget* comboBox) {
+  GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(comboBox));
+  for (GList* cell = cells; cell; cell = cell->next)
+    if (GTK_IS_CELL_RENDERER_TEXT(cell->data))
+      g_object_set(cell->data, "ellipsize", PANGO_ELLIPSIZE_END, "width-chars", 1, nullptr);
+  g_list_free(cells);
 }
 
 GtkWidget* flatButton(const char* label) {
@@ -65,6 +74,7 @@ bool GtkSetupDialog::open(const std::string& title, const std::vector<std::strin
   resolutions_ = gtk_combo_box_text_new();
   for (const std::string& text : resolutions)
     gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(resolutions_), text.c_str());
+  shrinkToWidth(resolutions_);
   place(fixed, resolutions_, 120, 30, 160, -1);
   windowed_ = gtk_check_button_new_with_label("Windowed");
   place(fixed, windowed_, 20, 60, 80, 20);
