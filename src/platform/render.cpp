@@ -223,7 +223,7 @@ void Renderer::blit(int number, int x, int y, bool keyed) {
     if (keyed)
       CopyKeyedSpan(out, in, width, sprite->key, simd_);
     else
-      std::memcpy(out, in, static_cast<size_t>(width) * sizeof(uint32_t));
+      CopySpan(out, in, width, simd_);
   }
 }
 

@@ -145,6 +145,17 @@ void blendSolidSse2(uint32_t* dst, uint32_t colour, int count, uint32_t opacity,
   done = i;
 }
 
+void copySse2(uint32_t* dst, const uint32_t* src, int count, int& done) {
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 4));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 4), b);
+  }
+  done = i;
+}
+
 void copyKeyedSse2(uint32_t* dst, const uint32_t* src, int count, uint32_t key, int& done) {
   const __m128i rgbMask = _mm_set1_epi32(0xFFFFFF);
   const __m128i keys = _mm_set1_epi32(static_cast<int>(key));
@@ -223,6 +234,16 @@ void BlendSolidSpan(uint32_t* dst, uint32_t colour, int count, uint32_t opacity,
 #endif
   const uint32_t source = colour | 0xFF000000u;
   for (; i < count; ++i) dst[i] = BlendPremultipliedPixel(dst[i], source, opacity);
+}
+
+void CopySpan(uint32_t* dst, const uint32_t* src, int count, bool simd) {
+  int i = 0;
+#if BRONTAVEL_HAVE_SSE2
+  if (simd) copySse2(dst, src, count, i);
+#else
+  (void)simd;
+#endif
+  for (; i < count; ++i) dst[i] = src[i];
 }
 
 void CopyKeyedSpan(uint32_t* dst, const uint32_t* src, int count, uint32_t key, bool simd) {

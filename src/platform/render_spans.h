@@ -107,6 +107,8 @@ void BlendPremultipliedSpan(uint32_t* dst, const uint32_t* src, int count, uint3
                             bool simd);
 // The span blend for a source of one opaque colour.
 void BlendSolidSpan(uint32_t* dst, uint32_t colour, int count, uint32_t opacity, bool simd);
+// Copies count pixels; the spans do not overlap.
+void CopySpan(uint32_t* dst, const uint32_t* src, int count, bool simd);
 // Copies the pixels that differ from key (0x00RRGGBB compared on the low 24 bits).
 void CopyKeyedSpan(uint32_t* dst, const uint32_t* src, int count, uint32_t key, bool simd);
 

@@ -1,6 +1,7 @@
 // Sprites, blits, grabbing and drawing blocks of the software renderer.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -38,9 +39,10 @@ TEST_P(BlitClipping, CopiesExactlyThePartInsideTheTarget) {
   r.showSprite(1, c.x, c.y);
   for (int y = 0; y < 6; ++y)
     for (int x = 0; x < 8; ++x) {
-      const int sx = x - c.x, sy = y - c.y;
+      const int64_t sx = int64_t{x} - c.x, sy = int64_t{y} - c.y;
       const bool covered = sx >= 0 && sx < 4 && sy >= 0 && sy < 3;
-      EXPECT_EQ(r.backBuffer().row(y)[x], covered ? patternPixel(sx, sy) : kBackground)
+      EXPECT_EQ(r.backBuffer().row(y)[x],
+                covered ? patternPixel(static_cast<int>(sx), static_cast<int>(sy)) : kBackground)
           << "at " << x << ", " << y;
     }
 }
@@ -125,6 +127,35 @@ TEST(Sprites, SavedBmpDecodesToTheSamePixels) {
   ASSERT_TRUE(DecodePicture(bytes.data(), bytes.size(), decoded));
   EXPECT_EQ(decoded.pixels, r.spriteSurface(5)->pixels);
   EXPECT_FALSE(r.saveBmp(6, path));
+}
+
+TEST(Images, DecodedPicturesResizeAndStretchIntoSprites) {
+  Renderer r(2, 2);
+  Surface picture(2, 1);
+  picture.pixels = {0xFF0000, 0x0000FF};
+  const std::vector<uint8_t> file = EncodeBmp(picture);
+  ASSERT_TRUE(r.createImageFromPicture(4, file.data(), file.size()));
+  ASSERT_TRUE(r.createSpriteFromPicture(4, file.data(), file.size()));
+  EXPECT_TRUE(r.isImage(4) && r.isSprite(4)) << "an image and a sprite may share a number";
+  EXPECT_EQ(r.spriteSurface(4)->pixels, picture.pixels);
+
+  ASSERT_TRUE(r.resizeImage(4, 4, 2));
+  EXPECT_EQ(r.imageSurface(4)->width, 4);
+  ASSERT_TRUE(r.createSprite(5, 8, 2));
+  ASSERT_TRUE(r.beginDrawing(5));
+  r.drawImageStretched(4, {0, 0, 4, 2}, 0, 0, 8, 2);
+  r.endDrawing();
+  EXPECT_EQ(r.spriteSurface(5)->row(1)[0], 0xFF0000u);
+  EXPECT_EQ(r.spriteSurface(5)->row(1)[7], 0x0000FFu);
+
+  ASSERT_TRUE(r.beginDrawingOnImage(4));
+  r.plot(0, 0, 0x00FF00);
+  r.endDrawing();
+  EXPECT_EQ(r.imageSurface(4)->row(0)[0], 0x00FF00u);
+  r.freeImage(4);
+  EXPECT_FALSE(r.isImage(4));
+  EXPECT_FALSE(r.resizeImage(4, 2, 2));
+  EXPECT_TRUE(r.isSprite(4));
 }
 
 // Mirror copies of a sprite onto itself, as the effects turn their pictures.

@@ -58,7 +58,7 @@ TEST(Simd, BlendSpansMatchScalar) {
     }
 }
 
-TEST(Simd, KeyedCopyMatchesScalar) {
+TEST(Simd, CopiesMatchScalar) {
   Sequence sequence;
   for (int count : kCounts) {
     const std::vector<uint32_t> source = randomPixels(sequence, count, 0xFF00FF);
@@ -66,7 +66,12 @@ TEST(Simd, KeyedCopyMatchesScalar) {
     std::vector<uint32_t> scalar = target, simd = target;
     CopyKeyedSpan(scalar.data(), source.data(), count, 0xFF00FF, false);
     CopyKeyedSpan(simd.data(), source.data(), count, 0xFF00FF, true);
-    EXPECT_EQ(scalar, simd) << "count " << count;
+    EXPECT_EQ(scalar, simd) << "keyed, count " << count;
+    scalar = target;
+    simd = target;
+    CopySpan(scalar.data(), source.data(), count, false);
+    CopySpan(simd.data(), source.data(), count, true);
+    EXPECT_EQ(scalar, simd) << "opaque, count " << count;
   }
 }
 
