@@ -27,6 +27,8 @@ std::unique_ptr<MusicDecoder> OpenModuleDecoder(const uint8_t* data, size_t size
                                          openmpt_error_func_ignore, nullptr, nullptr, nullptr, nullptr);
   if (!module) return nullptr;
   openmpt_module_set_repeat_count(module, -1);
+  // Dithering draws on a random source; without it a module renders the same every time.
+  openmpt_module_ctl_set_integer(module, "dither", 0);
   return std::make_unique<ModuleDecoder>(module);
 }
 

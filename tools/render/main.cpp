@@ -5,7 +5,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,9 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/scripted_setup_dialog.h"
 #include "platform/picture.h"
+#include "platform/audio.h"
 #include "render_options.h"
+#include "wav_writer.h"
 
 namespace {
 
@@ -60,6 +64,30 @@ int Render(const RenderOptions& options) {
   engine.frameLimit = options.seconds >= 0 ? static_cast<int64_t>(options.seconds * framesPerSecond)
                                            : options.frames;
 
+  std::unique_ptr<WavWriter> wav;
+  if (!options.wavPath.empty()) {
+    wav = std::make_unique<WavWriter>(options.wavPath);
+    if (!wav->open()) {
+      std::fprintf(stderr, "brontavel-render: %s: cannot be written\n", options.wavPath.c_str());
+      return 2;
+    }
+  }
+  // The music in step with the frames: each shown frame pulls 44,100 / frame rate samples.
+  std::vector<int16_t> samples;
+  uint64_t samplesPulled = 0;
+  auto pullAudio = [&](int frameNumber) {
+    const uint64_t due = static_cast<uint64_t>(frameNumber + 1) * AudioStream::kSampleRate /
+                         static_cast<uint64_t>(framesPerSecond);
+    while (samplesPulled < due) {
+      const size_t chunk = static_cast<size_t>(std::min<uint64_t>(due - samplesPulled, 4096));
+      samples.resize(chunk * AudioStream::kChannels);
+      backend.audio().waitForFrames(chunk, 2000);
+      backend.audio().read(samples.data(), chunk);
+      wav->append(samples.data(), chunk);
+      samplesPulled += chunk;
+    }
+  };
+
   const bool progress = isatty(STDERR_FILENO);
   bool writeFailed = false;
   backend.setFrameSink([&](const Surface& frame, int frameNumber) {
@@ -72,6 +100,7 @@ int Render(const RenderOptions& options) {
         writeFailed = true;
       }
     }
+    if (wav) pullAudio(frameNumber);
     if (progress && (frameNumber % 25 == 0 || frameNumber + 1 == engine.frameLimit))
       ShowProgress(frameNumber + 1, engine.frameLimit);
   });
@@ -81,6 +110,10 @@ int Render(const RenderOptions& options) {
   RunPlayer(engine, dialog);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (wav && !wav->finish()) {
+    std::fprintf(stderr, "brontavel-render: %s: cannot be written\n", options.wavPath.c_str());
+    return 2;
+  }
   if (writeFailed) return 2;
   const int frames = backend.shownFrames();
   std::printf("rendered %d frames in %.2f s (%.0f frames/s)\n", frames, seconds,

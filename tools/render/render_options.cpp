@@ -95,6 +95,8 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& arguments, Render
         return ParseResult::Error;
       }
       options.presses.push_back(press);
+    } else if (argument == "--wav") {
+      if (!value(options.wavPath)) return ParseResult::Error;
     } else if (argument == "--desktop") {
       if (!value(text)) return ParseResult::Error;
       const size_t x = text.find('x');

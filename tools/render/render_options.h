@@ -19,6 +19,7 @@ inline constexpr const char* kRenderUsage =
     "  --press FRAME:KEY press KEY after frame FRAME; KEY a virtual-key number or a name\n"
     "                    (F1..F10, BACKSPACE, ESCAPE, RETURN, SPACE, LBUTTON, LEFT, A, 7, ...)\n"
     "  --desktop WxH     desktop size (default 1920x1080)\n"
+    "  --wav FILE        write the music as the demo plays it (44.1 kHz stereo 16-bit)\n"
     "  --help, --version\n";
 
 struct RenderOptions {
@@ -32,6 +33,7 @@ struct RenderOptions {
   std::vector<ScriptedKey> presses;
   int desktopWidth = 1920;
   int desktopHeight = 1080;
+  std::string wavPath;
   std::vector<std::string> playerOptions;
 };
 
