@@ -82,7 +82,7 @@ struct WindowGeometry {
 };
 
 enum class WindowEventKind {
-  None,            // nothing pending
+  NoEvent,         // nothing pending
   LeftButtonDown,  // left mouse button pressed inside the demo window
 };
 

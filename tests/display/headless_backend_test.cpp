@@ -81,11 +81,11 @@ TEST(HeadlessKeys, LeftButtonIsAlsoAWindowEvent) {
   HeadlessSettings settings;
   settings.keys = {{1, VirtualKey::LeftButton, 1}};
   HeadlessBackend backend(settings);
-  EXPECT_EQ(backend.pollWindowEvent(), WindowEventKind::None);
+  EXPECT_EQ(backend.pollWindowEvent(), WindowEventKind::NoEvent);
   backend.present(Surface(1, 1));
   EXPECT_TRUE(backend.mouse().leftButton);
   EXPECT_EQ(backend.pollWindowEvent(), WindowEventKind::LeftButtonDown);
-  EXPECT_EQ(backend.pollWindowEvent(), WindowEventKind::None);
+  EXPECT_EQ(backend.pollWindowEvent(), WindowEventKind::NoEvent);
 }
 
 TEST(HeadlessDisplay, DesktopAndModesAsConfigured) {

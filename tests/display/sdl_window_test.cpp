@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <X11/Xlib.h>
+
 #include <memory>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -241,6 +244,84 @@ TEST_F(SdlWindows, LowQualityFullScreenShowsThroughSixteenBits) {
   const uint32_t pixel = shown.row(screen.H / 2)[screen.W / 2];
   EXPECT_NE(pixel, 0x0C0C0Cu);
   EXPECT_LE((pixel >> 16) & 255, 0x0Cu);
+}
+
+// The mouse of the X server, moved and clicked through the XTEST extension. Loaded at run
+// time so that the program does not link the library for this one test.
+class FakeMouse {
+ public:
+  FakeMouse() {
+    library_ = dlopen("libXtst.so.6", RTLD_NOW);
+    display_ = XOpenDisplay(nullptr);
+    if (!library_ || !display_) return;
+    motion_ = reinterpret_cast<MotionFunction>(dlsym(library_, "XTestFakeMotionEvent"));
+    button_ = reinterpret_cast<ButtonFunction>(dlsym(library_, "XTestFakeButtonEvent"));
+  }
+  ~FakeMouse() {
+    if (display_) XCloseDisplay(display_);
+    if (library_) dlclose(library_);
+  }
+  FakeMouse(const FakeMouse&) = delete;
+  FakeMouse& operator=(const FakeMouse&) = delete;
+
+  bool available() const { return motion_ && button_; }
+  void moveTo(int x, int y) {
+    motion_(display_, -1, x, y, 0);
+    XSync(display_, False);
+  }
+  void leftButton(bool down) {
+    button_(display_, 1, down ? True : False, 0);
+    XSync(display_, False);
+  }
+
+ private:
+  using MotionFunction = int (*)(Display*, int, int, int, unsigned long);
+  using ButtonFunction = int (*)(Display*, unsigned int, Bool, unsigned long);
+  void* library_ = nullptr;
+  Display* display_ = nullptr;
+  MotionFunction motion_ = nullptr;
+  ButtonFunction button_ = nullptr;
+};
+
+TEST_F(SdlWindows, DraggingMovesThePlainWindowOnly) {
+  struct Case {
+    const char* name;
+    bool fadeOverlay;
+    int movedX, movedY;
+  };
+  const Case cases[] = {
+      {"no skin, no fade: the window follows the mouse", false, 50, 30},
+      {"with the fade overlay the click does nothing", true, 0, 0},
+  };
+  FakeMouse mouse;
+  if (!mouse.available()) GTEST_SKIP() << "the XTEST library is not installed";
+  for (const Case& c : cases) {
+    test::SlotImage image;
+    putDefaultScreen(image);
+    Switches switches{};
+    const Screen screen = openWith(image, {}, switches);
+    ShowDemoWindow(screen, *backend_);
+    const Surface frame = quarters(screen.W, screen.H);
+    backend_->present(frame);
+    const WindowGeometry before = backend_->windowGeometry(kDemoWindow);
+
+    mouse.moveTo(before.x + 100, before.y + 100);
+    mouse.leftButton(true);
+    // The press reaches the backend through the server; wait for it, a frame at a time.
+    for (int i = 0; i < 300 && !backend_->mouse().leftButton; ++i) backend_->present(frame);
+    ASSERT_TRUE(backend_->mouse().leftButton) << c.name;
+    WindowHousekeeping(screen, switches, c.fadeOverlay, *backend_);
+    mouse.moveTo(before.x + 150, before.y + 130);
+    backend_->present(frame);
+    const WindowGeometry dragged = backend_->windowGeometry(kDemoWindow);
+    mouse.leftButton(false);
+    // Let the release arrive too, or the next window's press would look like a repeat.
+    for (int i = 0; i < 300 && backend_->mouse().leftButton; ++i) backend_->present(frame);
+
+    EXPECT_EQ(dragged.x - before.x, c.movedX) << c.name;
+    EXPECT_EQ(dragged.y - before.y, c.movedY) << c.name;
+    backend_->closeDisplay();
+  }
 }
 
 // Clicks a GTK button or toggles a check box found by its label.

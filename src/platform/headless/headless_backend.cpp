@@ -90,7 +90,7 @@ void HeadlessBackend::present(const Surface& frame) {
 }
 
 WindowEventKind HeadlessBackend::pollWindowEvent() {
-  if (windowEvents_.empty()) return WindowEventKind::None;
+  if (windowEvents_.empty()) return WindowEventKind::NoEvent;
   const WindowEventKind event = windowEvents_.front();
   windowEvents_.pop_front();
   return event;

@@ -56,6 +56,8 @@ SdlBackend::SdlBackend() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // A click that activates the window still counts as a click (it may start a window move).
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   // A window surface drawn through a GL renderer would make SDL re-create the skin window,
   // which loses its shape.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -263,7 +265,7 @@ void SdlBackend::pumpEvents() {
 
 WindowEventKind SdlBackend::pollWindowEvent() {
   pumpEvents();
-  if (windowEvents_.empty()) return WindowEventKind::None;
+  if (windowEvents_.empty()) return WindowEventKind::NoEvent;
   const WindowEventKind event = windowEvents_.front();
   windowEvents_.pop_front();
   return event;
