@@ -216,9 +216,9 @@ void BM_TexturedCube(benchmark::State& state) {
   for (const auto& face : faces)
     for (int corner : {0, 1, 2, 1, 3, 2})
       mesh.push_back({face[corner][0], face[corner][1], face[corner][2], uv[corner][0], uv[corner][1]});
-  // About 2.1 units across at z = 6.5 under the 45-degree projection: half the screen's height.
+  // Close enough to cover about half of the screen (the count is reported).
   r.setWorldMatrix(MultiplyMatrices(MultiplyMatrices(RotationYMatrix(0.6f), RotationXMatrix(0.4f)),
-                                    TranslationMatrix(0, 0, 6.5f)));
+                                    TranslationMatrix(0, 0, 4.6f)));
   r.begin3D();
   for (auto _ : state) {
     r.clearViewport(0);
@@ -226,6 +226,9 @@ void BM_TexturedCube(benchmark::State& state) {
     benchmark::DoNotOptimize(r.backBuffer().pixels.data());
   }
   r.end3D();
+  int covered = 0;
+  for (uint32_t p : r.backBuffer().pixels) covered += p != 0;
+  state.counters["covered_pixels"] = covered;
 }
 BENCHMARK(BM_TexturedCube);
 

@@ -16,6 +16,7 @@
 
 #include "core/object_numbers.h"
 #include "platform/matrix.h"
+#include "platform/render_spans.h"
 #include "platform/surface.h"
 
 namespace brontavel {
@@ -275,6 +276,7 @@ class Renderer final : public ObjectSpace {
   bool bilinear_ = true;
   bool simd_ = true;
   std::vector<uint32_t> span_;  // one row of samples
+  FragmentRow fragments_;       // one row of triangle fragments
 };
 
 }  // namespace brontavel

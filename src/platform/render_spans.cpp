@@ -171,7 +171,108 @@ void copyKeyedSse2(uint32_t* dst, const uint32_t* src, int count, uint32_t key, 
 }
 #endif
 
+// Texture coordinates are held to +-2^30 repeats (past that a float has no fraction left),
+// which also turns a NaN into the lower limit; written as the SSE2 minimum and maximum
+// behave, so both paths agree on every input.
+constexpr float kCoordinateLimit = 1073741824.0f;
+
+inline float limitCoordinate(float c) {
+  c = c > -kCoordinateLimit ? c : -kCoordinateLimit;
+  return c < kCoordinateLimit ? c : kCoordinateLimit;
+}
+
+inline float floorFloat(float x) {
+  const float t = static_cast<float>(static_cast<int32_t>(x));
+  return t > x ? t - 1.0f : t;
+}
+
+inline int32_t floorToInt(float x) {
+  const int32_t t = static_cast<int32_t>(x);
+  return static_cast<float>(t) > x ? t - 1 : t;
+}
+
+// One texture axis: the wrapped coordinate as a 16.16 texel position.
+inline int32_t wrappedPosition(float c, float size, float shift) {
+  c = limitCoordinate(c);
+  return floorToInt(((c - floorFloat(c)) * size - shift) * 65536.0f);
+}
+
+inline void computeFragment(const FragmentSetup& s, int i, const float* depthRow, float width,
+                            float height, float shift, FragmentRow& row) {
+  const float fi = static_cast<float>(i);
+  const float z = s.depth + s.depthStep * fi;
+  row.depth[i] = z;
+  row.passed[i] = depthRow == nullptr || z <= depthRow[i];
+  const float w = 1.0f / (s.inverseW + s.inverseWStep * fi);
+  row.u[i] = wrappedPosition((s.uOverW + s.uOverWStep * fi) * w, width, shift);
+  row.v[i] = wrappedPosition((s.vOverW + s.vOverWStep * fi) * w, height, shift);
+  row.viewZ[i] = (s.viewZOverW + s.viewZOverWStep * fi) * w;
+}
+
+#if BRONTAVEL_HAVE_SSE2
+inline __m128 floorFloatSse2(__m128 x) {
+  const __m128 t = _mm_cvtepi32_ps(_mm_cvttps_epi32(x));
+  return _mm_sub_ps(t, _mm_and_ps(_mm_cmpgt_ps(t, x), _mm_set1_ps(1.0f)));
+}
+
+inline __m128i floorToIntSse2(__m128 x) {
+  const __m128i t = _mm_cvttps_epi32(x);
+  // The comparison mask is -1 where the truncation went up: adding it steps down by one.
+  return _mm_add_epi32(t, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(t), x)));
+}
+
+inline __m128i wrappedPositionSse2(__m128 c, __m128 size, __m128 shift) {
+  c = _mm_min_ps(_mm_max_ps(c, _mm_set1_ps(-kCoordinateLimit)), _mm_set1_ps(kCoordinateLimit));
+  const __m128 fraction = _mm_sub_ps(c, floorFloatSse2(c));
+  return floorToIntSse2(
+      _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(fraction, size), shift), _mm_set1_ps(65536.0f)));
+}
+
+void computeFragmentsSse2(const FragmentSetup& s, int count, const float* depthRow, float width,
+                          float height, float shift, FragmentRow& row, int& done) {
+  const __m128 sizeU = _mm_set1_ps(width), sizeV = _mm_set1_ps(height);
+  const __m128 shifts = _mm_set1_ps(shift);
+  const __m128 one = _mm_set1_ps(1.0f);
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m128 fi = _mm_add_ps(_mm_set1_ps(static_cast<float>(i)), _mm_set_ps(3, 2, 1, 0));
+    const __m128 z = _mm_add_ps(_mm_set1_ps(s.depth), _mm_mul_ps(_mm_set1_ps(s.depthStep), fi));
+    _mm_storeu_ps(row.depth.data() + i, z);
+    int passed = 15;
+    if (depthRow) passed = _mm_movemask_ps(_mm_cmple_ps(z, _mm_loadu_ps(depthRow + i)));
+    for (int k = 0; k < 4; ++k) row.passed[i + k] = (passed >> k) & 1;
+    const __m128 w = _mm_div_ps(
+        one, _mm_add_ps(_mm_set1_ps(s.inverseW), _mm_mul_ps(_mm_set1_ps(s.inverseWStep), fi)));
+    const __m128 u = _mm_mul_ps(
+        _mm_add_ps(_mm_set1_ps(s.uOverW), _mm_mul_ps(_mm_set1_ps(s.uOverWStep), fi)), w);
+    const __m128 v = _mm_mul_ps(
+        _mm_add_ps(_mm_set1_ps(s.vOverW), _mm_mul_ps(_mm_set1_ps(s.vOverWStep), fi)), w);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row.u.data() + i), wrappedPositionSse2(u, sizeU, shifts));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row.v.data() + i), wrappedPositionSse2(v, sizeV, shifts));
+    _mm_storeu_ps(row.viewZ.data() + i,
+                  _mm_mul_ps(_mm_add_ps(_mm_set1_ps(s.viewZOverW),
+                                        _mm_mul_ps(_mm_set1_ps(s.viewZOverWStep), fi)),
+                             w));
+  }
+  done = i;
+}
+#endif
+
 }  // namespace
+
+void ComputeFragments(const FragmentSetup& setup, int count, const float* depthRow,
+                      int textureWidth, int textureHeight, bool bilinear, FragmentRow& row,
+                      bool simd) {
+  const float width = static_cast<float>(textureWidth), height = static_cast<float>(textureHeight);
+  const float shift = bilinear ? 0.5f : 0.0f;
+  int i = 0;
+#if BRONTAVEL_HAVE_SSE2
+  if (simd) computeFragmentsSse2(setup, count, depthRow, width, height, shift, row, i);
+#else
+  (void)simd;
+#endif
+  for (; i < count; ++i) computeFragment(setup, i, depthRow, width, height, shift, row);
+}
 
 void SampleBilinearClamped(const TextureView& texture, int64_t u, int64_t v, int64_t du,
                            int64_t dv, int count, uint32_t* out, bool simd) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -111,5 +112,37 @@ void BlendSolidSpan(uint32_t* dst, uint32_t colour, int count, uint32_t opacity,
 void CopySpan(uint32_t* dst, const uint32_t* src, int count, bool simd);
 // Copies the pixels that differ from key (0x00RRGGBB compared on the low 24 bits).
 void CopyKeyedSpan(uint32_t* dst, const uint32_t* src, int count, uint32_t key, bool simd);
+
+// Values of a triangle span at its first pixel and their steps per pixel: depth, 1/w, u/w,
+// v/w and view depth/w.
+struct FragmentSetup {
+  float depth, depthStep;
+  float inverseW, inverseWStep;
+  float uOverW, uOverWStep;
+  float vOverW, vOverWStep;
+  float viewZOverW, viewZOverWStep;
+};
+
+// Per pixel of a span: whether it passed the depth test, its depth and view depth, and its
+// texture position in 16.16 texels after wrapping (shifted half a texel for bilinear
+// filtering, so it runs from -0.5 to size - 0.5 texels).
+struct FragmentRow {
+  std::vector<uint8_t> passed;
+  std::vector<float> depth, viewZ;
+  std::vector<int32_t> u, v;
+  void resize(size_t count) {
+    passed.resize(count);
+    depth.resize(count);
+    viewZ.resize(count);
+    u.resize(count);
+    v.resize(count);
+  }
+};
+
+// Fills the first count entries of row (sized for them); depthRow is null without a
+// depth test.
+void ComputeFragments(const FragmentSetup& setup, int count, const float* depthRow,
+                      int textureWidth, int textureHeight, bool bilinear, FragmentRow& row,
+                      bool simd);
 
 }  // namespace brontavel

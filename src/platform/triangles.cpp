@@ -62,49 +62,28 @@ Gradient gradientOf(const ScreenVertex& p0, const ScreenVertex& p1, const Screen
   return g;
 }
 
-// Wrapping texel addressing: the texel column or row of a 16.16 position.
-inline int wrap(int64_t position, int size, bool powerOfTwo) {
-  const int64_t texel = position >> 16;
-  if (powerOfTwo) return static_cast<int>(texel & (size - 1));
-  const int64_t rest = texel % size;
-  return static_cast<int>(rest < 0 ? rest + size : rest);
-}
-
-// 16.16 fixed point of a texture coordinate in texels, rounded down; coordinates are held
-// to +-2^30 texture repeats, past which a float has no fraction left anyway.
-inline int64_t texelPosition(float coordinate, int size, double shift) {
-  const double texels = std::clamp(static_cast<double>(coordinate), -1073741824.0, 1073741824.0) * size;
-  const double fixed = (texels - shift) * 65536.0;
-  const int64_t truncated = static_cast<int64_t>(fixed);
-  return truncated > fixed ? truncated - 1 : truncated;  // floor without a library call
-}
-
-// Texel fetch with wrapping addressing, premultiplied.
-uint32_t sampleWrapped(const TextureView& t, float u, float v, bool bilinear, bool powerOfTwoW,
-                       bool powerOfTwoH, bool simd) {
+// The texel of a fragment's wrapped 16.16 position, premultiplied.
+inline uint32_t sampleWrapped(const TextureView& t, int32_t u, int32_t v, bool bilinear, bool simd) {
   if (!bilinear) {
-    const int x = wrap(texelPosition(u, t.width, 0), t.width, powerOfTwoW);
-    const int y = wrap(texelPosition(v, t.height, 0), t.height, powerOfTwoH);
+    const int x = std::min(u >> 16, t.width - 1), y = std::min(v >> 16, t.height - 1);
     return PremultipliedTexel(t.pixels[static_cast<size_t>(y) * t.width + x], t.key);
   }
-  const int64_t pu = texelPosition(u, t.width, 0.5), pv = texelPosition(v, t.height, 0.5);
-  const int x0 = wrap(pu, t.width, powerOfTwoW), y0 = wrap(pv, t.height, powerOfTwoH);
-  const int x1 = x0 + 1 == t.width ? 0 : x0 + 1;
-  const int y1 = y0 + 1 == t.height ? 0 : y0 + 1;
+  // Positions run from half a texel before the first texel, which wraps to the last one.
+  const int xi = u >> 16, yi = v >> 16;
+  const int x0 = xi < 0 ? t.width - 1 : xi, y0 = yi < 0 ? t.height - 1 : yi;
+  const int x1 = xi + 1 >= t.width ? 0 : xi + 1, y1 = yi + 1 >= t.height ? 0 : yi + 1;
   const uint32_t* row0 = t.pixels + static_cast<size_t>(y0) * t.width;
   const uint32_t* row1 = t.pixels + static_cast<size_t>(y1) * t.width;
-  return MixRawTexels(row0[x0], row0[x1], row1[x0], row1[x1], static_cast<uint32_t>(pu >> 9) & 127,
-                      static_cast<uint32_t>(pv >> 9) & 127, t.key, simd);
+  return MixRawTexels(row0[x0], row0[x1], row1[x0], row1[x1], static_cast<uint32_t>(u >> 9) & 127,
+                      static_cast<uint32_t>(v >> 9) & 127, t.key, simd);
 }
 
 }  // namespace
 
 uint32_t FogFactor(float viewZ, float start, float end) {
-  float f;
-  if (end == start)
-    f = viewZ <= start ? 1.0f : 0.0f;
-  else
-    f = std::clamp((end - viewZ) / (end - start), 0.0f, 1.0f);
+  float f = end == start ? (viewZ <= start ? 1.0f : 0.0f) : (end - viewZ) / (end - start);
+  if (!(f > 0.0f)) f = 0.0f;  // also a NaN of a broken fog range
+  if (f > 1.0f) f = 1.0f;
   return static_cast<uint32_t>(std::lround(f * 255.0f));
 }
 
@@ -190,8 +169,7 @@ void Renderer::drawTriangles(int textureSprite, const TexturedVertex* vertices,
   const TextureView view{texture->pixels.pixels.data(), texture->pixels.width,
                          texture->pixels.height, texture->key};
   const bool depthTest = depthTest_ && passTarget_ == kBackBuffer && hasDepthBuffer();
-  const bool powerOfTwoW = (view.width & (view.width - 1)) == 0;
-  const bool powerOfTwoH = (view.height & (view.height - 1)) == 0;
+  fragments_.resize(static_cast<size_t>(target->width));
   const Matrix4 worldView = MultiplyMatrices(world_, view_);
   const TextureTransform& tt = textureTransform_;
 
@@ -252,21 +230,22 @@ void Renderer::drawTriangles(int textureSprite, const TexturedVertex* vertices,
       float* depthRow = depthTest ? depth_.data() + static_cast<size_t>(y) * backBuffer_.width : nullptr;
       // Values at the span's first pixel centre, then a step per pixel.
       const double px = x0 + 0.5, py = y + 0.5;
-      const float z0 = static_cast<float>(depth.at(px, py)), dz = static_cast<float>(depth.dx);
-      const float w0 = static_cast<float>(inverseW.at(px, py)), dw = static_cast<float>(inverseW.dx);
-      const float u0 = static_cast<float>(uOverW.at(px, py)), du = static_cast<float>(uOverW.dx);
-      const float v0 = static_cast<float>(vOverW.at(px, py)), dv = static_cast<float>(vOverW.dx);
-      const float f0 = static_cast<float>(zOverW.at(px, py)), df = static_cast<float>(zOverW.dx);
-      for (int x = x0; x < x1; ++x) {
-        const float i = static_cast<float>(x - x0);
-        const float z = z0 + dz * i;
-        if (depthRow && !(z <= depthRow[x])) continue;
-        const float w = 1.0f / (w0 + dw * i);
-        uint32_t texel = sampleWrapped(view, (u0 + du * i) * w, (v0 + dv * i) * w, bilinear_,
-                                       powerOfTwoW, powerOfTwoH, simd_);
+      const FragmentSetup setup{
+          static_cast<float>(depth.at(px, py)),    static_cast<float>(depth.dx),
+          static_cast<float>(inverseW.at(px, py)), static_cast<float>(inverseW.dx),
+          static_cast<float>(uOverW.at(px, py)),   static_cast<float>(uOverW.dx),
+          static_cast<float>(vOverW.at(px, py)),   static_cast<float>(vOverW.dx),
+          static_cast<float>(zOverW.at(px, py)),   static_cast<float>(zOverW.dx)};
+      const int n = x1 - x0;
+      ComputeFragments(setup, n, depthRow ? depthRow + x0 : nullptr, view.width, view.height,
+                       bilinear_, fragments_, simd_);
+      for (int i = 0; i < n; ++i) {
+        if (!fragments_.passed[i]) continue;
+        const int x = x0 + i;
+        uint32_t texel = sampleWrapped(view, fragments_.u[i], fragments_.v[i], bilinear_, simd_);
         if ((texel >> 24) == 0) continue;
         if (fog_) {
-          const uint32_t f = FogFactor((f0 + df * i) * w, fogStart_, fogEnd_);
+          const uint32_t f = FogFactor(fragments_.viewZ[i], fogStart_, fogEnd_);
           uint32_t fogged = texel & 0xFF000000u;
           for (int shift = 0; shift < 24; shift += 8)
             fogged |= Divide255(((texel >> shift) & 255) * f) << shift;
@@ -274,7 +253,7 @@ void Renderer::drawTriangles(int textureSprite, const TexturedVertex* vertices,
         }
         // An opaque texel at full opacity replaces the pixel: the blend's own result.
         out[x] = (texel >> 24) == 255 ? texel & 0xFFFFFF : BlendPremultipliedPixel(out[x], texel, 255);
-        if (depthRow) depthRow[x] = z;
+        if (depthRow) depthRow[x] = fragments_.depth[i];
       }
     });
   }

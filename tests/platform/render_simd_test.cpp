@@ -90,6 +90,36 @@ TEST(Simd, BilinearSamplingMatchesScalar) {
   }
 }
 
+TEST(Simd, TriangleFragmentsMatchScalar) {
+  // Spans with coordinates far past the texture, negative ones, and a depth row that
+  // rejects some pixels.
+  const FragmentSetup setups[] = {
+      {0.5f, 0.001f, 0.25f, 0.0001f, 0.1f, 0.013f, -0.3f, 0.007f, 1.0f, 0.0f},
+      {0.9f, -0.002f, 0.5f, -0.0003f, -7.25f, 0.5f, 1000.5f, -3.1f, 2.0f, 0.01f},
+      {0.2f, 0.0f, 1e-7f, 0.0f, 3e9f, 1e8f, -3e9f, 0.0f, 1.0f, 1.0f}};
+  std::vector<float> depth(641);
+  for (size_t i = 0; i < depth.size(); ++i) depth[i] = i % 3 == 0 ? 0.0f : 1.0f;
+  for (const FragmentSetup& setup : setups)
+    for (const bool bilinear : {true, false})
+      for (const float* depthRow : {static_cast<const float*>(nullptr),
+                                    static_cast<const float*>(depth.data())}) {
+        FragmentRow scalar, simd;
+        scalar.resize(641);
+        simd.resize(641);
+        ComputeFragments(setup, 641, depthRow, 37, 256, bilinear, scalar, false);
+        ComputeFragments(setup, 641, depthRow, 37, 256, bilinear, simd, true);
+        EXPECT_EQ(scalar.passed, simd.passed);
+        EXPECT_EQ(scalar.u, simd.u);
+        EXPECT_EQ(scalar.v, simd.v);
+        EXPECT_EQ(scalar.depth, simd.depth);
+        EXPECT_EQ(scalar.viewZ, simd.viewZ);
+        for (size_t i = 0; i < 641; ++i) {
+          ASSERT_GE(scalar.u[i], bilinear ? -32768 : 0);
+          ASSERT_LT(scalar.u[i], 37 << 16) << "wrapped into the texture";
+        }
+      }
+}
+
 // A whole scene: keyed blits, turned, zoomed, translucent 3D sprites and textured triangles
 // over a pattern.
 Surface renderScene(bool simd) {
