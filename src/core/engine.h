@@ -14,6 +14,7 @@
 #include "core/switches.h"
 #include "display/screen.h"
 #include "display/window_skin.h"
+#include "effects/3d/textured_object.h"
 #include "effects/picture/starfield.h"
 #include "fxlib/fxlib.h"
 #include "loop/schedule.h"
@@ -58,6 +59,10 @@ struct Engine {
 
   FXLib fx;
   Starfield starfield;
+  TexturedObject texturedObject;
+  // Set by whoever opens a 3D pass while the effects load; the textured object then makes
+  // no depth buffer.
+  bool passOpenedDuringLoad = false;
   MusicState music;
   SpectrumState spectrum;
 

@@ -21,6 +21,7 @@ void DeleteTemporaryFile(const std::string& path) {
 }  // namespace
 
 void Shutdown(Engine& engine) {
+  if (engine.switches.texturedObjectEnabled) FreeTexturedObject(engine);
   DeleteTemporaryFile(engine.temporaryFilePath);
   FreePlayer(engine);
   FreeSpectrumLibrary(engine);

@@ -89,6 +89,7 @@ void LoadStarfieldStep(Engine& engine) {
 // The effects are built in this fixed order, each when its switch is on.
 void LoadEffects(Engine& engine) {
   const Switches& on = engine.switches;
+  if (on.texturedObjectEnabled) LoadTexturedObject(engine);
   LoadFonts(engine);
   if (on.starfieldEnabled) LoadStarfieldStep(engine);
   LoadSchedule(engine);

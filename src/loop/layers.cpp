@@ -13,6 +13,9 @@ void DrawLayer(Engine& engine, int layerType) {
     case LayerType::Spectrum:
       DrawSpectrum(engine);
       break;
+    case LayerType::TexturedObject:
+      DrawTexturedObject(engine);
+      break;
     default:
       break;
   }
