@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 #include <memory>
 
@@ -246,25 +247,26 @@ TEST_F(SdlWindows, LowQualityFullScreenShowsThroughSixteenBits) {
   EXPECT_LE((pixel >> 16) & 255, 0x0Cu);
 }
 
-// The mouse of the X server, moved and clicked through the XTEST extension. Loaded at run
-// time so that the program does not link the library for this one test.
-class FakeMouse {
+// The mouse and keyboard of the X server, driven through the XTEST extension. Loaded at
+// run time so that the program does not link the library for these tests.
+class FakeInput {
  public:
-  FakeMouse() {
+  FakeInput() {
     library_ = dlopen("libXtst.so.6", RTLD_NOW);
     display_ = XOpenDisplay(nullptr);
     if (!library_ || !display_) return;
     motion_ = reinterpret_cast<MotionFunction>(dlsym(library_, "XTestFakeMotionEvent"));
     button_ = reinterpret_cast<ButtonFunction>(dlsym(library_, "XTestFakeButtonEvent"));
+    key_ = reinterpret_cast<KeyFunction>(dlsym(library_, "XTestFakeKeyEvent"));
   }
-  ~FakeMouse() {
+  ~FakeInput() {
     if (display_) XCloseDisplay(display_);
     if (library_) dlclose(library_);
   }
-  FakeMouse(const FakeMouse&) = delete;
-  FakeMouse& operator=(const FakeMouse&) = delete;
+  FakeInput(const FakeInput&) = delete;
+  FakeInput& operator=(const FakeInput&) = delete;
 
-  bool available() const { return motion_ && button_; }
+  bool available() const { return motion_ && button_ && key_; }
   void moveTo(int x, int y) {
     motion_(display_, -1, x, y, 0);
     XSync(display_, False);
@@ -273,14 +275,20 @@ class FakeMouse {
     button_(display_, 1, down ? True : False, 0);
     XSync(display_, False);
   }
+  void key(KeySym symbol, bool down) {
+    key_(display_, XKeysymToKeycode(display_, symbol), down ? True : False, 0);
+    XSync(display_, False);
+  }
 
  private:
   using MotionFunction = int (*)(Display*, int, int, int, unsigned long);
   using ButtonFunction = int (*)(Display*, unsigned int, Bool, unsigned long);
+  using KeyFunction = int (*)(Display*, unsigned int, Bool, unsigned long);
   void* library_ = nullptr;
   Display* display_ = nullptr;
   MotionFunction motion_ = nullptr;
   ButtonFunction button_ = nullptr;
+  KeyFunction key_ = nullptr;
 };
 
 TEST_F(SdlWindows, DraggingMovesThePlainWindowOnly) {
@@ -293,7 +301,7 @@ TEST_F(SdlWindows, DraggingMovesThePlainWindowOnly) {
       {"no skin, no fade: the window follows the mouse", false, 50, 30},
       {"with the fade overlay the click does nothing", true, 0, 0},
   };
-  FakeMouse mouse;
+  FakeInput mouse;
   if (!mouse.available()) GTEST_SKIP() << "the XTEST library is not installed";
   for (const Case& c : cases) {
     test::SlotImage image;
@@ -321,6 +329,53 @@ TEST_F(SdlWindows, DraggingMovesThePlainWindowOnly) {
     EXPECT_EQ(dragged.x - before.x, c.movedX) << c.name;
     EXPECT_EQ(dragged.y - before.y, c.movedY) << c.name;
     backend_->closeDisplay();
+  }
+}
+
+TEST_F(SdlWindows, KeysByVirtualKeyCodeDownNowOrPressedSincePolled) {
+  struct Case {
+    const char* name;
+    KeySym symbol;
+    int virtualKey;
+  };
+  const Case cases[] = {
+      {"Escape", XK_Escape, 27},   {"Backspace", XK_BackSpace, 8}, {"Return", XK_Return, 13},
+      {"Space", XK_space, 32},     {"left arrow", XK_Left, 37},    {"down arrow", XK_Down, 40},
+      {"digit 5", XK_5, 53},       {"letter A", XK_a, 65},         {"letter Z", XK_z, 90},
+      {"F1", XK_F1, 112},          {"F10", XK_F10, 121},
+  };
+  FakeInput input;
+  if (!input.available()) GTEST_SKIP() << "the XTEST library is not installed";
+  test::SlotImage image;
+  putDefaultScreen(image);
+  Switches switches{};
+  const Screen screen = openWith(image, {}, switches);
+  ShowDemoWindow(screen, *backend_);
+  const Surface frame = quarters(screen.W, screen.H);
+  backend_->present(frame);
+  const WindowGeometry window = backend_->windowGeometry(kDemoWindow);
+  // Without a window manager the keyboard follows the pointer.
+  input.moveTo(window.x + 10, window.y + 10);
+  for (const Case& c : cases) {
+    // Pressed and let go between two polls: seen once.
+    input.key(c.symbol, true);
+    input.key(c.symbol, false);
+    bool seen = false;
+    for (int i = 0; i < 300 && !seen; ++i) {
+      backend_->present(frame);
+      seen = backend_->keyPressed(c.virtualKey);
+    }
+    EXPECT_TRUE(seen) << c.name;
+    EXPECT_FALSE(backend_->keyPressed(c.virtualKey)) << c.name;
+    // Held down: seen at every poll until let go.
+    input.key(c.symbol, true);
+    for (int i = 0; i < 300 && !backend_->keyPressed(c.virtualKey); ++i) backend_->present(frame);
+    EXPECT_TRUE(backend_->keyPressed(c.virtualKey)) << c.name;
+    EXPECT_TRUE(backend_->keyPressed(c.virtualKey)) << c.name;
+    // Let go: no longer seen once the release has arrived.
+    input.key(c.symbol, false);
+    for (int i = 0; i < 300 && backend_->keyPressed(c.virtualKey); ++i) backend_->present(frame);
+    EXPECT_FALSE(backend_->keyPressed(c.virtualKey)) << c.name;
   }
 }
 
