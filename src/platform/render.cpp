@@ -71,7 +71,7 @@ Surface* Renderer::targetSurface(int target) {
   return sprite ? &sprite->pixels : nullptr;
 }
 
-bool Renderer::setSprite(int number, Surface pixels, bool texture) {
+bool Renderer::setSprite(int number, Surface pixels) {
   if (!validNumber(number) || !validSize(pixels.width, pixels.height)) return false;
   for (uint32_t& pixel : pixels.pixels) pixel &= 0xFFFFFF;
   auto& slot = sprites_[number];
@@ -83,45 +83,44 @@ bool Renderer::setSprite(int number, Surface pixels, bool texture) {
   slot = std::make_unique<Sprite>();
   slot->pixels = std::move(pixels);
   slot->key = key;
-  slot->texture = texture;
   return true;
 }
 
-bool Renderer::createSprite(int number, int width, int height, bool texture) {
+bool Renderer::createSprite(int number, int width, int height, bool /*texture*/) {
   if (!validSize(width, height)) return false;
-  if (!setSprite(number, Surface(width, height), texture)) return false;
+  if (!setSprite(number, Surface(width, height))) return false;
   sprites_[number]->key = 0;
   return true;
 }
 
 bool Renderer::createSpriteFromPicture(int number, const uint8_t* data, size_t size,
-                                       bool texture) {
+                                       bool /*texture*/) {
   Surface decoded;
   if (!validNumber(number) || data == nullptr || !DecodePicture(data, size, decoded)) return false;
-  if (!setSprite(number, std::move(decoded), texture)) return false;
+  if (!setSprite(number, std::move(decoded))) return false;
   sprites_[number]->key = 0;
   return true;
 }
 
-bool Renderer::createSpriteFromSurface(int number, const Surface& pixels, bool texture) {
+bool Renderer::createSpriteFromSurface(int number, const Surface& pixels, bool /*texture*/) {
   if (pixels.pixels.size() != static_cast<size_t>(pixels.width) * std::max(pixels.height, 0))
     return false;
-  if (!setSprite(number, pixels, texture)) return false;
+  if (!setSprite(number, pixels)) return false;
   sprites_[number]->key = 0;
   return true;
 }
 
-bool Renderer::copySprite(int from, int to, bool texture) {
+bool Renderer::copySprite(int from, int to, bool /*texture*/) {
   const Sprite* source = findSprite(from);
   if (source == nullptr || !validNumber(to)) return false;
   if (from == to) return true;
   const uint32_t key = source->key;
-  if (!setSprite(to, source->pixels, texture)) return false;
+  if (!setSprite(to, source->pixels)) return false;
   sprites_[to]->key = key;
   return true;
 }
 
-bool Renderer::grabSprite(int number, int x, int y, int width, int height, bool texture) {
+bool Renderer::grabSprite(int number, int x, int y, int width, int height, bool /*texture*/) {
   const Surface* source = targetSurface(grabSource_);
   if (source == nullptr || !validNumber(number) || !validSize(width, height)) return false;
   Surface area(width, height);
@@ -132,7 +131,7 @@ bool Renderer::grabSprite(int number, int x, int y, int width, int height, bool 
       std::memcpy(area.row(targetY + row) + targetX, source->row(sourceY + row) + sourceX,
                   static_cast<size_t>(w) * sizeof(uint32_t));
   }
-  return setSprite(number, std::move(area), texture);
+  return setSprite(number, std::move(area));
 }
 
 void Renderer::setGrabSource(int source) { grabSource_ = source; }

@@ -86,8 +86,9 @@ class Renderer final : public ObjectSpace {
 
   // ---- Sprites ----
   // A black sprite of width x height under number, replacing any sprite of that number
-  // (the transparent colour starts as black). texture marks it usable by 3D sprites and
-  // triangles; every sprite can be, the flag is kept for the callers that ask.
+  // (the transparent colour starts as black). Every sprite can texture 3D sprites and
+  // triangles: the texture flag of the sprite makers states the caller's intent and
+  // changes nothing.
   bool createSprite(int number, int width, int height, bool texture = false);
   // Decodes a picture file held in memory; an undecodable picture makes no sprite.
   bool createSpriteFromPicture(int number, const uint8_t* data, size_t size, bool texture = false);
@@ -232,7 +233,6 @@ class Renderer final : public ObjectSpace {
     uint32_t key = 0;
     bool clipped = false;
     Rect clip;
-    bool texture = false;
   };
   struct Sprite3D {
     int sprite = 0;
@@ -248,7 +248,7 @@ class Renderer final : public ObjectSpace {
   const Sprite* findSprite(int number) const;
   Surface* targetSurface(int target);
   Surface* passSurface();
-  bool setSprite(int number, Surface pixels, bool texture);
+  bool setSprite(int number, Surface pixels);
   void blit(int number, int x, int y, bool keyed);
   void drawQuad(const Sprite& sprite, const RasterPoint quad[4], const RasterPoint texture[4],
                 bool twoTriangles, int opacity);

@@ -28,6 +28,7 @@ void ForEachPolygonSpan(const RasterPoint* points, int count, Rect clip, SpanFun
   if (!std::isfinite(top) || !std::isfinite(bottom)) return;
   const double firstRow = std::max<double>(std::ceil(top - 0.5), clip.y);
   const double endRow = std::min<double>(std::ceil(bottom - 0.5), static_cast<double>(clip.y) + clip.height);
+  if (!(firstRow < endRow)) return;  // also keeps far-away rows from the int conversion
   for (int y = static_cast<int>(firstRow); y < endRow; ++y) {
     const double centre = y + 0.5;
     double left = INFINITY, right = -INFINITY;

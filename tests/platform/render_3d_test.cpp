@@ -1,6 +1,7 @@
 // 3D sprites and the textured triangles of the 3D pass.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,26 @@ TEST(Sprite3D, FreeCornersDrawTheSpriteOnTheirQuad) {
       const bool covered = x >= 2 && x < 8 && y >= 3 && y < 7;
       EXPECT_EQ(r.backBuffer().row(y)[x], covered ? 0x90A0B0u : kBackground) << x << "," << y;
     }
+}
+
+TEST(Pass, FarAwayAndBrokenGeometryDrawsNothing) {
+  Renderer r(8, 8);
+  r.clear(kBackground);
+  makePatternSprite(r, 1, 4, 4);
+  ASSERT_TRUE(r.createSprite3D(1));
+  ASSERT_TRUE(r.begin3D());
+  r.zoomSprite3D(1, 2147483647, 2147483647);
+  r.rotateSprite3D(1, 1e30f, false);
+  r.showSprite3D(1, -2147483647, 2147483647, 255);
+  const float nan = std::nanf(""), huge = 1e30f;
+  const ScreenPoint broken[4] = {{nan, 0}, {huge, -huge}, {0, nan}, {-huge, huge}};
+  r.placeSprite3DCorners(1, broken);
+  r.showSprite3D(1, 0, 0, 255);
+  const TexturedVertex triangles[6] = {{nan, 0, 2, 0, 0}, {1, 1, 2, 1, 0}, {0, 1, 2, 0, 1},
+                                       {huge, huge, 2, huge, 0}, {-huge, 0, 2, 0, nan}, {0, -huge, huge, 0, 0}};
+  r.drawTriangles(1, triangles, 6);
+  r.end3D();
+  EXPECT_EQ(countDiffering(r.backBuffer(), kBackground), 0);
 }
 
 TEST(Pass, ViewportClipsEverythingDrawnInThePass) {
