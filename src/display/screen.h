@@ -36,7 +36,7 @@ constexpr size_t titleWidth = 20;
 
 // Sizes are kept to this many pixels a side so that a bad slot cannot ask for a surface
 // the machine cannot hold.
-constexpr int kMaxScreenSide = 16384;
+constexpr int kMaxScreenSide = 8192;
 constexpr int kDefaultSurfaceWidth = 640;
 constexpr int kDefaultSurfaceHeight = 480;
 

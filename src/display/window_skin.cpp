@@ -22,7 +22,7 @@ Surface loadSkinPicture(const SkinSources& sources, int width, int height) {
   const size_t size =
       data == field ? fieldBytes : static_cast<size_t>(std::max(sources.slotData.lastDataSize, 0));
   Surface picture;
-  if (!data || !DecodePicture(data, size, picture) || width == 0 || height == 0) return {};
+  if (!PictureSizeAllowed(width, height) || !data || !DecodePicture(data, size, picture)) return {};
   return ResizeSmooth(picture, width, height);
 }
 
@@ -49,7 +49,7 @@ void BuildWindowSkin(WindowSkin& skin, const Screen& screen, int32_t skinEnabled
   const WindowGeometry demo = backend.windowGeometry(kDemoWindow);
   const int width = roundedSide(demo.width + borderWidth);
   const int height = roundedSide(demo.height + borderHeight);
-  if (width == 0 || height == 0) return;
+  if (!PictureSizeAllowed(width, height)) return;
   backend.openSkinWindow(skin.image, pixelFromColour(skin.keyColour), width, height,
                          skin.offsetX, skin.offsetY);
 }

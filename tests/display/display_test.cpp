@@ -208,6 +208,28 @@ TEST(WindowSkin, SizedFromTheConfiguredSizeAndCentredThenOffset) {
   }
 }
 
+TEST(WindowSkin, NoWindowOfImpossibleSize) {
+  for (int32_t percent : {-100, -150, 2000000}) {
+    test::SlotImage image;
+    putSkin(image, 0, 0, percent, skinBmp(), false);
+    HeadlessBackend backend(desktopSettings());
+    const Screen screen = screenFor(0, 640, 480);
+    Switches switches{};
+    switches.skinEnabled = 1;
+    OpenDisplay(screen, switches, backend);
+    SlotDataState slotData;
+    MemoryArena arena;
+    ObjectNumberAllocator numbers;
+    InMemoryObjectSpace objects;
+    const Slots slots = image.slots();
+    WindowSkin skin;
+    BuildWindowSkin(skin, screen, switches.skinEnabled,
+                    {slots, slotData, arena, numbers, objects}, backend);
+    EXPECT_FALSE(backend.windowGeometry(kSkinWindow).exists) << percent;
+    EXPECT_EQ(skin.image.width, 0) << percent;
+  }
+}
+
 TEST(WindowSkin, NeverInFullScreen) {
   test::SlotImage image;
   putSkin(image, 0, 0, 10, skinBmp(), false);

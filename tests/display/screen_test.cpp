@@ -32,6 +32,8 @@ TEST(ScreenQuantities, FromDisplayModeAndSurfaceSetting) {
       {"a place summing to 0 is centred", 0, 640, 480, 100, -100, 0, 0, 640, 480, true, 640,
        480, 0},
       {"a bad size is kept to one pixel", 0, -5, 0, 0, 0, 0, 1, 1, 1, true, 1, 1, 0},
+      {"a huge size is kept to what a surface may be", 0, 100000, 2147483647, 0, 0, 0, 1,
+       kMaxScreenSide, kMaxScreenSide, true, kMaxScreenSide, kMaxScreenSide, 0},
       {"a border beyond the height is kept to the height", 0, 640, 480, 0, 0, 1000000, 0, 640,
        480, true, 640, 480, 480},
       {"a negative border is none", 0, 640, 480, 0, 0, -10, 0, 640, 480, true, 640, 480, 0},

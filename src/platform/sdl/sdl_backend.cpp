@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "platform/picture.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/x11_session.h"
 
@@ -294,7 +295,7 @@ void SdlBackend::followDrag() {
 
 bool SdlBackend::openSkinWindow(const Surface& picture, uint32_t keyColour, int width,
                                 int height, int offsetX, int offsetY) {
-  if (!window_ || width <= 0 || height <= 0) return false;
+  if (!window_ || !PictureSizeAllowed(width, height)) return false;
   closeSkinWindow();
   SDL_Rect bounds{0, 0, 0, 0};
   SDL_GetDisplayBounds(0, &bounds);
