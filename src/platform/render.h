@@ -188,9 +188,15 @@ class Renderer final : public ObjectSpace {
 
   // ---- The 3D pass ----
   // Opens the pass on kBackBuffer or a sprite; 3D sprites and triangles draw only inside.
+  // Passes nest: a pass opened inside another draws on its own target, and closing it
+  // goes back to the outer pass and its target.
   bool begin3D(int target = kBackBuffer);
   void end3D();
   bool in3D() const { return passOpen_; }
+  // Switches the target of the open pass, as when an effect renders into a sprite inside
+  // the frame's pass and then turns back to kBackBuffer.
+  bool setPassTarget(int target);
+  int passTarget() const { return passTarget_; }
   // Confines the pass to a rectangle of its target (cut to the target). It stays for every
   // later pass until changed; resetViewport goes back to the whole target.
   void setViewport(Rect viewport);
@@ -264,6 +270,7 @@ class Renderer final : public ObjectSpace {
 
   bool passOpen_ = false;
   int passTarget_ = kBackBuffer;
+  std::vector<int> outerPassTargets_;  // of the passes this one is nested in
   bool viewportSet_ = false;
   Rect viewport_;
   std::vector<float> depth_;

@@ -89,12 +89,26 @@ uint32_t FogFactor(float viewZ, float start, float end) {
 
 bool Renderer::begin3D(int target) {
   if (targetSurface(target) == nullptr) return false;
+  if (passOpen_) outerPassTargets_.push_back(passTarget_);
   passOpen_ = true;
   passTarget_ = target;
   return true;
 }
 
-void Renderer::end3D() { passOpen_ = false; }
+void Renderer::end3D() {
+  if (outerPassTargets_.empty()) {
+    passOpen_ = false;
+    return;
+  }
+  passTarget_ = outerPassTargets_.back();
+  outerPassTargets_.pop_back();
+}
+
+bool Renderer::setPassTarget(int target) {
+  if (!passOpen_ || targetSurface(target) == nullptr) return false;
+  passTarget_ = target;
+  return true;
+}
 
 Surface* Renderer::passSurface() { return targetSurface(passTarget_); }
 

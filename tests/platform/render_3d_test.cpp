@@ -173,6 +173,31 @@ TEST(Sprite3D, FreeCornersDrawTheSpriteOnTheirQuad) {
     }
 }
 
+TEST(Pass, NestedPassDrawsIntoASpriteAndReturnsToTheOuterOne) {
+  Renderer r(4, 4);
+  fillSprite(r, 1, 2, 2, 0xFFFFFF);
+  ASSERT_TRUE(r.createSprite3D(1));
+  ASSERT_TRUE(r.createSprite(2, 4, 4, true));
+  ASSERT_TRUE(r.begin3D(kBackBuffer));
+  ASSERT_TRUE(r.begin3D(2));
+  r.showSprite3D(1, 2, 2, 255);
+  ASSERT_TRUE(r.setPassTarget(kBackBuffer));
+  r.showSprite3D(1, 0, 0, 255);
+  ASSERT_TRUE(r.setPassTarget(2));
+  r.end3D();
+  EXPECT_TRUE(r.in3D()) << "the outer pass stays open";
+  EXPECT_EQ(r.passTarget(), kBackBuffer);
+  r.showSprite3D(1, 0, 2, 255);
+  r.end3D();
+  EXPECT_FALSE(r.in3D());
+  EXPECT_FALSE(r.setPassTarget(2));
+  EXPECT_EQ(r.spriteSurface(2)->row(3)[3], 0xFFFFFFu);
+  EXPECT_EQ(r.spriteSurface(2)->row(0)[0], 0u);
+  EXPECT_EQ(r.backBuffer().row(0)[0], 0xFFFFFFu);
+  EXPECT_EQ(r.backBuffer().row(3)[0], 0xFFFFFFu);
+  EXPECT_EQ(r.backBuffer().row(3)[3], 0u);
+}
+
 TEST(Pass, FarAwayAndBrokenGeometryDrawsNothing) {
   Renderer r(8, 8);
   r.clear(kBackground);
