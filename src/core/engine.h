@@ -16,6 +16,7 @@
 #include "display/window_skin.h"
 #include "effects/3d/textured_object.h"
 #include "effects/picture/starfield.h"
+#include "effects/text/sine_scrollers.h"
 #include "fxlib/fxlib.h"
 #include "loop/schedule.h"
 #include "music/playback.h"
@@ -59,6 +60,7 @@ struct Engine {
 
   FXLib fx;
   Starfield starfield;
+  SineScrollers sineScrollers;
   TexturedObject texturedObject;
   // Set by whoever opens a 3D pass while the effects load; the textured object then makes
   // no depth buffer.

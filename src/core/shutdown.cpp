@@ -3,6 +3,7 @@
 
 #include "core/paths.h"
 #include "core/run.h"
+#include "effects/text/sine_scrollers.h"
 #include "music/playback.h"
 #include "music/spectrum.h"
 
@@ -22,6 +23,7 @@ void DeleteTemporaryFile(const std::string& path) {
 
 void Shutdown(Engine& engine) {
   if (engine.switches.texturedObjectEnabled) FreeTexturedObject(engine);
+  FreeSineScrollers(engine);
   DeleteTemporaryFile(engine.temporaryFilePath);
   FreePlayer(engine);
   FreeSpectrumLibrary(engine);

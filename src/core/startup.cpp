@@ -4,6 +4,7 @@
 #include "display/display.h"
 #include "display/screen.h"
 #include "display/setup_dialog.h"
+#include "effects/text/sine_scrollers.h"
 #include "loop/frame_loop.h"
 #include "music/playback.h"
 
@@ -15,7 +16,10 @@ void InitialisePlatform(Engine& engine) {
 }
 
 // The settings some effects keep in engine values from start-up on.
-void ReadEffectSettings(Engine& engine) { ReadStarfieldSettings(engine.starfield, engine.slots); }
+void ReadEffectSettings(Engine& engine) {
+  ReadSineScrollerSettings(engine.sineScrollers, engine.fx.sineScrollers, engine.slots);
+  ReadStarfieldSettings(engine.starfield, engine.slots);
+}
 
 bool StartUp(Engine& engine, SetupDialogFrontEnd& setupDialog) {
   engine.switches = ReadSwitches(engine.slots);

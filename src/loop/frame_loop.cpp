@@ -4,6 +4,7 @@
 #include "core/fields.h"
 #include "display/display.h"
 #include "display/window_skin.h"
+#include "effects/text/sine_scrollers.h"
 #include "loop/info_overlay.h"
 #include "loop/keys.h"
 #include "loop/layers.h"
@@ -92,6 +93,7 @@ void LoadEffects(Engine& engine) {
   if (on.texturedObjectEnabled) LoadTexturedObject(engine);
   LoadFonts(engine);
   if (on.starfieldEnabled) LoadStarfieldStep(engine);
+  BuildSineScrollers(engine, kSineScrollerBits[0] | kSineScrollerBits[1]);
   LoadSchedule(engine);
 }
 
@@ -127,6 +129,7 @@ void RunFrameLoop(Engine& engine) {
   Renderer& renderer = *engine.renderer;
   const bool windowed = engine.screen.displayMode != kFullScreen;
   while (engine.frameLimit < 0 || engine.framesShown < engine.frameLimit) {
+    SineColourPrePass(engine);
     renderer.clear(ClearPixel(engine));
     ScheduleStep(engine);
     OpenFramePass(engine);

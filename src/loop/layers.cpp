@@ -1,6 +1,7 @@
 #include "loop/layers.h"
 
 #include "core/engine.h"
+#include "effects/text/sine_scrollers.h"
 #include "music/spectrum.h"
 
 namespace brontavel {
@@ -9,6 +10,12 @@ void DrawLayer(Engine& engine, int layerType) {
   switch (layerType) {
     case LayerType::Starfield:
       DrawStarfield(engine.starfield, engine.fx, *engine.renderer, engine.backend);
+      break;
+    case LayerType::SineScroller1:
+      DrawSineScrollerLayer(engine, 0);
+      break;
+    case LayerType::SineScroller2:
+      DrawSineScrollerLayer(engine, 1);
       break;
     case LayerType::Spectrum:
       DrawSpectrum(engine);
@@ -30,6 +37,12 @@ void LayerReachedEnd(Engine& engine, ScheduleEntry& entry) {
     case LayerType::Logo:
       entry.visible = 1;
       engine.switches.logoEnabled = -1;
+      break;
+    case LayerType::SineScroller1:
+      FreeSineScrollerLayer(engine, 0);
+      break;
+    case LayerType::SineScroller2:
+      FreeSineScrollerLayer(engine, 1);
       break;
     default:
       break;
@@ -53,8 +66,7 @@ int LayerRestartsDelayed(Engine& engine, const ScheduleEntry& entry) {
 }
 
 void RecreateScrollers(Engine& engine, int scrollerMask) {
-  (void)engine;
-  (void)scrollerMask;
+  BuildSineScrollers(engine, scrollerMask);
 }
 
 void LayersStartOver(Engine& engine) { (void)engine; }
