@@ -137,7 +137,19 @@ void Renderer::drawQuad(const Sprite& sprite, const RasterPoint quad[4],
                         const RasterPoint texture[4], bool twoTriangles, int opacity) {
   Surface& target = *passSurface();
   const Rect clip = viewport();
-  const Uniformity kind = uniformity(sprite.pixels, sprite.key);
+  // Looking for one colour pays only when the quad covers more pixels than the texture has
+  // (the fade overlay); small quads such as stars skip the look.
+  double left = quad[0].x, right = quad[0].x, top = quad[0].y, bottom = quad[0].y;
+  for (int i = 1; i < 4; ++i) {
+    left = std::min(left, quad[i].x);
+    right = std::max(right, quad[i].x);
+    top = std::min(top, quad[i].y);
+    bottom = std::max(bottom, quad[i].y);
+  }
+  const double covered = (std::min<double>(right, clip.x + clip.width) - std::max<double>(left, clip.x)) *
+                         (std::min<double>(bottom, clip.y + clip.height) - std::max<double>(top, clip.y));
+  const double texels = static_cast<double>(sprite.pixels.width) * sprite.pixels.height;
+  const Uniformity kind = covered > 4 * texels ? uniformity(sprite.pixels, sprite.key) : Uniformity::Mixed;
   if (kind == Uniformity::AllKeyed) return;
   const TextureView view{sprite.pixels.pixels.data(), sprite.pixels.width, sprite.pixels.height,
                          sprite.key};

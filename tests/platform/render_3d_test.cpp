@@ -64,6 +64,29 @@ TEST(Sprite3D, HalfOpacityMixesAndShowsOnlyInsideAPass) {
   EXPECT_EQ(r.backBuffer().row(1)[1], 0x808080u);
 }
 
+TEST(Sprite3D, OneColourSpriteBlendsAsTheFilteredPathDoes) {
+  // A one-colour sprite takes the solid fill; the same sprite with one keyed texel in a
+  // corner takes the filtered path. Away from that corner both must give the same bytes.
+  Surface results[2];
+  for (int variant = 0; variant < 2; ++variant) {
+    Renderer r(64, 48);
+    for (int i = 0; i < 64 * 48; ++i) r.backBuffer().pixels[i] = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFF;
+    fillSprite(r, 1, 8, 8, 0x3366CC);
+    r.setSpriteKey(1, kKey);
+    if (variant == 1) r.spriteSurface(1)->row(7)[7] = kKey;
+    ASSERT_TRUE(r.createSprite3D(1));
+    r.zoomSprite3D(1, 64, 48);
+    ASSERT_TRUE(r.begin3D());
+    r.showSprite3D(1, 0, 0, 100);
+    r.end3D();
+    results[variant] = r.backBuffer();
+  }
+  for (int y = 0; y < 36; ++y)
+    for (int x = 0; x < 48; ++x)
+      ASSERT_EQ(results[0].row(y)[x], results[1].row(y)[x]) << "at " << x << ", " << y;
+  EXPECT_NE(results[0].row(47)[63], results[1].row(47)[63]) << "the keyed corner differs";
+}
+
 TEST(Sprite3D, KeyedTexelsAreNeverDrawn) {
   // Keyed left half, zoomed up with filtering: the pixels whose taps all lie in the keyed
   // half keep the background, and no key colour bleeds into the rest.
