@@ -46,7 +46,7 @@ bool clipCopy(int& sourceX, int& sourceY, int& x, int& y, int& width, int& heigh
 }  // namespace
 
 Renderer::Renderer(int width, int height)
-    : backBuffer_(std::max(width, 1), std::max(height, 1)),
+    : backBuffer_(std::clamp(width, 1, kMaxObjectSide), std::clamp(height, 1, kMaxObjectSide)),
       sprites_(kObjectCount),
       sprites3D_(kObjectCount),
       images_(kObjectCount) {}

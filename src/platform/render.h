@@ -72,7 +72,8 @@ struct RasterPoint;
 
 class Renderer final : public ObjectSpace {
  public:
-  // A black back buffer of width x height; the 3D viewport covers the whole target.
+  // A black back buffer of width x height, each side held to 1..kMaxObjectSide; the 3D
+  // viewport covers the whole target.
   Renderer(int width, int height);
   ~Renderer() override;
   Renderer(const Renderer&) = delete;

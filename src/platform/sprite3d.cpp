@@ -146,8 +146,9 @@ void Renderer::drawQuad(const Sprite& sprite, const RasterPoint quad[4],
     top = std::min(top, quad[i].y);
     bottom = std::max(bottom, quad[i].y);
   }
-  const double covered = (std::min<double>(right, clip.x + clip.width) - std::max<double>(left, clip.x)) *
-                         (std::min<double>(bottom, clip.y + clip.height) - std::max<double>(top, clip.y));
+  const double coveredWidth = std::min<double>(right, clip.x + clip.width) - std::max<double>(left, clip.x);
+  const double coveredHeight = std::min<double>(bottom, clip.y + clip.height) - std::max<double>(top, clip.y);
+  const double covered = std::max(coveredWidth, 0.0) * std::max(coveredHeight, 0.0);
   const double texels = static_cast<double>(sprite.pixels.width) * sprite.pixels.height;
   const Uniformity kind = covered > 4 * texels ? uniformity(sprite.pixels, sprite.key) : Uniformity::Mixed;
   if (kind == Uniformity::AllKeyed) return;
