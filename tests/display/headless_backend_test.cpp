@@ -104,6 +104,35 @@ TEST(HeadlessDisplay, DesktopAndModesAsConfigured) {
   EXPECT_FALSE(backend.openFullScreen(320, 240, 24, "t"));
 }
 
+TEST(HeadlessDisplay, DesktopPictureGrabbedBlackBeyondItsEdges) {
+  HeadlessSettings settings;
+  settings.desktopPicture = Surface(4, 3);
+  for (size_t i = 0; i < settings.desktopPicture.pixels.size(); ++i)
+    settings.desktopPicture.pixels[i] = static_cast<uint32_t>(i + 1);
+  HeadlessBackend backend(settings);
+  struct Case {
+    const char* name;
+    int x, y, width, height;
+    std::vector<uint32_t> pixels;
+  };
+  const Case cases[] = {
+      {"inside", 1, 1, 2, 2, {6, 7, 10, 11}},
+      {"over the top-left edge", -1, -1, 2, 2, {0, 0, 0, 1}},
+      {"over the bottom-right edge", 3, 2, 2, 2, {12, 0, 0, 0}},
+      {"beyond the desktop", 100, 100, 1, 1, {0}},
+      {"far beyond the integers", 2147483647, 2147483647, 2, 1, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    Surface grabbed;
+    ASSERT_TRUE(backend.grabDesktop(c.x, c.y, c.width, c.height, grabbed)) << c.name;
+    EXPECT_EQ(grabbed.width, c.width) << c.name;
+    EXPECT_EQ(grabbed.pixels, c.pixels) << c.name;
+  }
+  Surface untouched;
+  EXPECT_FALSE(backend.grabDesktop(0, 0, 0, 5, untouched));
+  EXPECT_FALSE(backend.grabDesktop(0, 0, -3, 5, untouched));
+}
+
 TEST(Random, UniformInZeroToN) {
   HeadlessBackend first, second;
   first.seedRandom(1234);

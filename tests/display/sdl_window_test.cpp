@@ -27,7 +27,6 @@
 #include "platform/picture.h"
 #include "platform/sdl/gtk_setup_dialog.h"
 #include "platform/sdl/sdl_backend.h"
-#include "platform/sdl/x11_session.h"
 #include "support/slot_image.h"
 
 namespace brontavel {
@@ -93,7 +92,7 @@ class SdlWindows : public ::testing::Test {
   Surface shownWindow() {
     const WindowGeometry window = backend_->windowGeometry(kDemoWindow);
     Surface shown;
-    EXPECT_TRUE(GrabDesktopArea(window.x, window.y, window.width, window.height, shown));
+    EXPECT_TRUE(backend_->grabDesktop(window.x, window.y, window.width, window.height, shown));
     return shown;
   }
 
@@ -214,7 +213,7 @@ TEST_F(SdlWindows, SkinFramesTheWindowAndShowsTheDemoThroughItsKeyColour) {
   EXPECT_EQ(window.y, (desktop.height - 660) / 2);
 
   Surface shown;
-  ASSERT_TRUE(GrabDesktopArea(window.x, window.y, window.width, window.height, shown));
+  ASSERT_TRUE(backend_->grabDesktop(window.x, window.y, window.width, window.height, shown));
   EXPECT_EQ(shown.row(5)[5], 0x808000u);                // the frame
   EXPECT_EQ(shown.row(200)[250], 0xFF0000u);            // the demo's top-left quarter
   EXPECT_EQ(shown.row(450)[600], 0xFFFFFFu);            // its bottom-right quarter
@@ -240,7 +239,7 @@ TEST_F(SdlWindows, LowQualityFullScreenShowsThroughSixteenBits) {
   EXPECT_TRUE(window.fullScreen);
   EXPECT_TRUE(window.visible);
   Surface shown;
-  ASSERT_TRUE(GrabDesktopArea(0, 0, screen.W, screen.H, shown));
+  ASSERT_TRUE(backend_->grabDesktop(0, 0, screen.W, screen.H, shown));
   // 0x0C survives the 6 bits of green but not the 5 of red and blue.
   const uint32_t pixel = shown.row(screen.H / 2)[screen.W / 2];
   EXPECT_NE(pixel, 0x0C0C0Cu);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/picture.h"
+
 namespace brontavel {
 namespace {
 
@@ -128,6 +130,23 @@ WindowGeometry HeadlessBackend::windowGeometry(int window) {
   if (window == kDemoWindow) return demoWindow_;
   if (window == kSkinWindow) return skinWindow_;
   return {};
+}
+
+bool HeadlessBackend::grabDesktop(int x, int y, int width, int height, Surface& out) {
+  if (!PictureSizeAllowed(width, height)) return false;
+  Surface grabbed(width, height);
+  const Surface& desktop = settings_.desktopPicture;
+  for (int row = 0; row < height; ++row) {
+    const int64_t desktopY = static_cast<int64_t>(y) + row;
+    if (desktopY < 0 || desktopY >= desktop.height) continue;
+    for (int column = 0; column < width; ++column) {
+      const int64_t desktopX = static_cast<int64_t>(x) + column;
+      if (desktopX >= 0 && desktopX < desktop.width)
+        grabbed.row(row)[column] = desktop.row(static_cast<int>(desktopY))[desktopX];
+    }
+  }
+  out = std::move(grabbed);
+  return true;
 }
 
 bool HeadlessBackend::keyDown(int virtualKey) const {

@@ -26,6 +26,7 @@ struct HeadlessSettings {
   std::vector<DisplayMode> displayModes{{640, 480, 32}, {800, 600, 32}, {1024, 768, 32},
                                         {1280, 1024, 32}, {1920, 1080, 32}};
   std::vector<ScriptedKey> keys;
+  Surface desktopPicture;  // what grabDesktop sees from (0, 0); black where it has no pixels
 };
 
 class HeadlessBackend : public Backend {
@@ -57,6 +58,7 @@ class HeadlessBackend : public Backend {
   void closeSkinWindow() override;
   void activateSkinWindow() override;
   WindowGeometry windowGeometry(int window) override;
+  bool grabDesktop(int x, int y, int width, int height, Surface& out) override;
   bool keyPressed(int virtualKey) override;
   MouseState mouse() override;
   uint32_t milliseconds() override;

@@ -359,6 +359,10 @@ WindowGeometry SdlBackend::windowGeometry(int window) {
   return geometry;
 }
 
+bool SdlBackend::grabDesktop(int x, int y, int width, int height, Surface& out) {
+  return GrabDesktopArea(x, y, width, height, out);
+}
+
 bool SdlBackend::keyPressed(int virtualKey) {
   if (virtualKey <= 0 || virtualKey >= VirtualKey::Count) return false;
   pumpEvents();

@@ -39,6 +39,7 @@ class SdlBackend : public Backend {
   void closeSkinWindow() override;
   void activateSkinWindow() override;
   WindowGeometry windowGeometry(int window) override;
+  bool grabDesktop(int x, int y, int width, int height, Surface& out) override;
   bool keyPressed(int virtualKey) override;
   MouseState mouse() override;
   uint32_t milliseconds() override;

@@ -5,6 +5,9 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <cstdint>
+
+#include "platform/picture.h"
 
 namespace brontavel {
 namespace {
@@ -22,35 +25,34 @@ uint32_t channel(unsigned long pixel, unsigned long mask) {
 }  // namespace
 
 bool GrabDesktopArea(int x, int y, int width, int height, Surface& out) {
+  if (!PictureSizeAllowed(width, height)) return false;
   Display* display = XOpenDisplay(nullptr);
   if (!display) return false;
   const Window root = DefaultRootWindow(display);
   XWindowAttributes rootAttributes;
   XGetWindowAttributes(display, root, &rootAttributes);
-  const int left = std::max(x, 0), top = std::max(y, 0);
-  const int right = std::min(x + width, rootAttributes.width);
-  const int bottom = std::min(y + height, rootAttributes.height);
-  if (right <= left || bottom <= top) {
-    XCloseDisplay(display);
-    return false;
-  }
-  XImage* image =
-      XGetImage(display, root, left, top, right - left, bottom - top, AllPlanes, ZPixmap);
-  if (!image) {
-    XCloseDisplay(display);
-    return false;
-  }
-  Surface grabbed(right - left, bottom - top);
-  for (int row = 0; row < grabbed.height; ++row) {
-    uint32_t* target = grabbed.row(row);
-    for (int column = 0; column < grabbed.width; ++column) {
-      const unsigned long pixel = XGetPixel(image, column, row);
-      target[column] = (channel(pixel, image->red_mask) << 16) |
-                       (channel(pixel, image->green_mask) << 8) |
-                       channel(pixel, image->blue_mask);
+  const int64_t left = std::max<int64_t>(x, 0), top = std::max<int64_t>(y, 0);
+  const int64_t right = std::min<int64_t>(int64_t{x} + width, rootAttributes.width);
+  const int64_t bottom = std::min<int64_t>(int64_t{y} + height, rootAttributes.height);
+  Surface grabbed(width, height);
+  XImage* image = right > left && bottom > top
+                      ? XGetImage(display, root, static_cast<int>(left), static_cast<int>(top),
+                                  static_cast<unsigned>(right - left),
+                                  static_cast<unsigned>(bottom - top), AllPlanes, ZPixmap)
+                      : nullptr;
+  if (image) {
+    for (int64_t row = top; row < bottom; ++row) {
+      uint32_t* target = grabbed.row(static_cast<int>(row - y));
+      for (int64_t column = left; column < right; ++column) {
+        const unsigned long pixel = XGetPixel(image, static_cast<int>(column - left),
+                                              static_cast<int>(row - top));
+        target[column - x] = (channel(pixel, image->red_mask) << 16) |
+                             (channel(pixel, image->green_mask) << 8) |
+                             channel(pixel, image->blue_mask);
+      }
     }
+    XDestroyImage(image);
   }
-  XDestroyImage(image);
   XCloseDisplay(display);
   out = std::move(grabbed);
   return true;

@@ -10,8 +10,8 @@
 
 namespace brontavel {
 
-// The area of the screen from (x, y), clipped to the screen. False without an X11
-// display or when the area lies outside the screen.
+// The area of the screen from (x, y); pixels beyond the screen are black. False without
+// an X11 display.
 bool GrabDesktopArea(int x, int y, int width, int height, Surface& out);
 
 // Keeps owned above owner and lets the window manager close and minimise it with owner.
