@@ -102,7 +102,6 @@ TEST(Sprites, DisplayTargetAndGrabSourceCanBeSprites) {
   EXPECT_EQ(r.backBuffer().row(1)[1], 0u);
 
   r.setGrabSource(2);
-  r.setSpriteKey(3, 0);
   ASSERT_TRUE(r.createSprite(3, 1, 1));
   r.setSpriteKey(3, 0x00FF00);
   ASSERT_TRUE(r.grabSprite(3, 1, 1, 5, 2));  // runs past the right edge
