@@ -165,7 +165,7 @@ class Backend {
   // False when the session gives no picture of its desktop.
   virtual bool grabDesktop(int x, int y, int width, int height, Surface& out) = 0;
 
-  // Non-zero when the key is down now or was pressed since the previous call for it.
+  // True when the key is down now or was pressed since the previous call for it.
   virtual bool keyPressed(int virtualKey) = 0;
   virtual MouseState mouse() = 0;
 
