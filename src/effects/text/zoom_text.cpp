@@ -1,0 +1,153 @@
+#include "effects/text/zoom_text.h"
+
+#include <cmath>
+
+#include "core/engine.h"
+#include "fxlib/fonts.h"
+#include "fxlib/numeric.h"
+#include "fxlib/slot_picture.h"
+#include "platform/render.h"
+
+namespace brontavel {
+
+namespace {
+
+constexpr float kAngleLimit = 360.0f;
+constexpr int kLongTextLetters = 16;
+constexpr SlotId kFontSlots[] = {SlotId::F08, SlotId::F16, SlotId::F32};
+
+bool validFontSize(int32_t fontSize) { return fontSize >= 0 && fontSize <= 2; }
+
+int cellOf(int32_t fontSize) { return validFontSize(fontSize) ? 8 << fontSize : 8; }
+
+ZoomTextSettings readSettings(const Slots& slots) {
+  ZoomTextSettings s;
+  s.fontSize = slots.int32(SlotId::ZIN, 0);
+  s.rotateMode = slots.int32(SlotId::ZIN, 4);
+  s.alphaRamp = slots.int32(SlotId::ZIN, 8);
+  s.zoomMode = slots.int32(SlotId::ZIN, 12);
+  s.step = slots.float32(SlotId::ZIN, 16);
+  s.gap = slots.int32(SlotId::ZIN, 20);
+  s.amplitude = slots.int32(SlotId::ZIN, 24);
+  s.x0 = slots.int32(SlotId::ZIN, 28);
+  s.y0 = slots.int32(SlotId::ZIN, 32);
+  s.xScale = slots.float32(SlotId::ZIN, 36);
+  s.yScale = slots.float32(SlotId::ZIN, 40);
+  s.text = slots.text(SlotId::ZIN, kZoomTextOffset, kZoomTextBytes);
+  return s;
+}
+
+// The font picture as a sprite of its own, freed once the glyphs are cut out.
+int decodeFont(Engine& engine, int32_t fontSize) {
+  if (!validFontSize(fontSize)) return kNoObjectNumber;
+  const SlotId slot = kFontSlots[fontSize];
+  const PictureBytes picture =
+      SlotPicture(engine.slotData, engine.arena, engine.slots, slot, 0, payloadCapacity(slot));
+  const int sprite = NextFreeObjectNumber(engine);
+  if (sprite == kNoObjectNumber || picture.data == nullptr ||
+      !engine.renderer->createSpriteFromPicture(sprite, picture.data, picture.size))
+    return kNoObjectNumber;
+  return sprite;
+}
+
+// Climbs to 360 and falls back to 0; the offset runs through one sine period per round trip
+// and holds its value at the turns.
+void swing(ZoomLetter& letter, const ZoomTextSettings& s) {
+  const float amplitude = static_cast<float>(s.amplitude);
+  if (letter.rising) {
+    letter.angle += s.step;
+    if (letter.angle <= kAngleLimit) {
+      letter.offset = dsin(letter.angle) * amplitude;
+    } else {
+      letter.angle = kAngleLimit;
+      letter.rising = 0;
+    }
+  } else {
+    letter.angle -= s.step;
+    if (letter.angle >= 0.0f) {
+      letter.offset = dsin(letter.angle) * -amplitude;
+    } else {
+      letter.angle = 0.0f;
+      letter.rising = 1;
+    }
+  }
+}
+
+}  // namespace
+
+int ZoomLetterCount(int textLength) {
+  if (textLength <= 0) return 0;
+  return textLength <= kZoomLetterCount ? textLength : kLongTextLetters;
+}
+
+int ZoomLetterOpacity(int index, int letterCount, bool ramp) {
+  const int last = letterCount - 1;
+  if (!ramp || last <= 0) return 255;
+  return 55 + 200 * index / last;
+}
+
+float ZoomLetterSize(int zoomMode, int cell, int index, float offset) {
+  switch (zoomMode) {
+    case 1: return static_cast<float>(cell + 2 * index);
+    case 2: return static_cast<float>(cell) + std::fabs(offset) / 2.0f;
+    case 3: return static_cast<float>(2 * cell);
+    case 4: return static_cast<float>(3 * cell);
+    default: return 0.0f;
+  }
+}
+
+void BuildZoomText(Engine& engine) {
+  if (!engine.renderer) return;
+  Renderer& renderer = *engine.renderer;
+  ZoomText& zoom = engine.zoomText;
+  zoom.settings = readSettings(engine.slots);
+  const ZoomTextSettings& s = zoom.settings;
+  zoom.letterCount = ZoomLetterCount(static_cast<int>(s.text.size()));
+  const int last = zoom.letterCount - 1;
+  const int cell = cellOf(s.fontSize);
+
+  const int font = decodeFont(engine, s.fontSize);
+  for (int i = 0; i <= last; ++i) {
+    ZoomLetter& letter = zoom.letters[i];
+    letter.glyph = NextFreeObjectNumber(engine);
+    if (letter.glyph == kNoObjectNumber || font == kNoObjectNumber) continue;
+    const std::string_view character = std::string_view(s.text).substr(last - i, 1);
+    if (GrabGlyph(renderer, font, letter.glyph, cell, character))
+      renderer.createSprite3D(letter.glyph);
+  }
+  if (font != kNoObjectNumber) renderer.freeSprite(font);
+
+  const float amplitude = static_cast<float>(s.amplitude);
+  const float spacing = s.step + static_cast<float>(s.gap);
+  for (int i = 0; i <= last; ++i) {
+    ZoomLetter& letter = zoom.letters[i];
+    letter.angle = static_cast<float>(i) * spacing;
+    // A letter starting beyond 360 falls from there.
+    letter.rising = letter.angle <= kAngleLimit ? 1 : 0;
+    letter.offset = dsin(letter.angle) * (letter.rising ? amplitude : -amplitude);
+  }
+}
+
+void DrawZoomText(Engine& engine) {
+  if (!engine.renderer) return;
+  Renderer& renderer = *engine.renderer;
+  ZoomText& zoom = engine.zoomText;
+  const ZoomTextSettings& s = zoom.settings;
+  const int cell = cellOf(s.fontSize);
+  for (int i = 0; i < zoom.letterCount; ++i) {
+    ZoomLetter& letter = zoom.letters[i];
+    swing(letter, s);
+    const float size = ZoomLetterSize(s.zoomMode, cell, i, letter.offset);
+    if (size != 0.0f) renderer.zoomSprite3D(letter.glyph, rnd(size), rnd(size));
+    if (s.rotateMode == 1 || s.rotateMode == 2) {
+      const float rotation = s.rotateMode == 1 ? letter.angle : letter.offset;
+      renderer.rotateSprite3D(letter.glyph, static_cast<float>(rnd(rotation)), false);
+    }
+    const int opacity = ZoomLetterOpacity(i, zoom.letterCount, s.alphaRamp != 0);
+    const int x = rnd(static_cast<float>(s.x0) + letter.angle * s.xScale);
+    const int y = rnd(static_cast<float>(s.y0) + letter.offset * s.yScale);
+    renderer.showSprite3D(letter.glyph, x, y, opacity);
+  }
+}
+
+}  // namespace brontavel
