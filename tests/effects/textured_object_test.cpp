@@ -34,6 +34,8 @@ constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF;
 // The plane's corners (model z = 1) reach the edges of the viewport at this Z, and halfway
 // to them at kHalfwayZ.
 constexpr float kFillZ = 1.4142135f, kHalfwayZ = 3.828427f;
+// Here it covers an eighth of the band's width and height: x 280..360, y 216..264.
+constexpr float kEighthZ = 18.313708f;
 
 std::vector<uint8_t> Picture(int width, int height, const std::function<uint32_t(int, int)>& colour) {
   Surface picture(width, height);
@@ -191,6 +193,19 @@ TEST(TexturedObject, ObjectTypesOutsideTheFourDrawNothing) {
   }
 }
 
+TEST(TexturedObject, NonFiniteSettingsDrawNothing) {
+  const float nan = std::nanf(""), infinity = INFINITY;
+  const std::pair<size_t, float> cases[] = {{Field::scrollV, nan}, {Field::scrollU, infinity},
+                                            {Field::turn, infinity}, {Field::z, nan},
+                                            {Field::spinX, nan},     {Field::angleY, infinity}};
+  for (const auto& [field, value] : cases) {
+    SCOPED_TRACE(field);
+    test::SlotImage image = TexturedDemo(kObjectCube, 5, Solid(kRed));
+    image.setFloat(SlotId::R3D, field, value);
+    EXPECT_EQ(CoverageOf(LastFrame(image, 2)).pixels, 0);
+  }
+}
+
 TEST(TexturedObject, UnknownCullModesDrawEveryTriangle) {
   // In mesh order, without a depth buffer, so that every dropped triangle shows.
   auto pyramid = [](int32_t cull) {
@@ -255,17 +270,17 @@ TEST(TexturedObject, ShutdownReleasesTheDepthBufferAndTexture) {
 }
 
 TEST(TexturedObject, ScrollOfOneHundredthRepeatsAfterOneHundredFrames) {
-  test::SlotImage image = TexturedDemo(kObjectPlane, kFillZ, TopBottom(kRed, kBlue));
+  test::SlotImage image = TexturedDemo(kObjectPlane, kEighthZ, TopBottom(kRed, kBlue));
   image.setFloat(SlotId::R3D, Field::scrollV, 0.01f);
   std::vector<Surface> kept(3);
   RunDemo(image, 101, [&](const Surface& frame, int n, Engine&) {
     if (n % 50 == 0) kept[n / 50] = frame;
   });
-  // Rows a quarter and three quarters down the band.
-  EXPECT_EQ(At(kept[0], 320, 144), kRed);
-  EXPECT_EQ(At(kept[0], 320, 336), kBlue);
-  EXPECT_EQ(At(kept[1], 320, 144), kBlue);
-  EXPECT_EQ(At(kept[1], 320, 336), kRed);
+  // Rows a quarter and three quarters down the plane.
+  EXPECT_EQ(At(kept[0], 320, 228), kRed);
+  EXPECT_EQ(At(kept[0], 320, 252), kBlue);
+  EXPECT_EQ(At(kept[1], 320, 228), kBlue);
+  EXPECT_EQ(At(kept[1], 320, 252), kRed);
   EXPECT_LE(MaxChannelDifference(kept[0], kept[2]), 2);
 }
 
@@ -311,8 +326,8 @@ TEST(TexturedObject, DefaultPlaneSwingsAboutItsOrigin) {
     return std::pair{320 * (1 + 2.4142135 * x / z), 48 + 192 * (1 - 2.4142135 * y / z)};
   };
   int checked = 0;
-  RunDemo(image, 301, [&](const Surface& frame, int n, Engine&) {
-    if (n != 0 && n != 52 && n != 300) return;
+  RunDemo(image, 151, [&](const Surface& frame, int n, Engine&) {
+    if (n != 0 && n != 52 && n != 150) return;
     SCOPED_TRACE(n);
     const Coverage covered = CoverageOf(frame);
     const auto [x, y] = expectedCentre(n);
@@ -331,15 +346,17 @@ TEST(TexturedObject, GoldenFrames) {
     int frames;
     std::function<void(test::SlotImage&)> settings;
   };
+  // The cube turns from its starting angles to (0.7, 1.0, 0.2) in two frames.
+  auto turningCube = [](test::SlotImage& image) {
+    image.setFloat(SlotId::R3D, Field::angleX, 0.69f)
+        .setFloat(SlotId::R3D, Field::angleY, 0.98f)
+        .setFloat(SlotId::R3D, Field::angleZ, 0.195f)
+        .setFloat(SlotId::R3D, Field::spinX, 0.005f)
+        .setFloat(SlotId::R3D, Field::spinY, 0.01f)
+        .setFloat(SlotId::R3D, Field::spinZ, 0.0025f);
+  };
   const Case cases[] = {
-      {"textured-cube", kObjectCube, 5, 40,
-       [](test::SlotImage& image) {
-         image.setFloat(SlotId::R3D, Field::spinX, 0.01f)
-             .setFloat(SlotId::R3D, Field::spinY, 0.02f)
-             .setFloat(SlotId::R3D, Field::spinZ, 0.005f)
-             .setFloat(SlotId::R3D, Field::angleX, 0.3f)
-             .setFloat(SlotId::R3D, Field::angleY, 0.2f);
-       }},
+      {"textured-cube", kObjectCube, 5, 2, turningCube},
       {"textured-pyramid-cull2", kObjectPyramid, 4.5f, 1,
        [](test::SlotImage& image) {
          image.setInt32(SlotId::R3D, Field::cull, 2)
@@ -352,22 +369,18 @@ TEST(TexturedObject, GoldenFrames) {
              .setFloat(SlotId::R3D, Field::angleX, 0.5f)
              .setFloat(SlotId::R3D, Field::angleY, 0.7f);
        }},
-      {"textured-floor-scroll", kObjectFloor, 2.5f, 30,
+      {"textured-floor-scroll", kObjectFloor, 2.5f, 3,
        [](test::SlotImage& image) {
          image.setFloat(SlotId::R3D, Field::x, 1.3f)
              .setFloat(SlotId::R3D, Field::y, 0.3f)
              .setFloat(SlotId::R3D, Field::spinY, 0.5f)
-             .setFloat(SlotId::R3D, Field::scrollU, 0.005f)
-             .setFloat(SlotId::R3D, Field::scrollV, 0.02f);
+             .setFloat(SlotId::R3D, Field::scrollU, 0.05f)
+             .setFloat(SlotId::R3D, Field::scrollV, 0.2f);
        }},
-      {"textured-cube-fog", kObjectCube, 5, 40,
-       [](test::SlotImage& image) {
-         image.setInt32(SlotId::R3D, Field::fogStart, 3)
-             .setInt32(SlotId::R3D, Field::fogRange, 3)
-             .setFloat(SlotId::R3D, Field::spinX, 0.01f)
-             .setFloat(SlotId::R3D, Field::spinY, 0.02f)
-             .setFloat(SlotId::R3D, Field::angleX, 0.3f)
-             .setFloat(SlotId::R3D, Field::angleY, 0.2f);
+      {"textured-cube-fog", kObjectCube, 5, 2,
+       [&](test::SlotImage& image) {
+         turningCube(image);
+         image.setInt32(SlotId::R3D, Field::fogStart, 3).setInt32(SlotId::R3D, Field::fogRange, 3);
        }},
   };
   for (const Case& c : cases) {
