@@ -17,7 +17,7 @@
 #include "effects/3d/textured_object.h"
 #include "effects/picture/starfield.h"
 #include "effects/text/sine_scrollers.h"
-#include "effects/text/zoom_text.h"
+#include "effects/text/text_scroller.h"
 #include "fxlib/fxlib.h"
 #include "loop/schedule.h"
 #include "music/playback.h"
@@ -62,7 +62,7 @@ struct Engine {
   FXLib fx;
   Starfield starfield;
   SineScrollers sineScrollers;
-  ZoomText zoomText;
+  TextScrollers textScrollers;
   TexturedObject texturedObject;
   // Set by whoever opens a 3D pass while the effects load; the textured object then makes
   // no depth buffer.

@@ -2,7 +2,6 @@
 
 #include "core/engine.h"
 #include "effects/text/sine_scrollers.h"
-#include "effects/text/zoom_text.h"
 #include "music/spectrum.h"
 
 namespace brontavel {
@@ -18,11 +17,11 @@ void DrawLayer(Engine& engine, int layerType) {
     case LayerType::SineScroller2:
       DrawSineScrollerLayer(engine, 1);
       break;
+    case LayerType::TextScrollers:
+      DrawTextScrollers(engine);
+      break;
     case LayerType::Spectrum:
       DrawSpectrum(engine);
-      break;
-    case LayerType::ZoomText:
-      DrawZoomText(engine);
       break;
     case LayerType::TexturedObject:
       DrawTexturedObject(engine);
@@ -71,6 +70,7 @@ int LayerRestartsDelayed(Engine& engine, const ScheduleEntry& entry) {
 
 void RecreateScrollers(Engine& engine, int scrollerMask) {
   BuildSineScrollers(engine, scrollerMask);
+  if ((scrollerMask & 4) && engine.switches.textScrollersEnabled) BuildTextScrollers(engine);
 }
 
 void LayersStartOver(Engine& engine) { (void)engine; }

@@ -1,0 +1,254 @@
+#include "effects/text/text_scroller.h"
+
+#include <algorithm>
+
+#include "core/engine.h"
+#include "effects/text/control_codes.h"
+#include "fxlib/fonts.h"
+#include "fxlib/numeric.h"
+#include "platform/render.h"
+
+namespace brontavel {
+namespace {
+
+constexpr uint8_t kCaret = '^';
+constexpr int kWaveStep = 4;  // degrees per frame
+
+struct CellLayout {
+  int cell = 0;  // 0: the picture is too low for any font
+  int cellsPerRow = 0;
+};
+
+CellLayout LayoutFromPictureHeight(int height) {
+  if (height >= 100) return {32, 10};
+  if (height >= 48) return {16, 20};
+  if (height >= 9) return {8, 40};
+  return {};
+}
+
+SlotId FontSlotOfKind(int32_t kind) {
+  static constexpr SlotId fonts[3] = {SlotId::F08, SlotId::F16, SlotId::F32};
+  return fonts[(kind - 1) % 3];
+}
+
+void FreeTextSprite(Renderer& renderer, TextScroller& s) {
+  for (int slice : s.textSprite) renderer.freeSprite(slice);
+  s.textSprite.clear();
+  s.cleanText.clear();
+  s.built = false;
+}
+
+// Copies each character's glyph from the decoded font into the slices of the text sprite.
+bool RenderTextSprite(Engine& engine, TextScroller& s, int fontImage, CellLayout layout,
+                      int stride) {
+  Renderer& renderer = *engine.renderer;
+  for (int64_t sliceStart = 0; sliceStart < s.textWidth; sliceStart += kMaxObjectSide) {
+    const int width = static_cast<int>(std::min<int64_t>(kMaxObjectSide, s.textWidth - sliceStart));
+    const int slice = NextFreeObjectNumber(engine);
+    if (slice == kNoObjectNumber || !renderer.createSprite(slice, width, s.cell, true)) return false;
+    s.textSprite.push_back(slice);
+    renderer.beginDrawing(slice);
+    const int first = static_cast<int>(sliceStart / s.cell);
+    const int last = static_cast<int>((sliceStart + width) / s.cell);
+    for (int j = first; j < last; ++j) {
+      const int index = static_cast<uint8_t>(s.cleanText[j]) - 32;
+      const int column = index % layout.cellsPerRow, row = index / layout.cellsPerRow;
+      renderer.drawImageStretched(fontImage, {column * stride, row * s.cell, s.cell, s.cell},
+                                  static_cast<int>(j * s.cell - sliceStart), 0, s.cell, s.cell);
+    }
+    renderer.endDrawing();
+  }
+  return true;
+}
+
+// The gradient stretched to W x cell, and the work and mask surfaces of the same size.
+void CreateColourSprites(Engine& engine, TextScroller& s) {
+  Renderer& renderer = *engine.renderer;
+  const int W = engine.screen.W;
+  const PictureBytes gradient = SlotPicture(engine.slotData, engine.arena, engine.slots,
+                                            SlotId::FXT, 0, payloadCapacity(SlotId::FXT));
+  const int image = NextFreeObjectNumber(engine);
+  const bool decoded = image != kNoObjectNumber &&
+                       renderer.createImageFromPicture(image, gradient.data, gradient.size);
+  const int sprites[3] = {NextFreeObjectNumber(engine), NextFreeObjectNumber(engine),
+                          NextFreeObjectNumber(engine)};
+  for (int sprite : sprites) {
+    if (sprite == kNoObjectNumber || !renderer.createSprite(sprite, W, s.cell, true)) {
+      if (decoded) renderer.freeImage(image);
+      return;
+    }
+  }
+  s.gradientSprite = sprites[0];
+  s.workSprite = sprites[1];
+  s.maskSprite = sprites[2];
+  if (decoded) {
+    const Surface* picture = renderer.imageSurface(image);
+    renderer.beginDrawing(s.gradientSprite);
+    renderer.drawImageStretched(image, {0, 0, picture->width, picture->height}, 0, 0, W, s.cell);
+    renderer.endDrawing();
+    renderer.freeImage(image);
+  }
+  s.colourSpeed = std::max(s.colourSpeed, 0);
+}
+
+void ShowTextSprite(Renderer& renderer, const TextScroller& s, int x, int y) {
+  for (size_t i = 0; i < s.textSprite.size(); ++i) {
+    renderer.showSpriteKeyed(s.textSprite[i], static_cast<int>(x + int64_t{kMaxObjectSide} * i), y);
+  }
+}
+
+void Move(Engine& engine, int k) {
+  TextScroller& s = engine.textScrollers.scrollers[k];
+  if (s.pause < 1 && s.speed > 0) {
+    s.x -= s.speed;
+    s.rawPos += s.speed;
+    const int c = divideTowardZero(s.cell + s.rawPos - engine.screen.W, s.cell);
+    if (c >= 1 && c <= static_cast<int>(s.rawText.size()) &&
+        static_cast<uint8_t>(s.rawText[c - 1]) == kCaret) {
+      RunControlCode(engine, k, c);
+    }
+  } else if (s.pause > 0) {
+    --s.pause;
+  }
+}
+
+void Wave(TextScroller& s) {
+  if (s.amplitude == 0) return;
+  if (s.fadeCount != 0) {
+    --s.fadeCount;
+    s.amplitude = s.fadeCount;
+  }
+  // Kept within one turn: the sine is the same and the angle never overflows.
+  s.angle = (s.angle + kWaveStep) % 360;
+  s.waveOffset = rnd(dsin(static_cast<float>(s.angle)) * static_cast<float>(s.amplitude));
+}
+
+void DrawColourText(Engine& engine, TextScroller& s) {
+  Renderer& renderer = *engine.renderer;
+  const int W = engine.screen.W;
+  const int left = s.x > W ? 0 : s.x - W;
+  renderer.setDisplayTarget(s.workSprite);
+  if (s.vertical) {
+    s.gradientY -= static_cast<float>(s.colourSpeed) / 8.0f;
+    if (s.gradientY <= static_cast<float>(-s.cell)) s.gradientY = 0;
+    renderer.showSprite(s.gradientSprite, 0, rnd(s.gradientY));
+    renderer.showSprite(s.gradientSprite, 0, rnd(s.gradientY + static_cast<float>(s.cell)));
+  } else {
+    s.gradientX += s.colourSpeed;
+    if (s.gradientX >= W) s.gradientX = 0;
+    renderer.showSprite(s.gradientSprite, s.gradientX, 0);
+    renderer.showSprite(s.gradientSprite, s.gradientX - W, 0);
+  }
+  ShowTextSprite(renderer, s, s.x, 0);
+  // Blanks everything left of the text's start and right of its end.
+  renderer.showSprite(s.maskSprite, left, 0);
+  renderer.showSprite(s.maskSprite, s.x + s.textWidth, 0);
+  renderer.setDisplayTarget(kBackBuffer);
+  renderer.showSpriteKeyed(s.workSprite, 0, s.y + s.waveOffset);
+}
+
+}  // namespace
+
+std::string ScrollRawText(std::string_view text) {
+  std::string raw(text);
+  for (char& c : raw) c = static_cast<char>(FontUpperCase(static_cast<uint8_t>(c)));
+  return raw;
+}
+
+std::string ScrollCleanText(std::string_view rawText) {
+  std::string clean;
+  for (size_t i = 0; i < rawText.size();) {
+    if (static_cast<uint8_t>(rawText[i]) != kCaret) {
+      clean += rawText[i++];
+    } else {
+      i += i + 1 < rawText.size() && rawText[i + 1] == 'R' ? 4 : 3;
+    }
+  }
+  return clean;
+}
+
+void BuildTextScroller(Engine& engine, int k, const PictureBytes& font, int32_t speed, int32_t y,
+                       int32_t colourSpeed, std::string_view text) {
+  if (k < 0 || k >= kTextScrollerCount || !engine.renderer) return;
+  Renderer& renderer = *engine.renderer;
+  TextScroller& s = engine.textScrollers.scrollers[k];
+  FreeTextSprite(renderer, s);
+
+  const int fontImage = NextFreeObjectNumber(engine);
+  if (fontImage == kNoObjectNumber || !renderer.createImageFromPicture(fontImage, font.data, font.size))
+    return;
+  const Surface* picture = renderer.imageSurface(fontImage);
+  const CellLayout layout = LayoutFromPictureHeight(picture->height);
+  if (layout.cell == 0) {
+    renderer.freeImage(fontImage);
+    return;
+  }
+  const int stride = (picture->width - picture->width % layout.cell) / layout.cellsPerRow;
+
+  s.cell = layout.cell;
+  s.rawText = ScrollRawText(text);
+  s.cleanText = ScrollCleanText(s.rawText);
+  s.textWidth = static_cast<int32_t>(s.cleanText.size()) * s.cell;
+  s.x = s.rawPos = engine.screen.W + 2 * s.cell;
+  s.speed = speed;
+  s.y = y;
+  const bool rendered = RenderTextSprite(engine, s, fontImage, layout, stride);
+  renderer.freeImage(fontImage);
+  if (!rendered) {
+    FreeTextSprite(renderer, s);
+    return;
+  }
+  s.built = true;
+
+  if (colourSpeed == 0) return;
+  if (s.gradientSprite == 0) {
+    s.colourSpeed = colourSpeed;
+    CreateColourSprites(engine, s);
+  }
+  if (s.gradientSprite == 0) return;
+  // The gradient shows through the white of the letters.
+  for (int slice : s.textSprite) renderer.setSpriteTransparentColour(slice, 255, 255, 255);
+}
+
+void BuildTextScrollers(Engine& engine) {
+  const Slots& slots = engine.slots;
+  for (int k = 0; k < kTextScrollerCount; ++k) {
+    const size_t block = k * TextScrollerField::blockBytes;
+    const int32_t kind = slots.int32(SlotId::TXT, block + TextScrollerField::kind);
+    if (kind < 1 || kind > 9) continue;
+    TextScroller& s = engine.textScrollers.scrollers[k];
+    if (kind >= 4) s.vertical = kind >= 7 ? 1 : 0;
+    const SlotId fontSlot = FontSlotOfKind(kind);
+    const PictureBytes font = SlotPicture(engine.slotData, engine.arena, slots, fontSlot, 0,
+                                          payloadCapacity(fontSlot));
+    BuildTextScroller(engine, k, font, slots.int32(SlotId::TXT, block + TextScrollerField::speed),
+                      slots.int32(SlotId::TXT, block + TextScrollerField::y),
+                      slots.int32(SlotId::TXT, block + TextScrollerField::colourSpeed),
+                      slots.text(SlotId::TXT, block + TextScrollerField::text,
+                                 TextScrollerField::textBytes));
+  }
+}
+
+void DrawTextScrollers(Engine& engine) {
+  if (!engine.renderer) return;
+  Renderer& renderer = *engine.renderer;
+  const int W = engine.screen.W;
+  for (int k = 0; k < kTextScrollerCount; ++k) {
+    TextScroller& s = engine.textScrollers.scrollers[k];
+    if (!s.built) continue;
+    Move(engine, k);
+    Wave(s);
+    if (s.x < -s.textWidth) {
+      s.x = s.rawPos = W + 2 * s.cell;
+      s.pause = 0;
+      s.waveOffset = 0;
+    }
+    if (s.gradientSprite == 0) {
+      ShowTextSprite(renderer, s, s.x, s.y + s.waveOffset);
+    } else {
+      DrawColourText(engine, s);
+    }
+  }
+}
+
+}  // namespace brontavel

@@ -1,0 +1,79 @@
+// The text scrollers: up to eight lines of text running right to left, each rendered once
+// into a wide sprite, plain or with the colour gradient seen through the letters. Their
+// texts carry the control codes that script the demo (control_codes.h).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fxlib/slot_picture.h"
+
+namespace brontavel {
+
+struct Engine;
+
+inline constexpr int kTextScrollerCount = 8;
+
+// Fields of the text slot: block k for scroller k.
+namespace TextScrollerField {
+constexpr size_t blockBytes = 5120;
+constexpr size_t kind = 0, speed = 4, y = 8, colourSpeed = 12, text = 16;
+constexpr size_t textBytes = 5104;
+}  // namespace TextScrollerField
+
+struct TextScroller {
+  std::string rawText;    // upper-cased, control codes kept
+  std::string cleanText;  // what is shown
+  int32_t cell = 0;
+  int32_t textWidth = 0;
+  bool built = false;
+  // The text sprite, cut into slices the renderer can hold side by side: slice i starts at
+  // i x kMaxObjectSide pixels of the text.
+  std::vector<int> textSprite;
+  int32_t x = 0;
+  int32_t rawPos = 0;  // locates the control codes in rawText
+  int32_t speed = 0;
+  int32_t pause = 0;   // frames
+  int32_t y = 0;
+  int32_t amplitude = 0;
+  int32_t fadeCount = 0;
+  int32_t angle = 0;  // degrees
+  int32_t waveOffset = 0;
+  int32_t vertical = 0;  // the gradient moves vertically
+  int32_t colourSpeed = 0;
+  int gradientSprite = 0, workSprite = 0, maskSprite = 0;  // 0 for plain text
+  int32_t gradientX = 0;
+  float gradientY = 0;
+};
+
+// Logo values the codes steer; the logo's load sets them from its slot and its draw reads
+// them every frame.
+struct LogoControls {
+  int32_t mode = 0;  // 0 plain, 1..14 distortion
+  int32_t fades = 0;
+  int32_t driftX = 0, driftY = 0;  // amplitudes in pixels
+};
+
+struct TextScrollers {
+  std::array<TextScroller, kTextScrollerCount> scrollers;
+  LogoControls logo;
+};
+
+// Builds every scroller whose block names a font, at load and when the schedule starts over.
+void BuildTextScrollers(Engine& engine);
+
+// Builds scroller k from a font picture; a picture that gives no cell size builds nothing.
+void BuildTextScroller(Engine& engine, int k, const PictureBytes& font, int32_t speed, int32_t y,
+                       int32_t colourSpeed, std::string_view text);
+
+// One frame of all eight, at layer type 10.
+void DrawTextScrollers(Engine& engine);
+
+// rawText: the text upper-cased. cleanText: rawText without its control codes.
+std::string ScrollRawText(std::string_view text);
+std::string ScrollCleanText(std::string_view rawText);
+
+}  // namespace brontavel
