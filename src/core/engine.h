@@ -18,6 +18,7 @@
 #include "effects/picture/starfield.h"
 #include "effects/text/sine_scrollers.h"
 #include "effects/text/text_scroller.h"
+#include "effects/text/zoom_text.h"
 #include "fxlib/fxlib.h"
 #include "loop/schedule.h"
 #include "music/playback.h"
@@ -63,6 +64,7 @@ struct Engine {
   Starfield starfield;
   SineScrollers sineScrollers;
   TextScrollers textScrollers;
+  ZoomText zoomText;
   TexturedObject texturedObject;
   // Set by whoever opens a 3D pass while the effects load; the textured object then makes
   // no depth buffer.

@@ -5,6 +5,7 @@
 #include "display/display.h"
 #include "display/window_skin.h"
 #include "effects/text/sine_scrollers.h"
+#include "effects/text/zoom_text.h"
 #include "loop/info_overlay.h"
 #include "loop/keys.h"
 #include "loop/layers.h"
@@ -91,6 +92,7 @@ void LoadStarfieldStep(Engine& engine) {
 void LoadEffects(Engine& engine) {
   const Switches& on = engine.switches;
   if (on.texturedObjectEnabled) LoadTexturedObject(engine);
+  if (on.zoomTextEnabled) BuildZoomText(engine);
   LoadFonts(engine);
   if (on.starfieldEnabled) LoadStarfieldStep(engine);
   BuildSineScrollers(engine, kSineScrollerBits[0] | kSineScrollerBits[1]);

@@ -2,6 +2,7 @@
 
 #include "core/engine.h"
 #include "effects/text/sine_scrollers.h"
+#include "effects/text/zoom_text.h"
 #include "music/spectrum.h"
 
 namespace brontavel {
@@ -22,6 +23,9 @@ void DrawLayer(Engine& engine, int layerType) {
       break;
     case LayerType::Spectrum:
       DrawSpectrum(engine);
+      break;
+    case LayerType::ZoomText:
+      DrawZoomText(engine);
       break;
     case LayerType::TexturedObject:
       DrawTexturedObject(engine);
