@@ -1,6 +1,7 @@
 // A 32-bit drawing surface: pixels are 0x00RRGGBB, rows top to bottom, no padding.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
