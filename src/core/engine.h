@@ -16,7 +16,9 @@
 #include "display/window_skin.h"
 #include "effects/3d/textured_object.h"
 #include "effects/picture/starfield.h"
+#include "effects/text/animated_pages.h"
 #include "effects/text/sine_scrollers.h"
+#include "effects/text/text_pages.h"
 #include "effects/text/text_scroller.h"
 #include "effects/text/zoom_text.h"
 #include "fxlib/fxlib.h"
@@ -62,6 +64,8 @@ struct Engine {
 
   FXLib fx;
   Starfield starfield;
+  TextPages textPages;
+  AnimatedPages animatedPages;
   SineScrollers sineScrollers;
   TextScrollers textScrollers;
   ZoomText zoomText;

@@ -69,9 +69,9 @@ void LoadFonts(Engine& engine) {
   };
   const Switches& on = engine.switches;
   const FontSlot fonts[] = {
-      {SlotId::F08, false, LoadFont8},
-      {SlotId::F16, on.sineScroller1Enabled != 0, LoadFont16},
-      {SlotId::F32, on.sineScroller2Enabled != 0, LoadFont32},
+      {SlotId::F08, PagesUseFontSize(engine.textPages, 0), LoadFont8},
+      {SlotId::F16, on.sineScroller1Enabled != 0 || PagesUseFontSize(engine.textPages, 1), LoadFont16},
+      {SlotId::F32, on.sineScroller2Enabled != 0 || PagesUseFontSize(engine.textPages, 2), LoadFont32},
   };
   for (const FontSlot& font : fonts) {
     if (!font.wanted) continue;
@@ -93,7 +93,13 @@ void LoadEffects(Engine& engine) {
   const Switches& on = engine.switches;
   if (on.texturedObjectEnabled) LoadTexturedObject(engine);
   if (on.zoomTextEnabled) BuildZoomText(engine);
+  if (on.textPagesEnabled) ParsePages(engine.textPages, engine.slots, engine.switches.functionKeys);
   LoadFonts(engine);
+  if (on.textPagesEnabled && engine.textPages.settings.pageMode > kLastSimplePageMode) {
+    BuildAnimatedPages(engine.animatedPages, engine.textPages, engine.slots, engine.fx.fonts,
+                       *engine.renderer, engine.objectNumbers, engine.backend,
+                       PageScreen{engine.screen.W, engine.screen.H, engine.screen.B});
+  }
   if (on.starfieldEnabled) LoadStarfieldStep(engine);
   BuildSineScrollers(engine, kSineScrollerBits[0] | kSineScrollerBits[1]);
   if (on.textScrollersEnabled) BuildTextScrollers(engine);

@@ -16,7 +16,8 @@ void PollFunctionKeys(Engine& engine) {
   for (int k = 0; k < kFunctionKeyCount; ++k) {
     if (!engine.backend.keyPressed(kFirstFunctionKey + k)) continue;
     engine.functionKeyDelay = kFunctionKeyDelay;
-    SelectTrack(engine, k);
+    const bool trackSwitched = SelectTrack(engine, k);
+    if (engine.switches.textPagesEnabled) PageKey(engine.textPages, k, trackSwitched);
     return;
   }
 }

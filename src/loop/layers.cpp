@@ -21,6 +21,13 @@ void DrawLayer(Engine& engine, int layerType) {
     case LayerType::TextScrollers:
       DrawTextScrollers(engine);
       break;
+    case LayerType::TextPages:
+      if (engine.textPages.settings.pageMode > kLastSimplePageMode) {
+        DrawAnimatedPages(engine.animatedPages, *engine.renderer);
+      } else {
+        DrawPages(engine.textPages, engine.fx.fonts, *engine.renderer);
+      }
+      break;
     case LayerType::Spectrum:
       DrawSpectrum(engine);
       break;
@@ -51,6 +58,11 @@ void LayerReachedEnd(Engine& engine, ScheduleEntry& entry) {
     case LayerType::SineScroller2:
       FreeSineScrollerLayer(engine, 1);
       break;
+    case LayerType::TextPages:
+      if (engine.textPages.settings.pageMode > kLastSimplePageMode) {
+        RestartAnimatedPages(engine.animatedPages);
+      }
+      break;
     default:
       break;
   }
@@ -77,6 +89,6 @@ void RecreateScrollers(Engine& engine, int scrollerMask) {
   if ((scrollerMask & 4) && engine.switches.textScrollersEnabled) BuildTextScrollers(engine);
 }
 
-void LayersStartOver(Engine& engine) { (void)engine; }
+void LayersStartOver(Engine& engine) { ResetPagePosition(engine.textPages); }
 
 }  // namespace brontavel
