@@ -2,6 +2,7 @@
 
 #include "core/engine.h"
 #include "loop/layers.h"
+#include "support/golden.h"
 #include "support/headless_run.h"
 
 namespace brontavel {
@@ -76,6 +77,54 @@ TEST(FrameLoop, QuitKeyFadesOutOnceThenEnds) {
   EXPECT_EQ(exitStates[59], kRunning);
   EXPECT_EQ(exitStates[60], kFadingOut);
   EXPECT_EQ(exitStates.back(), kEnding);
+}
+
+}  // namespace
+}  // namespace brontavel
+
+namespace brontavel {
+namespace {
+
+// Stars in a 2D field move on each draw, so an effect listed twice in the schedule shows
+// twice the stars and moves twice as far per frame.
+TEST(FrameLoop, TwoEntriesOfOneLayerTypeDrawTwice) {
+  auto litPixels = [](int entries) {
+    test::SlotImage image = test::MinimalDemo();
+    image.setInt32(SlotId::DAT, 0, 1);  // starfield on
+    image.setInt32(SlotId::STA, 0, 200).setInt32(SlotId::STA, 4, 3).setInt32(SlotId::STA, 8, 0);
+    for (int i = 0; i < entries; ++i) {
+      image.setInt32(SlotId::RGI, 16 + 16 * i, LayerType::Starfield)
+          .setInt32(SlotId::RGI, 16 + 16 * i + 4, 1);
+    }
+    test::HeadlessRun run;
+    run.frames = 2;
+    const test::HeadlessResult result = test::RunHeadless(image, run, true);
+    int lit = 0;
+    for (uint32_t pixel : result.frames.back().pixels) lit += pixel != 0;
+    return lit;
+  };
+  const int once = litPixels(1), twice = litPixels(2);
+  EXPECT_GT(once, 100);
+  EXPECT_GT(twice, once * 3 / 2);
+}
+
+TEST(InformationOverlay, GoldenFrameOfTheExample) {
+  test::SlotImage image = test::MinimalDemo();
+  image.setInt32(SlotId::SCR, ScreenField::borderPercent, 10);
+  image.setInt32(SlotId::RGI, 4, 1).setInt32(SlotId::RGI, 8, 1);  // 25 ms steps, overlay on
+  for (int i = 0; i < 3; ++i) {
+    image.setInt32(SlotId::RGI, 16 + 16 * i, i).setInt32(SlotId::RGI, 16 + 16 * i + 4, 1)
+        .setInt32(SlotId::RGI, 16 + 16 * i + 8, 1000);
+  }
+  test::HeadlessRun run;
+  run.frames = 240;  // a 25 ms step is taken every third 10 ms frame: step 75 at frame 225
+  Surface atStep75;
+  run.onFrame = [&](const Surface& frame, int, Engine& engine) {
+    if (engine.schedule.stepCounter == 75 && atStep75.pixels.empty()) atStep75 = frame;
+  };
+  test::RunHeadless(image, run);
+  ASSERT_FALSE(atStep75.pixels.empty());
+  ExpectMatchesGolden(atStep75, "overlay-example");
 }
 
 }  // namespace
