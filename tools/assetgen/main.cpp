@@ -6,7 +6,6 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <exception>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -88,7 +87,7 @@ void DrawGlyph(Surface& target, const Rect& clip, int left, int top, const Mask&
   for (int y = -reach; y < mask.height + reach; ++y)
     for (int x = -reach; x < mask.width + reach; ++x) {
       const int px = left + x, py = top + y;
-      if (!clip.holds(px, py) || px >= target.width || py >= target.height) continue;
+      if (!clip.holds(px, py)) continue;
       if (mask.at(x, y)) {
         target.row(py)[px] = style.face(mask, x, y);
         continue;
@@ -160,7 +159,7 @@ Surface Gradient() {
     const double hue = 6.0 * x / strip.width;
     auto channel = [&](double offset) {
       double h = std::fmod(hue + offset, 6.0);
-      double v = std::clamp(std::min(h, 4.0 - h), 0.0, 1.0);  // 0 → 1 → 0 over the wheel
+      double v = std::clamp(std::min(h, 4.0 - h), 0.0, 1.0);  // rise, hold, fall, off
       return static_cast<int>(std::lround(70 + 185 * v));
     };
     strip.row(0)[x] = Rgb(channel(2.0), channel(0.0), channel(4.0));
