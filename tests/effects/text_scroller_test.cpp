@@ -447,6 +447,35 @@ TEST(ControlCodes, RCodesSwitchALayerOfTheRunningSchedule) {
   EXPECT_EQ(changes, (std::vector<int>{1, 0, 1}));
 }
 
+// A text-scroller entry with a start step: the schedule's start-over builds the scrollers
+// again, so the text enters from the right once more.
+TEST(TextScrollerBuild, ScheduleStartOverBuildsTheScrollersAgain) {
+  test::SlotImage image = test::MinimalDemo();
+  image.setInt32(SlotId::DAT, kTextScrollersSwitch, 1)
+      .setBytes(SlotId::F16, 0, FontPicture(16, 48), true)
+      .setInt32(SlotId::RGI, 0, 2)   // start over after step 2
+      .setInt32(SlotId::RGI, 4, 4)   // 100 ms steps: 10 frames
+      .setInt32(SlotId::RGI, 16, LayerType::TextScrollers)
+      .setInt32(SlotId::RGI, 20, 1)
+      .setInt32(SlotId::RGI, 24, 1)
+      .setInt32(SlotId::TXT, TextScrollerField::kind, 2)
+      .setInt32(SlotId::TXT, TextScrollerField::speed, 1)
+      .setText(SlotId::TXT, TextScrollerField::text, "start over", 5104);
+  std::vector<int> xs;
+  test::HeadlessRun run;
+  run.frames = 45;
+  run.onFrame = [&](const Surface&, int, Engine& engine) {
+    xs.push_back(engine.textScrollers.scrollers[0].x);
+  };
+  test::RunHeadless(image, run);
+  // Drawn (and moving) from step 1 at frame 10; step 3 at frame 30 starts over.
+  EXPECT_EQ(xs[9], kW + 32);
+  EXPECT_EQ(xs[29], kW + 32 - 20);
+  EXPECT_EQ(xs[30], kW + 32);
+  EXPECT_EQ(xs[39], kW + 32);
+  EXPECT_EQ(xs[44], kW + 32 - 5);
+}
+
 TEST(ControlCodes, QuitEndsTheRunningDemo) {
   test::SlotImage image = test::MinimalDemo();
   image.setInt32(SlotId::DAT, kTextScrollersSwitch, 1)
