@@ -110,6 +110,7 @@ void StartMusic(Engine& engine) {
     const std::string firstTrack = UnpackMusicPack(engine, fetched, size);
     if (firstTrack.empty()) return;
     PointMusicSlotAtFile(engine, firstTrack);
+    engine.arena.release(fetched);  // the tracks are in their files now
     fetched = GetSlotData(engine, SlotId::MUS, MusicField::data, -1);
     size = engine.slotData.lastDataSize;
     if (size < 0) return;
@@ -119,7 +120,11 @@ void StartMusic(Engine& engine) {
   uint8_t* data = const_cast<uint8_t*>(fetched);
   const int8_t song = static_cast<int8_t>(engine.slots.payload(SlotId::MUS)[MusicField::songNumber]);
   SelectSong(data, size, song);
-  if (!music.playFunction) return;
+  // Without VELQ_Stop the data could never be taken back from the player.
+  if (!music.playFunction || !music.stopFunction) {
+    engine.arena.release(data);
+    return;
+  }
   music.musicData = data;
   music.playFunction(data, size);
 }
@@ -127,8 +132,9 @@ void StartMusic(Engine& engine) {
 void StopMusic(Engine& engine) {
   MusicState& music = engine.music;
   if (!engine.switches.musicEnabled || !music.musicData) return;
-  if (music.stopFunction) music.stopFunction();
-  if (engine.slots.int32(SlotId::MUS, MusicField::length) < 0) engine.arena.release(music.musicData);
+  music.stopFunction();
+  // Also an unpacked module: each restart unpacks it again. Data in the slot stays.
+  engine.arena.release(music.musicData);
   music.musicData = nullptr;
 }
 

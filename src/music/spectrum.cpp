@@ -2,18 +2,25 @@
 
 #include <cmath>
 
+#include <limits>
+
 #include "core/engine.h"
 #include "core/fields.h"
+#include "fxlib/numeric.h"
 #include "music/system_libraries.h"
 
 namespace brontavel {
 namespace {
 
-int rnd(float v) { return static_cast<int>(std::nearbyint(v)); }
+// A peak held at the bottom of the range by a wild scale must not wrap round.
+void LowerPeak(int32_t& peak, int32_t decay) {
+  peak = peak >= std::numeric_limits<int32_t>::min() + decay ? peak - decay
+                                                             : std::numeric_limits<int32_t>::min();
+}
 
 // The peak rule: a bar jumps up at once and otherwise shows its falling peak.
 float HoldPeak(int32_t& peak, float v, int32_t decay) {
-  peak -= decay;
+  LowerPeak(peak, decay);
   if (peak < rnd(v)) {
     peak = rnd(v);
     return v;
@@ -54,7 +61,7 @@ void DrawBars(SpectrumState& s, Renderer& renderer, const int16_t* values) {
       for (int i = 1; i < 256; ++i) {
         float v = s.halfHeight + values[i] / 512.0f * s.scale;
         int32_t& peak = s.peaks[i - 1];
-        peak -= 3;
+        LowerPeak(peak, 3);
         if (v < 0) v = 0;
         if (v >= h) v = h - 1;
         if (peak < rnd(v)) peak = rnd(v);
@@ -92,7 +99,7 @@ void SetupSpectrum(Engine& engine) {
   SpectrumState& s = engine.spectrum;
   const Slots& slots = engine.slots;
   const int32_t watch = slots.int32(SlotId::SPC, SpectrumField::watchFlag);
-  if (engine.switches.spectrumDisplay + watch == 0) return;
+  if (int64_t{engine.switches.spectrumDisplay} + watch == 0) return;
   MusicState& music = engine.music;
   if (!music.systemLibraries) {
     music.systemLibraries = std::make_unique<BuiltInSystemLibraries>(engine.backend.audio());
@@ -161,10 +168,14 @@ void DrawSpectrumBars(Engine& engine, const int16_t* values) {
 void DrawSpectrum(Engine& engine) {
   SpectrumState& s = engine.spectrum;
   if (!engine.switches.spectrumDisplay || !s.getSpectrum || s.analyserSprite == 0) return;
-  if (++s.frameCounter > s.interval) {
+  // The counter is compared before it grows, so an interval near the top of the range
+  // cannot overflow it.
+  if (s.frameCounter >= s.interval) {
     s.frameCounter = 0;
     s.buffer = s.getSpectrum();
     if (s.buffer) DrawSpectrumBars(engine, s.buffer);
+  } else {
+    ++s.frameCounter;
   }
   Renderer& renderer = *engine.renderer;
   if (s.textured) {

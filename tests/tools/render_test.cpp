@@ -1,0 +1,260 @@
+// brontavel-render end to end: a demo packed with the built player library and a one-note
+// module renders the same WAV and PNGs on every seeded run, the WAV holds the note, and bad
+// arguments leave nothing behind.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../../tools/musicgen/tracker_music.h"
+#include "core/fields.h"
+#include "support/slot_image.h"
+
+extern char** environ;
+
+namespace brontavel {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kRenderProgram = BRONTAVEL_BINARY_DIR "/tools/brontavel-render";
+const std::string kPackProgram = BRONTAVEL_BINARY_DIR "/tools/brontavel-pack";
+const std::string kBlankPlayer = BRONTAVEL_BINARY_DIR "/src/brontavel";
+const std::string kPlayerLibrary = BRONTAVEL_BINARY_DIR "/src/music/libs/player.dll";
+constexpr int kNote = 21;  // index into the periods table
+
+constexpr char kDemo[] = R"(
+[velqdat]
+musicEnabled = 1
+starfieldEnabled = true
+
+[velqscr]
+screenWidth = 160
+screenHeight = 120
+frameRate = 50
+quitKey = 27
+
+[velqsta]
+star_count = 200
+layers = 3
+speed = 1.0
+
+[velqrgi]
+stepUnits = 25
+
+[[velqrgi.entry]]
+layer_type = 3
+on = true
+
+[velqmus]
+data = "tone.mod"
+
+[velqmdl]
+image = "player.dll"
+)";
+
+struct RunResult {
+  int exitCode = -1;
+  std::string errors;
+};
+
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+              const fs::path& errorFile) {
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = 0;
+  RunResult result;
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  const std::vector<uint8_t> errors = test::ReadFileBytes(errorFile.string());
+  result.errors.assign(errors.begin(), errors.end());
+  return result;
+}
+
+// Left + right of each frame of a 44.1 kHz stereo 16-bit WAV written by the renderer.
+std::vector<double> MonoSamples(const std::vector<uint8_t>& wav) {
+  std::vector<double> mono;
+  if (wav.size() < 44 || std::memcmp(wav.data(), "RIFF", 4) != 0) return mono;
+  for (size_t at = 44; at + 4 <= wav.size(); at += 4) {
+    const auto left = static_cast<int16_t>(wav[at] | (wav[at + 1] << 8));
+    const auto right = static_cast<int16_t>(wav[at + 2] | (wav[at + 3] << 8));
+    mono.push_back(left + right);
+  }
+  return mono;
+}
+
+double Loudness(const std::vector<double>& mono) {
+  double sum = 0;
+  for (double x : mono) sum += x * x;
+  return mono.empty() ? 0 : std::sqrt(sum / mono.size());
+}
+
+// The frequency of the strongest bin between 20 Hz and 5 kHz of a plain DFT of 8192 samples
+// from the middle of the sound.
+double DominantFrequency(const std::vector<double>& mono) {
+  constexpr size_t kLength = 8192;
+  if (mono.size() < 2 * kLength) return 0;
+  const double* window = mono.data() + mono.size() / 2 - kLength / 2;
+  std::vector<double> cosines(kLength), sines(kLength);
+  for (size_t n = 0; n < kLength; ++n) {
+    cosines[n] = std::cos(2 * M_PI * n / kLength);
+    sines[n] = std::sin(2 * M_PI * n / kLength);
+  }
+  const size_t first = 20 * kLength / 44100, last = 5000 * kLength / 44100;
+  size_t loudest = first;
+  double loudestPower = -1;
+  for (size_t k = first; k <= last; ++k) {
+    double re = 0, im = 0;
+    for (size_t n = 0; n < kLength; ++n) {
+      const size_t phase = (k * n) % kLength;
+      re += window[n] * cosines[phase];
+      im -= window[n] * sines[phase];
+    }
+    if (re * re + im * im > loudestPower) {
+      loudestPower = re * re + im * im;
+      loudest = k;
+    }
+  }
+  return loudest * 44100.0 / kLength;
+}
+
+std::vector<fs::path> FilesIn(const fs::path& folder) {
+  std::vector<fs::path> files;
+  if (!fs::exists(folder)) return files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+class RenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/brontavel-render-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root = pattern;
+    const std::vector<uint8_t> tone = musicgen::ToneMod(kNote);
+    std::ofstream(root / "tone.mod", std::ios::binary)
+        .write(reinterpret_cast<const char*>(tone.data()), static_cast<std::streamsize>(tone.size()));
+    std::ofstream(root / "demo.toml") << kDemo;
+    fs::copy_file(kPlayerLibrary, root / "player.dll");
+    const RunResult packed = RunProgram(kPackProgram, {(root / "demo.toml").string(), "-o", player().string(),
+                                                "--player", kBlankPlayer},
+                                 root / "pack-errors.txt");
+    ASSERT_EQ(packed.exitCode, 0) << packed.errors;
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  fs::path player() const { return root / "demo-player"; }
+
+  RunResult Render(const std::vector<std::string>& args) {
+    std::vector<std::string> all{player().string()};
+    all.insert(all.end(), args.begin(), args.end());
+    return RunProgram(kRenderProgram, all, root / "render-errors.txt");
+  }
+
+  fs::path root;
+};
+
+TEST_F(RenderTest, SeededWavRunsAreIdenticalAndHoldTheNote) {
+  std::vector<std::vector<uint8_t>> wavs;
+  for (const char* name : {"first.wav", "second.wav"}) {
+    const fs::path wav = root / name;
+    const RunResult run = Render({"--seconds", "2", "--every", "0", "--wav", wav.string(), "--seed", "1",
+                                  "--out", (root / "no-frames").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    wavs.push_back(test::ReadFileBytes(wav.string()));
+  }
+  EXPECT_FALSE(fs::exists(root / "no-frames"));
+  ASSERT_EQ(wavs[0].size(), 44u + 2 * 44100 * 4);
+  EXPECT_TRUE(wavs[0] == wavs[1]) << "two runs with the same seed wrote different music";
+  const std::vector<double> mono = MonoSamples(wavs[0]);
+  EXPECT_GT(Loudness(mono), 1000);
+  const double note = musicgen::ToneModFrequency(musicgen::kPeriods[kNote]);
+  EXPECT_NEAR(DominantFrequency(mono), note, 2 * 44100.0 / 8192);
+}
+
+TEST_F(RenderTest, SeededFramesAreByteIdentical) {
+  std::vector<std::vector<fs::path>> runs;
+  for (const char* name : {"a", "b"}) {
+    const RunResult run =
+        Render({"--seconds", "2", "--every", "50", "--seed", "1", "--out", (root / name).string()});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    runs.push_back(FilesIn(root / name));
+  }
+  ASSERT_EQ(runs[0].size(), 2u);  // frames 0 and 50 of 100
+  ASSERT_EQ(runs[1].size(), 2u);
+  for (size_t i = 0; i < runs[0].size(); ++i) {
+    EXPECT_EQ(runs[0][i].filename(), runs[1][i].filename());
+    EXPECT_TRUE(test::ReadFileBytes(runs[0][i].string()) == test::ReadFileBytes(runs[1][i].string()))
+        << runs[0][i].filename();
+  }
+  EXPECT_FALSE(test::ReadFileBytes(runs[0][0].string()) == test::ReadFileBytes(runs[0][1].string()))
+      << "the stars did not move";
+}
+
+TEST_F(RenderTest, BadArgumentsExitWithOneMessageAndWriteNothing) {
+  const std::string out = (root / "out").string(), wav = (root / "out.wav").string();
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"unknown option", {"--fast"}, "unknown option --fast"},
+      {"frame count", {"--frames", "ten"}, "--frames: 'ten'"},
+      {"negative interval", {"--every", "-1"}, "--every: '-1'"},
+      {"seconds out of range", {"--seconds", "1e9"}, "--seconds: '1e9'"},
+      {"missing value", {"--seed"}, "--seed needs a value"},
+      {"bad key", {"--press", "5:NOKEY"}, "--press: '5:NOKEY'"},
+      {"second player", {(root / "demo.toml").string()}, "only one player file"},
+      {"wav in a missing folder", {"--wav", (root / "missing" / "out.wav").string()}, "cannot be written"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args{"--frames", "5", "--out", out};
+    if (c.args.empty() || c.args[0] != "--wav") args.insert(args.end(), {"--wav", wav});
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const RunResult run = Render(args);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
+    std::istringstream lines(run.errors);
+    int messages = 0;
+    for (std::string line; std::getline(lines, line);) messages += line.rfind("brontavel-render: ", 0) == 0;
+    EXPECT_EQ(messages, 1) << run.errors;
+    EXPECT_TRUE(FilesIn(out).empty());
+    EXPECT_FALSE(fs::exists(wav));
+    EXPECT_FALSE(fs::exists(wav + ".part"));
+    fs::remove_all(out);
+  }
+
+  const RunResult notAPlayer = RunProgram(kRenderProgram, {(root / "demo.toml").string(), "--wav", wav, "--out", out},
+                                   root / "render-errors.txt");
+  EXPECT_EQ(notAPlayer.exitCode, 2);
+  EXPECT_TRUE(FilesIn(out).empty());
+  EXPECT_FALSE(fs::exists(wav));
+}
+
+}  // namespace
+}  // namespace brontavel
