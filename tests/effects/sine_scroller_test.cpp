@@ -356,6 +356,27 @@ TEST(SineScrollers, GradientMovesByTheColourSpeedAndStaysWithinTheScreen) {
   }
 }
 
+TEST(SineScrollers, ExtremeSettingsRunSafely) {
+  struct Case {
+    const char* name;
+    int amplitude, waveSpeed, y, scrollSpeed, colourSpeed;
+  };
+  const Case cases[] = {
+      {"largest values", INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX},
+      {"smallest values", INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN},
+      {"a band taller than the screen", 400, 7, -1, 5, 11},
+      {"a line far below the screen", 30, 2, 100000, 3, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScrollerSetting setting{c.amplitude, c.waveSpeed, c.y, c.scrollSpeed, c.colourSpeed, "Edge"};
+    test::SlotImage image = SineDemo(setting, setting);
+    test::HeadlessRun run;
+    run.frames = 3;
+    EXPECT_EQ(test::RunHeadless(image, run).shownFrames, 3);
+  }
+}
+
 // The letters must be whole and lie on the wave: the first scroller centred, the second
 // at the top, after they have moved well into the screen.
 TEST(SineScrollerFrames, PlainLettersOnTheirWaves) {

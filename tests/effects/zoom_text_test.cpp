@@ -2,8 +2,10 @@
 // order, the swing, the zoom sizes, the opacity ramp, and a golden frame.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -229,6 +231,36 @@ TEST(ZoomText, FontSizeOutsideTheThreeGivesLettersWithoutGlyphs) {
       EXPECT_FALSE(engine.renderer->isSprite(engine.zoomText.letters[0].glyph));
       for (uint32_t pixel : frame.pixels) ASSERT_EQ(pixel, kClear);
     });
+  }
+}
+
+TEST(ZoomText, ExtremeSettingsRunSafely) {
+  struct Case {
+    const char* name;
+    float step, xScale;
+    int amplitude, x0, zoomMode, rotateMode;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float huge = std::numeric_limits<float>::max();
+  const Case cases[] = {
+      {"largest values", huge, huge, INT_MAX, INT_MAX, 2, 2},
+      {"smallest values", -huge, -huge, INT_MIN, INT_MIN, 2, 1},
+      {"not a number", nan, nan, 10, 0, 1, 1},
+      {"letters zoomed by a huge offset", 7, 1, 1000000, 300, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZoomSetting setting;
+    setting.step = c.step;
+    setting.xScale = c.xScale;
+    setting.amplitude = c.amplitude;
+    setting.x0 = c.x0;
+    setting.zoomMode = c.zoomMode;
+    setting.rotateMode = c.rotateMode;
+    test::SlotImage image = ZoomDemo(setting, true);
+    test::HeadlessRun run;
+    run.frames = 3;
+    EXPECT_EQ(test::RunHeadless(image, run).shownFrames, 3);
   }
 }
 
