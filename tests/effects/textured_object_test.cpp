@@ -27,7 +27,7 @@ constexpr size_t type = 0, cull = 4, transparent = 8, borderViewport = 12, fogSt
                  scrollU = 48, scrollV = 52, turn = 56, angleX = 60, angleY = 64, angleZ = 68,
                  picture = 72;
 }
-constexpr size_t kTexturedObjectSwitch = 76;
+constexpr size_t kFadeSwitch = 72, kTexturedObjectSwitch = 76;
 
 constexpr uint32_t kClear = 0x102030;
 constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF;
@@ -158,6 +158,20 @@ TEST(TexturedObject, ProjectsIntoTheBandBetweenTheBorders) {
     EXPECT_EQ(covered.bottom, c.bottom);
     EXPECT_EQ(covered.pixels, int64_t{c.right - c.left} * (c.bottom - c.top));
     EXPECT_EQ(At(frame, 320, 240), 0xC08040u);
+  }
+}
+
+TEST(TexturedObject, BorderViewportConfinesEvery3DSpriteToTheBand) {
+  // The fade overlay, a 3D sprite over the whole screen, darkens the first frames.
+  for (int32_t borderViewport : {0, 1}) {
+    SCOPED_TRACE(borderViewport);
+    test::SlotImage image = TexturedDemo(kObjectFloor + 1, kFillZ, Solid(kRed));
+    image.setInt32(SlotId::DAT, kFadeSwitch, 1)
+        .setInt32(SlotId::R3D, Field::borderViewport, borderViewport);
+    const Surface frame = LastFrame(image, 3);
+    EXPECT_NE(At(frame, 10, 240), kClear);
+    EXPECT_EQ(At(frame, 10, 47) == kClear, borderViewport != 0);
+    EXPECT_EQ(At(frame, 10, 432) == kClear, borderViewport != 0);
   }
 }
 
@@ -336,6 +350,20 @@ TEST(TexturedObject, DefaultPlaneSwingsAboutItsOrigin) {
     ++checked;
   });
   EXPECT_EQ(checked, 3);
+}
+
+TEST(TexturedObject, FloorKeepsItsTiltWhileItsAnglesRun) {
+  auto floor = [](float spin) {
+    test::SlotImage image = TexturedDemo(kObjectFloor, 2.5f, Pattern());
+    image.setFloat(SlotId::R3D, Field::x, 1.3f)
+        .setFloat(SlotId::R3D, Field::spinX, spin)
+        .setFloat(SlotId::R3D, Field::spinY, spin)
+        .setFloat(SlotId::R3D, Field::spinZ, spin);
+    return LastFrame(image, 3);
+  };
+  const Surface still = floor(0);
+  EXPECT_GT(CoverageOf(still).pixels, 0);
+  EXPECT_EQ(floor(0.4f).pixels, still.pixels);
 }
 
 TEST(TexturedObject, GoldenFrames) {
