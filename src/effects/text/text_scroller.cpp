@@ -13,6 +13,8 @@ namespace {
 
 constexpr uint8_t kCaret = '^';
 constexpr int kWaveStep = 4;  // degrees per frame
+// Slices of the text sprite hold whole cells.
+static_assert(kMaxObjectSide % 32 == 0);
 
 struct CellLayout {
   int cell = 0;  // 0: the picture is too low for any font
@@ -70,24 +72,26 @@ void CreateColourSprites(Engine& engine, TextScroller& s) {
   const int image = NextFreeObjectNumber(engine);
   const bool decoded = image != kNoObjectNumber &&
                        renderer.createImageFromPicture(image, gradient.data, gradient.size);
-  const int sprites[3] = {NextFreeObjectNumber(engine), NextFreeObjectNumber(engine),
-                          NextFreeObjectNumber(engine)};
-  for (int sprite : sprites) {
-    if (sprite == kNoObjectNumber || !renderer.createSprite(sprite, W, s.cell, true)) {
-      if (decoded) renderer.freeImage(image);
-      return;
-    }
+  int sprites[3] = {};
+  bool created = true;
+  for (int& sprite : sprites) {
+    sprite = NextFreeObjectNumber(engine);
+    created = created && sprite != kNoObjectNumber && renderer.createSprite(sprite, W, s.cell, true);
+  }
+  if (created && decoded) {
+    const Surface* picture = renderer.imageSurface(image);
+    renderer.beginDrawing(sprites[0]);
+    renderer.drawImageStretched(image, {0, 0, picture->width, picture->height}, 0, 0, W, s.cell);
+    renderer.endDrawing();
+  }
+  if (decoded) renderer.freeImage(image);
+  if (!created) {
+    for (int sprite : sprites) renderer.freeSprite(sprite);
+    return;
   }
   s.gradientSprite = sprites[0];
   s.workSprite = sprites[1];
   s.maskSprite = sprites[2];
-  if (decoded) {
-    const Surface* picture = renderer.imageSurface(image);
-    renderer.beginDrawing(s.gradientSprite);
-    renderer.drawImageStretched(image, {0, 0, picture->width, picture->height}, 0, 0, W, s.cell);
-    renderer.endDrawing();
-    renderer.freeImage(image);
-  }
   s.colourSpeed = std::max(s.colourSpeed, 0);
 }
 
