@@ -44,14 +44,16 @@ uint32_t ClearPixel(const Engine& engine) {
   return (uint32_t{engine.clearRed} << 16) | (uint32_t{engine.clearGreen} << 8) | engine.clearBlue;
 }
 
-// The frame's 3D pass as every effect expects it: cleared, depth test on, filtered.
+// The frame's 3D pass as every effect expects it: cleared, depth test on, filtered. Its
+// colour buffer is the back buffer, cleared to the same colour just before, so only the
+// depth is left to clear.
 void OpenFramePass(Engine& engine) {
   Renderer& renderer = *engine.renderer;
   renderer.begin3D(kBackBuffer);
   renderer.setDepthTest(true);
   renderer.setProjectionMatrix(DefaultProjectionMatrix());
   renderer.setBilinearFiltering(true);
-  renderer.clearViewport(ClearPixel(engine));
+  renderer.clearDepth();
 }
 
 void CloseFramePass(Engine& engine) {

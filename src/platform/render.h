@@ -207,6 +207,8 @@ class Renderer final : public ObjectSpace {
   // Fills the viewport of the pass target; also resets the depth buffer to 1.0 when the pass
   // draws on the back buffer and a depth buffer exists.
   void clearViewport(uint32_t colour);
+  // Only the depth part of clearViewport, for a pass whose colour was just cleared.
+  void clearDepth();
   // A depth buffer for the back buffer, used by every later pass on the back buffer.
   bool createDepthBuffer();
   void freeDepthBuffer();

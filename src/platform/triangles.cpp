@@ -141,6 +141,11 @@ void Renderer::clearViewport(uint32_t colour) {
   const Rect area = viewport();
   for (int y = area.y; y < area.y + area.height; ++y)
     std::fill(target->row(y) + area.x, target->row(y) + area.x + area.width, colour & 0xFFFFFF);
+  clearDepth();
+}
+
+void Renderer::clearDepth() {
+  const Rect area = viewport();
   if (passTarget_ == kBackBuffer && hasDepthBuffer())
     for (int y = area.y; y < area.y + area.height; ++y) {
       float* row = depth_.data() + static_cast<size_t>(y) * backBuffer_.width;
