@@ -146,12 +146,19 @@ void blendSolidSse2(uint32_t* dst, uint32_t colour, int count, uint32_t opacity,
 
 void copySse2(uint32_t* dst, const uint32_t* src, int count, int& done) {
   int i = 0;
-  for (; i + 8 <= count; i += 8) {
+  for (; i + 16 <= count; i += 16) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 4));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 8));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 12));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), a);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 4), b);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 8), c);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 12), d);
   }
+  for (; i + 4 <= count; i += 4)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
   done = i;
 }
 
