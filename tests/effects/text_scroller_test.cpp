@@ -20,7 +20,7 @@ namespace brontavel {
 namespace {
 
 constexpr int kW = 640, kH = 480;
-constexpr size_t kTextScrollersSwitch = 36, kSineScroller1Switch = 4, kSineScroller2Switch = 8;
+constexpr size_t kTextScrollersSwitch = 36;
 
 // The built-in 8 x 16 glyphs of characters 32..95 stretched into square cells, in one colour
 // on black, 320 wide and `height` high (cell 32: 6 rows of 10).
@@ -142,6 +142,31 @@ TEST(TextScrollerBuild, CellSizeFollowsThePictureHeight) {
     ASSERT_EQ(s.textSprite.size(), 1u);
     EXPECT_EQ(e.engine.renderer->spriteWidth(s.textSprite[0]), 4 * c.cell);
     EXPECT_EQ(e.engine.renderer->spriteHeight(s.textSprite[0]), c.cell);
+  }
+}
+
+// Pictures wider than 320 spread their 16-pixel cells over the width: the glyph of cell i is
+// found at column x stride, where stride = (width - width mod 16) / 20.
+TEST(TextScrollerBuild, GlyphsComeFromTheStrideOfTheFontPicture) {
+  struct Case {
+    int pictureWidth, stride;
+  } cases[] = {{320, 16}, {330, 16}, {400, 20}, {656, 32}};
+  const auto colourOf = [](int index) { return 0x100000u + 0x000403u * static_cast<uint32_t>(index); };
+  for (const Case& c : cases) {
+    Surface picture(c.pictureWidth, 48);
+    for (int index = 0; index < 60; ++index)
+      for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+          picture.row(index / 20 * 16 + y)[index % 20 * c.stride + x] = colourOf(index);
+    const std::vector<uint8_t> font = EncodeBmp(picture);
+    ScrollerEngine e;
+    BuildTextScroller(e.engine, 0, Bytes(font), 2, 100, 0, "!az");
+    const Surface* text = e.engine.renderer->spriteSurface(e.scroller().textSprite.at(0));
+    ASSERT_NE(text, nullptr);
+    const int indices[] = {1, 33, 58};  // "!", "A", "Z"
+    for (int j = 0; j < 3; ++j) {
+      EXPECT_EQ(text->row(8)[j * 16 + 8], colourOf(indices[j])) << c.pictureWidth << " " << j;
+    }
   }
 }
 
@@ -513,7 +538,7 @@ TEST(TextScrollerColour, GradientMovesSidewaysOrUpAndWraps) {
 }
 
 // A text as long as the slot allows, in the 32-pixel font: its last letters still show.
-TEST(TextScrollerColour, LongestTextShowsToItsLastLetter) {
+TEST(TextScrollerBuild, LongestTextShowsToItsLastLetter) {
   ScrollerEngine e;
   const int length = static_cast<int>(TextScrollerField::textBytes) - 1;
   std::string text(length - 2, 'a');
