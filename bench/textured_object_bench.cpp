@@ -34,7 +34,8 @@ struct Scene {
     Surface picture(pictureWidth, pictureHeight);
     for (int y = 0; y < pictureHeight; ++y)
       for (int x = 0; x < pictureWidth; ++x)
-        picture.row(y)[x] = uint32_t(x * 255 / pictureWidth) << 16 | uint32_t(y * 255 / pictureHeight) << 8 | 0x60;
+        picture.row(y)[x] =
+            uint32_t(x * 255 / pictureWidth) << 16 | uint32_t(y * 255 / pictureHeight) << 8 | 0x60;
     const std::vector<uint8_t> bmp = EncodeBmp(picture);
     std::copy(bmp.begin(), bmp.end(), payload + 72);
 

@@ -37,7 +37,8 @@ constexpr float kFillZ = 1.4142135f, kHalfwayZ = 3.828427f;
 // Here it covers an eighth of the band's width and height: x 280..360, y 216..264.
 constexpr float kEighthZ = 18.313708f;
 
-std::vector<uint8_t> Picture(int width, int height, const std::function<uint32_t(int, int)>& colour) {
+std::vector<uint8_t> Picture(int width, int height,
+                             const std::function<uint32_t(int, int)>& colour) {
   Surface picture(width, height);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) picture.row(y)[x] = colour(x, y);
@@ -58,7 +59,8 @@ std::vector<uint8_t> TopBottom(uint32_t top, uint32_t bottom) {
 std::vector<uint8_t> Pattern() {
   return Picture(64, 48, [](int x, int y) -> uint32_t {
     if (x < 3 || y < 3 || x > 60 || y > 44) return 0xF0F0E0;
-    if (((x / 8) + (y / 8)) % 2 == 0) return 0x202020 | uint32_t(x * 4) << 16 | uint32_t(y * 5) << 8;
+    if (((x / 8) + (y / 8)) % 2 == 0)
+      return 0x202020 | uint32_t(x * 4) << 16 | uint32_t(y * 5) << 8;
     return 0x30A0C0;
   });
 }
@@ -86,7 +88,8 @@ using FrameCheck = std::function<void(const Surface& frame, int frameNumber, Eng
 // The run of the player, with the phases taken one by one so that a test can say whether a
 // 3D pass was opened during the load before this effect.
 void RunDemo(test::SlotImage& image, int frames, const FrameCheck& check,
-         bool passOpenedBefore = false, const std::function<void(Engine&)>& afterShutdown = {}) {
+             bool passOpenedBefore = false,
+             const std::function<void(Engine&)>& afterShutdown = {}) {
   HeadlessBackend backend;
   Engine engine(image.data(), backend);
   engine.frameLimit = frames;
@@ -105,7 +108,8 @@ void RunDemo(test::SlotImage& image, int frames, const FrameCheck& check,
 
 Surface LastFrame(test::SlotImage& image, int frames, bool passOpenedBefore = false) {
   Surface last;
-  RunDemo(image, frames, [&](const Surface& frame, int, Engine&) { last = frame; }, passOpenedBefore);
+  RunDemo(
+      image, frames, [&](const Surface& frame, int, Engine&) { last = frame; }, passOpenedBefore);
   return last;
 }
 

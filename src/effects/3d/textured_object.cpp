@@ -10,97 +10,11 @@
 namespace brontavel {
 namespace {
 
-struct ModelPoint {
-  float x, y, z;
-};
+constexpr int kTextureSide = 256;
+constexpr size_t kPictureOffset = 72;
+constexpr size_t kPictureBytes = 262144;
 
-TexturedVertex corner(const ModelPoint& p, float u, float v) { return {p.x, p.y, p.z, u, v}; }
-
-void addQuad(std::vector<TexturedVertex>& mesh, const ModelPoint& p1, const ModelPoint& p2,
-             const ModelPoint& p3, const ModelPoint& p4) {
-  mesh.insert(mesh.end(), {corner(p1, 0, 0), corner(p2, 1, 0), corner(p3, 0, 1),
-                           corner(p2, 1, 0), corner(p4, 1, 1), corner(p3, 0, 1)});
-}
-
-void addTriangle(std::vector<TexturedVertex>& mesh, const ModelPoint& p1, const ModelPoint& p2,
-                 const ModelPoint& p3) {
-  mesh.insert(mesh.end(), {corner(p1, 0, 0), corner(p2, 1, 0), corner(p3, 0, 1)});
-}
-
-// The renderer leaves out the key colour of every texture, so a texture without a
-// transparent colour is keyed with a colour none of its texels has.
-uint32_t UnusedColour(const Surface& pixels) {
-  std::vector<uint32_t> used(pixels.pixels);
-  for (uint32_t& colour : used) colour &= 0xFFFFFF;
-  std::sort(used.begin(), used.end());
-  uint32_t candidate = 0;
-  for (uint32_t colour : used) {
-    if (colour > candidate) break;
-    if (colour == candidate) ++candidate;
-  }
-  return candidate;
-}
-
-int CreateTexture(Engine& engine, const TexturedObjectSettings& settings) {
-  Renderer& renderer = *engine.renderer;
-  const int number = NextFreeObjectNumber(engine);
-  if (number == kNoObjectNumber ||
-      !renderer.createSprite(number, kTexturedObjectTextureSide, kTexturedObjectTextureSide, true))
-    return kNoObjectNumber;
-  const PictureBytes picture =
-      SlotPicture(engine.slotData, engine.arena, engine.slots, SlotId::R3D,
-                  kTexturedObjectPictureOffset, kTexturedObjectPictureBytes);
-  Surface decoded;
-  // An undecodable picture leaves the texture black.
-  if (picture.data != nullptr && DecodePicture(picture.data, picture.size, decoded) &&
-      renderer.beginDrawing(number)) {
-    renderer.drawSurfaceStretched(decoded, {0, 0, decoded.width, decoded.height}, 0, 0,
-                                  kTexturedObjectTextureSide, kTexturedObjectTextureSide);
-    renderer.endDrawing();
-  }
-  if (settings.transparentColour != 0)
-    SetTransparentColour(renderer, number, settings.transparentColour);
-  else
-    renderer.setSpriteKey(number, UnusedColour(*renderer.spriteSurface(number)));
-  return number;
-}
-
-Matrix4 WorldMatrix(const TexturedObject& object) {
-  const TexturedObjectSettings& s = object.settings;
-  // The floor keeps the tilt its X field gives it; its spin angles are not used.
-  if (s.objectType == kObjectFloor)
-    return MultiplyMatrices(RotationXMatrix(s.x), TranslationMatrix(0, s.y, s.z));
-  const Matrix4 turned = MultiplyMatrices(
-      MultiplyMatrices(RotationZMatrix(object.angleZ), RotationYMatrix(object.angleY)),
-      RotationXMatrix(object.angleX));
-  return MultiplyMatrices(turned, TranslationMatrix(s.x, s.y, s.z));
-}
-
-// The scroll, when there is one, replaces the turn.
-TextureTransform AdvanceTexture(TexturedObject& object) {
-  const TexturedObjectSettings& s = object.settings;
-  TextureTransform transform;
-  if (s.textureTurn != 0) {
-    object.textureAngle += s.textureTurn;
-    const float c = std::cos(object.textureAngle), sine = std::sin(object.textureAngle);
-    transform = {c, -sine, sine, c, 0, 0};
-  }
-  if (s.scrollU != 0 || s.scrollV != 0) {
-    object.offsetU += s.scrollU;
-    object.offsetV += s.scrollV;
-    transform = {1, 0, 0, 1, object.offsetU, object.offsetV};
-  }
-  return transform;
-}
-
-bool IsFinite(const TextureTransform& t) {
-  return std::isfinite(t.a) && std::isfinite(t.b) && std::isfinite(t.c) && std::isfinite(t.d) &&
-         std::isfinite(t.offsetU) && std::isfinite(t.offsetV);
-}
-
-}  // namespace
-
-TexturedObjectSettings ReadTexturedObjectSettings(const Slots& slots) {
+TexturedObjectSettings readSettings(const Slots& slots) {
   TexturedObjectSettings s;
   s.objectType = slots.int32(SlotId::R3D, 0);
   s.cullMode = slots.int32(SlotId::R3D, 4);
@@ -123,7 +37,25 @@ TexturedObjectSettings ReadTexturedObjectSettings(const Slots& slots) {
   return s;
 }
 
-std::vector<TexturedVertex> TexturedObjectMesh(int32_t objectType) {
+struct ModelPoint {
+  float x, y, z;
+};
+
+TexturedVertex corner(const ModelPoint& p, float u, float v) { return {p.x, p.y, p.z, u, v}; }
+
+void addQuad(std::vector<TexturedVertex>& mesh, const ModelPoint& p1, const ModelPoint& p2,
+             const ModelPoint& p3, const ModelPoint& p4) {
+  mesh.insert(mesh.end(), {corner(p1, 0, 0), corner(p2, 1, 0), corner(p3, 0, 1),
+                           corner(p2, 1, 0), corner(p4, 1, 1), corner(p3, 0, 1)});
+}
+
+void addTriangle(std::vector<TexturedVertex>& mesh, const ModelPoint& p1, const ModelPoint& p2,
+                 const ModelPoint& p3) {
+  mesh.insert(mesh.end(), {corner(p1, 0, 0), corner(p2, 1, 0), corner(p3, 0, 1)});
+}
+
+// Empty for a type outside 0..3.
+std::vector<TexturedVertex> meshOf(int32_t objectType) {
   std::vector<TexturedVertex> mesh;
   switch (objectType) {
     case kObjectCube:
@@ -151,15 +83,88 @@ std::vector<TexturedVertex> TexturedObjectMesh(int32_t objectType) {
   return mesh;
 }
 
-int TexturedObjectCullMode(int32_t cullMode) {
+// Cull modes other than the three known ones draw every triangle.
+int cullModeOf(int32_t cullMode) {
   return cullMode == kCullClockwise || cullMode == kCullCounterClockwise ? cullMode : kCullNone;
 }
 
+// The renderer leaves out the key colour of every texture, so a texture without a
+// transparent colour is keyed with a colour none of its texels has.
+uint32_t unusedColour(const Surface& pixels) {
+  std::vector<uint32_t> used(pixels.pixels);
+  for (uint32_t& colour : used) colour &= 0xFFFFFF;
+  std::sort(used.begin(), used.end());
+  uint32_t candidate = 0;
+  for (uint32_t colour : used) {
+    if (colour > candidate) break;
+    if (colour == candidate) ++candidate;
+  }
+  return candidate;
+}
+
+int createTexture(Engine& engine, const TexturedObjectSettings& settings) {
+  Renderer& renderer = *engine.renderer;
+  const int number = NextFreeObjectNumber(engine);
+  if (number == kNoObjectNumber ||
+      !renderer.createSprite(number, kTextureSide, kTextureSide, true))
+    return kNoObjectNumber;
+  const PictureBytes picture =
+      SlotPicture(engine.slotData, engine.arena, engine.slots, SlotId::R3D,
+                  kPictureOffset, kPictureBytes);
+  Surface decoded;
+  // An undecodable picture leaves the texture black.
+  if (picture.data != nullptr && DecodePicture(picture.data, picture.size, decoded) &&
+      renderer.beginDrawing(number)) {
+    renderer.drawSurfaceStretched(decoded, {0, 0, decoded.width, decoded.height}, 0, 0,
+                                  kTextureSide, kTextureSide);
+    renderer.endDrawing();
+  }
+  if (settings.transparentColour != 0)
+    SetTransparentColour(renderer, number, settings.transparentColour);
+  else
+    renderer.setSpriteKey(number, unusedColour(*renderer.spriteSurface(number)));
+  return number;
+}
+
+Matrix4 worldMatrix(const TexturedObject& object) {
+  const TexturedObjectSettings& s = object.settings;
+  // The floor keeps the tilt its X field gives it; its spin angles are not used.
+  if (s.objectType == kObjectFloor)
+    return MultiplyMatrices(RotationXMatrix(s.x), TranslationMatrix(0, s.y, s.z));
+  const Matrix4 turned = MultiplyMatrices(
+      MultiplyMatrices(RotationZMatrix(object.angleZ), RotationYMatrix(object.angleY)),
+      RotationXMatrix(object.angleX));
+  return MultiplyMatrices(turned, TranslationMatrix(s.x, s.y, s.z));
+}
+
+// The scroll, when there is one, replaces the turn.
+TextureTransform advanceTexture(TexturedObject& object) {
+  const TexturedObjectSettings& s = object.settings;
+  TextureTransform transform;
+  if (s.textureTurn != 0) {
+    object.textureAngle += s.textureTurn;
+    const float c = std::cos(object.textureAngle), sine = std::sin(object.textureAngle);
+    transform = {c, -sine, sine, c, 0, 0};
+  }
+  if (s.scrollU != 0 || s.scrollV != 0) {
+    object.offsetU += s.scrollU;
+    object.offsetV += s.scrollV;
+    transform = {1, 0, 0, 1, object.offsetU, object.offsetV};
+  }
+  return transform;
+}
+
+bool isFinite(const TextureTransform& t) {
+  return std::isfinite(t.a) && std::isfinite(t.b) && std::isfinite(t.c) && std::isfinite(t.d) &&
+         std::isfinite(t.offsetU) && std::isfinite(t.offsetV);
+}
+
+}  // namespace
+
 void LoadTexturedObject(Engine& engine) {
-  if (!engine.renderer) return;
   TexturedObject& object = engine.texturedObject;
   Renderer& renderer = *engine.renderer;
-  object.settings = ReadTexturedObjectSettings(engine.slots);
+  object.settings = readSettings(engine.slots);
   const TexturedObjectSettings& s = object.settings;
   object.angleX = s.angleX;
   object.angleY = s.angleY;
@@ -169,7 +174,7 @@ void LoadTexturedObject(Engine& engine) {
   // A pass opened before (the reflection's) means the passes run without a depth buffer.
   if (!engine.passOpenedDuringLoad)
     object.createdDepthBuffer = renderer.createDepthBuffer();
-  object.texture = CreateTexture(engine, s);
+  object.texture = createTexture(engine, s);
 
   renderer.begin3D(kBackBuffer);
   engine.passOpenedDuringLoad = true;
@@ -178,30 +183,30 @@ void LoadTexturedObject(Engine& engine) {
     renderer.setViewport({0, screen.B, screen.W, screen.H - 2 * screen.B});
   }
   renderer.setViewMatrix(IdentityMatrix());
-  renderer.setCullMode(TexturedObjectCullMode(s.cullMode));
+  renderer.setCullMode(cullModeOf(s.cullMode));
   if (s.fogRange != 0) {
     const float start = static_cast<float>(s.fogStart);
     renderer.setFog(true, start, start + static_cast<float>(s.fogRange));
   }
-  object.mesh = TexturedObjectMesh(s.objectType);
+  object.mesh = meshOf(s.objectType);
   renderer.end3D();
   object.loaded = true;
 }
 
 void DrawTexturedObject(Engine& engine) {
   TexturedObject& object = engine.texturedObject;
-  if (!object.loaded || !engine.renderer) return;
+  if (!object.loaded) return;
   const TexturedObjectSettings& s = object.settings;
   object.angleX += s.spinX;
   object.angleY += s.spinY;
   object.angleZ += s.spinZ;
   Renderer& renderer = *engine.renderer;
-  renderer.setCullMode(TexturedObjectCullMode(s.cullMode));
-  const TextureTransform transform = AdvanceTexture(object);
+  renderer.setCullMode(cullModeOf(s.cullMode));
+  const TextureTransform transform = advanceTexture(object);
   // Texture motion from a slot can run to infinity or NaN; such a frame shows nothing.
-  if (IsFinite(transform)) {
+  if (isFinite(transform)) {
     renderer.setTextureTransform(transform);
-    renderer.setWorldMatrix(WorldMatrix(object));
+    renderer.setWorldMatrix(worldMatrix(object));
     renderer.drawTriangles(object.texture, object.mesh.data(), object.mesh.size());
   }
   renderer.setCullMode(kCullNone);
@@ -210,10 +215,8 @@ void DrawTexturedObject(Engine& engine) {
 void FreeTexturedObject(Engine& engine) {
   TexturedObject& object = engine.texturedObject;
   object.mesh = {};
-  if (engine.renderer) {
-    if (object.texture != kNoObjectNumber) engine.renderer->freeSprite(object.texture);
-    if (object.createdDepthBuffer) engine.renderer->freeDepthBuffer();
-  }
+  if (object.texture != kNoObjectNumber) engine.renderer->freeSprite(object.texture);
+  if (object.createdDepthBuffer) engine.renderer->freeDepthBuffer();
   object.texture = kNoObjectNumber;
   object.createdDepthBuffer = false;
   object.loaded = false;

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "core/object_numbers.h"
-#include "core/slots.h"
 #include "platform/render.h"
 
 namespace brontavel {
@@ -15,9 +14,6 @@ namespace brontavel {
 struct Engine;
 
 inline constexpr int kObjectCube = 0, kObjectPyramid = 1, kObjectPlane = 2, kObjectFloor = 3;
-inline constexpr int kTexturedObjectTextureSide = 256;
-inline constexpr size_t kTexturedObjectPictureOffset = 72;
-inline constexpr size_t kTexturedObjectPictureBytes = 262144;
 
 // Payload fields of the textured object's slot.
 struct TexturedObjectSettings {
@@ -39,18 +35,10 @@ struct TexturedObject {
   bool loaded = false;
   int texture = kNoObjectNumber;
   bool createdDepthBuffer = false;
-  std::vector<TexturedVertex> mesh;  // three corners per triangle
+  std::vector<TexturedVertex> mesh;  // three corners per triangle; empty for types outside 0..3
   float angleX = 0, angleY = 0, angleZ = 0;
   float offsetU = 0, offsetV = 0, textureAngle = 0;
 };
-
-TexturedObjectSettings ReadTexturedObjectSettings(const Slots& slots);
-
-// The triangles of an object type; empty for a type outside 0..3.
-std::vector<TexturedVertex> TexturedObjectMesh(int32_t objectType);
-
-// Cull modes other than the three known ones draw every triangle.
-int TexturedObjectCullMode(int32_t cullMode);
 
 // Builds the texture, mesh and lasting 3D state; opens and closes a 3D pass of its own.
 void LoadTexturedObject(Engine& engine);
