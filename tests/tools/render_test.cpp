@@ -32,7 +32,8 @@ const std::string kRenderProgram = BRONTAVEL_BINARY_DIR "/tools/brontavel-render
 const std::string kPackProgram = BRONTAVEL_BINARY_DIR "/tools/brontavel-pack";
 const std::string kBlankPlayer = BRONTAVEL_BINARY_DIR "/src/brontavel";
 const std::string kPlayerLibrary = BRONTAVEL_BINARY_DIR "/src/music/libs/player.dll";
-constexpr int kNote = 21;  // index into the periods table
+constexpr int kModNote = 21;  // index into the periods table
+constexpr int kXmNote = musicgen::kXmMiddleNote + 3;
 
 constexpr char kDemo[] = R"(
 [velqdat]
@@ -58,7 +59,7 @@ layer_type = 3
 on = true
 
 [velqmus]
-data = "tone.mod"
+data = "tone"
 
 [velqmdl]
 image = "player.dll"
@@ -154,17 +155,21 @@ class RenderTest : public ::testing::Test {
     char pattern[] = "/tmp/brontavel-render-test-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     root = pattern;
-    const std::vector<uint8_t> tone = musicgen::ToneMod(kNote);
-    std::ofstream(root / "tone.mod", std::ios::binary)
-        .write(reinterpret_cast<const char*>(tone.data()), static_cast<std::streamsize>(tone.size()));
     std::ofstream(root / "demo.toml") << kDemo;
     fs::copy_file(kPlayerLibrary, root / "player.dll");
-    const RunResult packed = RunProgram(kPackProgram, {(root / "demo.toml").string(), "-o", player().string(),
-                                                "--player", kBlankPlayer},
-                                 root / "pack-errors.txt");
-    ASSERT_EQ(packed.exitCode, 0) << packed.errors;
+    Pack(musicgen::ToneMod(kModNote));
   }
   void TearDown() override { fs::remove_all(root); }
+
+  // The demo with this module as its music, packed into a copy of the blank player.
+  void Pack(const std::vector<uint8_t>& module) {
+    std::ofstream(root / "tone", std::ios::binary)
+        .write(reinterpret_cast<const char*>(module.data()), static_cast<std::streamsize>(module.size()));
+    const RunResult packed = RunProgram(kPackProgram, {(root / "demo.toml").string(), "-o", player().string(),
+                                                       "--player", kBlankPlayer},
+                                        root / "pack-errors.txt");
+    ASSERT_EQ(packed.exitCode, 0) << packed.errors;
+  }
 
   fs::path player() const { return root / "demo-player"; }
 
@@ -178,21 +183,33 @@ class RenderTest : public ::testing::Test {
 };
 
 TEST_F(RenderTest, SeededWavRunsAreIdenticalAndHoldTheNote) {
-  std::vector<std::vector<uint8_t>> wavs;
-  for (const char* name : {"first.wav", "second.wav"}) {
-    const fs::path wav = root / name;
-    const RunResult run = Render({"--seconds", "2", "--every", "0", "--wav", wav.string(), "--seed", "1",
-                                  "--out", (root / "no-frames").string()});
-    ASSERT_EQ(run.exitCode, 0) << run.errors;
-    wavs.push_back(test::ReadFileBytes(wav.string()));
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> module;
+    double frequency;
+  };
+  const Case cases[] = {
+      {"mod", musicgen::ToneMod(kModNote), musicgen::ToneModFrequency(musicgen::kPeriods[kModNote])},
+      {"xm", musicgen::ToneXm(kXmNote), musicgen::ToneXmFrequency(kXmNote)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pack(c.module);
+    std::vector<std::vector<uint8_t>> wavs;
+    for (const char* name : {"first.wav", "second.wav"}) {
+      const fs::path wav = root / name;
+      const RunResult run = Render({"--seconds", "2", "--every", "0", "--wav", wav.string(), "--seed",
+                                    "1", "--out", (root / "no-frames").string()});
+      ASSERT_EQ(run.exitCode, 0) << run.errors;
+      wavs.push_back(test::ReadFileBytes(wav.string()));
+    }
+    EXPECT_FALSE(fs::exists(root / "no-frames"));
+    ASSERT_EQ(wavs[0].size(), 44u + 2 * 44100 * 4);
+    EXPECT_TRUE(wavs[0] == wavs[1]) << "two runs with the same seed wrote different music";
+    const std::vector<double> mono = MonoSamples(wavs[0]);
+    EXPECT_GT(Loudness(mono), 1000);
+    EXPECT_NEAR(DominantFrequency(mono), c.frequency, 2 * 44100.0 / 8192);
   }
-  EXPECT_FALSE(fs::exists(root / "no-frames"));
-  ASSERT_EQ(wavs[0].size(), 44u + 2 * 44100 * 4);
-  EXPECT_TRUE(wavs[0] == wavs[1]) << "two runs with the same seed wrote different music";
-  const std::vector<double> mono = MonoSamples(wavs[0]);
-  EXPECT_GT(Loudness(mono), 1000);
-  const double note = musicgen::ToneModFrequency(musicgen::kPeriods[kNote]);
-  EXPECT_NEAR(DominantFrequency(mono), note, 2 * 44100.0 / 8192);
 }
 
 TEST_F(RenderTest, SeededFramesAreByteIdentical) {
