@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -205,6 +206,23 @@ INSTANTIATE_TEST_SUITE_P(Mixes, AnimatedFlagMixes,
                                            LineFlag::FadeIn | LineFlag::ZoomOpen |
                                                LineFlag::DriftRight,
                                            0x3FFFFu));
+
+TEST_F(AnimatedFrames, SettingsAtTheEdgesOfTheirRangeRunSafely) {
+  const float infinity = std::numeric_limits<float>::infinity();
+  const std::vector<AnimatedSlot> slots = {
+      {.startFlags = 0x3FFFFu, .lastLine = 5000, .holdTime = 2147483647, .speed = infinity,
+       .alphaStep = 2147483647, .bottom = -2147483647 - 1, .left = 2147483647,
+       .top = 2147483647},
+      {.startFlags = 0xFFFFFFFFu, .holdTime = -2147483647 - 1, .fontSize = 7,
+       .speed = std::numeric_limits<float>::quiet_NaN(), .alphaStep = -2147483647 - 1,
+       .left = -2147483647 - 1, .top = -2147483647 - 1},
+      {.startFlags = LineFlag::FadeIn | LineFlag::Rise, .lastLine = 0, .lastPage = -1}};
+  for (const AnimatedSlot& slot : slots) {
+    Build(slot, std::string(3000, 'W') + "\r\n\r\nAB\r\n\x01");
+    for (int frame = 0; frame < 30; ++frame) Frame();
+    for (const PageLine& line : animated.lines) EXPECT_LE(line.width, kMaxObjectSide);
+  }
+}
 
 // The demo's own pages: zoom open, drift up and down and pulse, two pages of three lines.
 TEST(AnimatedPageGoldenFrames, TheDemoPagesThroughACycle) {

@@ -193,6 +193,24 @@ TEST_F(PageFrames, TheStartOverGoesBackToTheFirstPageUntyped) {
   EXPECT_EQ(CharactersPerFrame(5), (std::vector<int>{0, 1, 2, 3, 3}));
 }
 
+TEST_F(PageFrames, SettingsAtTheEdgesOfTheirRangeDrawSafely) {
+  const std::vector<PageSlot> slots = {
+      {.pageMode = 1, .lastLine = 2147483647, .lastPage = 2147483647, .holdTime = -2147483647 - 1},
+      {.pageMode = 0, .lastLine = -2147483647 - 1, .lastPage = -5, .holdTime = 2147483647},
+      {.pageMode = 0, .lastLine = 3, .lastPage = -1, .holdTime = -1, .alignment = -7}};
+  for (const PageSlot& slot : slots) {
+    Load(slot, "A@B\r\nCD\r\n\r\nE\x01");
+    parsed.pages.settings.top = 2147483647;
+    parsed.pages.settings.left = -2147483647 - 1;
+    for (int frame = 0; frame < 40; ++frame) {
+      DrawnCharacters();
+      PageKey(parsed.pages, frame % 10, frame % 3 == 0);
+    }
+    EXPECT_GE(parsed.pages.page, 0);
+    EXPECT_LE(parsed.pages.page, parsed.pages.pageCount);
+  }
+}
+
 // Function keys: what the lines of page 0 show after each key.
 struct KeyStep {
   int k;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "fxlib/fonts.h"
+#include "fxlib/numeric.h"
 
 namespace brontavel {
 namespace {
@@ -74,6 +75,11 @@ DrawTextOperation DrawTextOfSize(int32_t fontSize) {
   }
 }
 
+// Any top the slot holds, without overflowing.
+int32_t LineY(const PageSettings& s, int32_t line, int cell) {
+  return saturateToInt32(static_cast<double>(s.top) + static_cast<double>(line) * cell);
+}
+
 int32_t Alignment(int32_t alignment) {
   return alignment == kAlignCentre || alignment == kAlignRight ? alignment : kAlignLeft;
 }
@@ -93,7 +99,7 @@ void TypeOneCharacter(TextPages& pages, DrawTextOperation drawText, const FontTa
   if (drawText) {
     const std::string& text = pages.lineText[entry];
     const size_t typed = std::min<size_t>(std::max(pages.typedCount, 0), text.size());
-    drawText(fonts, renderer, 0, s.left, s.top + pages.line * cell,
+    drawText(fonts, renderer, 0, s.left, LineY(s, pages.line, cell),
              std::string_view(text).substr(0, typed), Alignment(s.alignment));
   }
   ++pages.typedCount;
@@ -175,7 +181,7 @@ void DrawPages(TextPages& pages, const FontTables& fonts, Renderer& renderer) {
   for (int32_t j = 0; j < pages.linesPerPage && drawText; ++j) {
     const int entry = PageEntry(pages, j, pages.page);
     if (entry < 0 || !pages.shown[entry]) continue;
-    drawText(fonts, renderer, 0, s.left, s.top + j * cell, pages.lineText[entry],
+    drawText(fonts, renderer, 0, s.left, LineY(s, j, cell), pages.lineText[entry],
              Alignment(s.alignment));
   }
   if (s.pageMode == kPageModeTypewriter && pages.holdCount < 1) {
