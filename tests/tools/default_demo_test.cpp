@@ -4,6 +4,7 @@
 
 #include <libopenmpt/libopenmpt.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "core/slot_file.h"
 #include "core/slots.h"
 #include "platform/picture.h"
+#include "support/headless_run.h"
 #include "support/slot_image.h"
 
 namespace brontavel {
@@ -99,7 +101,7 @@ TEST_F(DefaultDemo, CarriesTheDemosSettings) {
       {SlotId::PGE, 8, 11, "pageMode"},               {SlotId::PGE, 12, 11, "alignment"},
       {SlotId::PGE, 16, 2, "lastLine"},               {SlotId::PGE, 20, 500, "holdTime"},
       {SlotId::PGE, 24, 2, "fontSize"},               {SlotId::PGE, 28, 1, "lastPage"},
-      {SlotId::PGE, 36, 10, "alphaStep"},             {SlotId::PGE, 40, 82016, "startFlags"},
+      {SlotId::PGE, 36, 10, "alphaStep"},             {SlotId::PGE, 40, 81952, "startFlags"},
       {SlotId::PGE, 44, 36, "bottom"},
       {SlotId::R3D, 0, 2, "object type"},             {SlotId::R3D, 4, 1, "cull mode"},
       {SlotId::R3D, 8, 0, "texture key"},             {SlotId::R3D, 12, 1, "border viewport"},
@@ -274,6 +276,37 @@ TEST_F(DefaultDemo, TextsShowOnlyGlyphsTheirFontsHave) {
     }
   }
   EXPECT_TRUE(alternative) << "no line carries an alternative";
+
+  // The lines of a page drift into one band, so their letters must not share a column.
+  for (size_t page = 0; page < 2; ++page) {
+    std::string columns;
+    for (size_t j = 0; j < 3; ++j) {
+      const std::string shown = lines[3 * page + j].substr(0, lines[3 * page + j].find('@'));
+      if (columns.size() < shown.size()) columns.resize(shown.size(), ' ');
+      for (size_t x = 0; x < shown.size(); ++x) {
+        if (shown[x] == ' ') continue;
+        EXPECT_EQ(columns[x], ' ') << "page " << page << " line " << j << " column " << x;
+        columns[x] = shown[x];
+      }
+    }
+  }
+}
+
+// Played headless, all three lines of the first page come up within three seconds.
+TEST_F(DefaultDemo, FirstPageShowsAllItsLines) {
+  test::SlotImage image;
+  std::memcpy(image.data(), block_.data(), block_.size());
+  test::HeadlessRun run;
+  run.frames = 300;
+  size_t mostShown = 0;
+  run.onFrame = [&](const Surface&, int, Engine& engine) {
+    const std::vector<PageLine>& lines = engine.animatedPages.lines;
+    const size_t shown = std::count_if(lines.begin(), lines.begin() + std::min<size_t>(3, lines.size()),
+                                       [](const PageLine& line) { return line.alpha > 0; });
+    mostShown = std::max(mostShown, shown);
+  };
+  test::RunHeadless(image, run);
+  EXPECT_EQ(mostShown, 3u);
 }
 
 }  // namespace
