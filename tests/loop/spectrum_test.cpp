@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/engine.h"
+#include "loop/layers.h"
 #include "music/playback.h"
 #include "music/spectrum.h"
 #include "platform/headless/headless_backend.h"
@@ -304,6 +305,37 @@ TEST_F(Analyser, WatchFlagAloneMapsTheLibraryAndMakesNoSprite) {
     EXPECT_EQ(engine->switches.spectrumDisplay, 0);
     engine.reset();
   }
+}
+
+// The whole path in a run: the schedule's layer 15 shows the sprite drawn from the built
+// library, which hears no music and so reports silence.
+TEST(AnalyserInARun, SilentLibraryShowsTheMiddleLineWhereTheSpriteIs) {
+  constexpr size_t kSpectrumDisplay = 64;
+  test::SlotImage image = test::MinimalDemo();
+  image.setInt32(SlotId::DAT, kSpectrumDisplay, 1)
+      .setInt32(SlotId::RGI, 16, LayerType::Spectrum)
+      .setInt32(SlotId::RGI, 20, 1)
+      .setInt32(SlotId::SPC, SpectrumField::mode, 0)
+      .setColour(SlotId::SPC, SpectrumField::barColour, 0xFF, 0xC8, 0x00)
+      .setColour(SlotId::SPC, SpectrumField::backgroundColour, 0x00, 0x00, 0x40)
+      .setInt32(SlotId::SPC, SpectrumField::opacity, 255)
+      .setInt32(SlotId::SPC, SpectrumField::x, 100)
+      .setInt32(SlotId::SPC, SpectrumField::y, 50)
+      .setFloat(SlotId::SPC, SpectrumField::widthFactor, 1.0f)
+      .setFloat(SlotId::SPC, SpectrumField::heightFactor, 1.0f)
+      .setBytes(SlotId::SPC, SpectrumField::library, BuiltSpectrumLibrary());
+  test::HeadlessRun run;
+  run.frames = 3;
+  const test::HeadlessResult result = test::RunHeadless(image, run, true);
+  ASSERT_EQ(result.frames.size(), 3u);
+  const Surface& frame = result.frames.back();
+  for (int x = 100; x < 228; ++x) {
+    ASSERT_EQ(frame.row(50 + 64)[x], kBar) << x;
+    ASSERT_EQ(frame.row(50 + 63)[x], kBackground) << x;
+    ASSERT_EQ(frame.row(50 + 65)[x], kBackground) << x;
+  }
+  EXPECT_EQ(frame.row(50 + 64)[99], 0u);
+  EXPECT_EQ(frame.row(50 + 64)[228], 0u);
 }
 
 }  // namespace
