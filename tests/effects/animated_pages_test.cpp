@@ -39,7 +39,8 @@ struct AnimatedSlot {
   int32_t top = 100;
 };
 
-void WriteAnimatedPages(test::SlotImage& image, const AnimatedSlot& slot, const std::string& text) {
+void WriteAnimatedPages(test::SlotImage& image, const AnimatedSlot& slot,
+                        const std::string& text) {
   image.setInt32(SlotId::PGE, PageField::left, slot.left)
       .setInt32(SlotId::PGE, PageField::top, slot.top)
       .setInt32(SlotId::PGE, PageField::pageMode, kAnimatedMode)
@@ -222,6 +223,35 @@ TEST_F(AnimatedFrames, SettingsAtTheEdgesOfTheirRangeRunSafely) {
     for (int frame = 0; frame < 30; ++frame) Frame();
     for (const PageLine& line : animated.lines) EXPECT_LE(line.width, kMaxObjectSide);
   }
+}
+
+TEST(AnimatedPagesInThePlayer, TheLayersEndStepForcesANewCycle) {
+  test::SlotImage image = test::MinimalDemo();
+  image.setInt32(SlotId::DAT, kTextPagesSwitch, 1)
+      .setInt32(SlotId::RGI, 4, 4)  // steps of 100 ms
+      .setInt32(SlotId::RGI, 16, LayerType::TextPages)
+      .setInt32(SlotId::RGI, 20, 1)
+      .setInt32(SlotId::RGI, 24, 1)
+      .setInt32(SlotId::RGI, 28, 3)
+      .setBytes(SlotId::F16, 0, test::ColourCellFontPicture(16));
+  // The first page is still held when the entry ends, so only the end can move pageStart.
+  WriteAnimatedPages(image, {.startFlags = LineFlag::FadeIn, .holdTime = 100, .alphaStep = 60},
+                     kSixLines);
+  test::HeadlessRun run;
+  run.frames = 60;
+  int endFrame = -1;
+  int32_t pageStartAtEnd = -1, lineCount = 0;
+  run.onFrame = [&](const Surface&, int number, Engine& engine) {
+    if (endFrame < 0 && engine.schedule.stepCounter == 3) {
+      endFrame = number;
+      pageStartAtEnd = engine.animatedPages.pageStart;
+      lineCount = engine.animatedPages.lineCount;
+    }
+  };
+  test::RunHeadless(image, run);
+  ASSERT_GE(endFrame, 0);
+  EXPECT_EQ(lineCount, 6);
+  EXPECT_EQ(pageStartAtEnd, lineCount);
 }
 
 // The demo's own pages: zoom open, drift up and down and pulse, two pages of three lines.

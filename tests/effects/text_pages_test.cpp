@@ -101,8 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
                   0, 1},
         ParseCase{"ControlBytesAreIgnored", {.lastLine = 0}, "A\tB\x02" "C\x7F\r\n\x01",
                   {"AB" "C\x7F", "-"}, 0, 0},
-        ParseCase{"TheByteAfterACarriageReturnIsSkipped", {.lastLine = 1}, "AB\rXCD\r\x01" "E\r\n\x01",
-                  {"AB", "CD", "E", "-"}, 0, 0},
+        ParseCase{"TheByteAfterACarriageReturnIsSkipped", {.lastLine = 1},
+                  "AB\rXCD\r\x01" "E\r\n\x01", {"AB", "CD", "E", "-"}, 0, 0},
         ParseCase{"NothingPastTheLastPage", {.lastLine = 0, .lastPage = 1},
                   "A\r\nB\r\nC\r\n", {"A", "B"}, 1, 0},
         ParseCase{"TypewriterLinesStartHidden", {.pageMode = 1, .lastLine = 1},
@@ -112,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PageParsing, ATextWithoutEndIsReadToTheEndOfItsSlotOnly) {
   test::SlotImage image;
-  WritePages(image, {.lastLine = 1}, std::string(payloadCapacity(SlotId::PGE) - PageField::text, 'X'));
+  const size_t textBytes = payloadCapacity(SlotId::PGE) - PageField::text;
+  WritePages(image, {.lastLine = 1}, std::string(textBytes, 'X'));
   image.setBytes(SlotId::ZIN, 0, {'Q', 13, 10, 1});  // the slot after it
   Parsed parsed;
   ParsePages(parsed.pages, image.slots(), parsed.functionKeys);

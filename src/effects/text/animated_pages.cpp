@@ -67,7 +67,8 @@ void Drift(const AnimatedPages& animated, PageLine& line) {
   const float speed = animated.settings.speed;
   if (line.flags & LineFlag::DriftRight) {
     line.x += speed;
-    if (line.x + line.zoomW > animated.right) Switch(line.flags, LineFlag::DriftRight, LineFlag::DriftLeft);
+    if (line.x + line.zoomW > animated.right)
+      Switch(line.flags, LineFlag::DriftRight, LineFlag::DriftLeft);
   }
   if (line.flags & LineFlag::DriftLeft) {
     line.x -= speed;
@@ -79,7 +80,8 @@ void Drift(const AnimatedPages& animated, PageLine& line) {
   }
   if (line.flags & LineFlag::DriftDown) {
     line.y += speed;
-    if (line.y + line.height > animated.bottom) Switch(line.flags, LineFlag::DriftDown, LineFlag::DriftUp);
+    if (line.y + line.height > animated.bottom)
+      Switch(line.flags, LineFlag::DriftDown, LineFlag::DriftUp);
   }
 }
 
@@ -140,7 +142,8 @@ void Slide(AnimatedPages& animated, PageLine& line) {
     if (line.x + line.zoomW >= animated.right) {
       line.alpha = 255;
       line.x = stop;
-      if (HeldLongEnough(animated, line)) Switch(line.flags, LineFlag::SlideInFromLeft, LineFlag::SlideOutLeft);
+      if (HeldLongEnough(animated, line))
+        Switch(line.flags, LineFlag::SlideInFromLeft, LineFlag::SlideOutLeft);
     } else {
       line.x = std::min(line.x + 8, stop);
     }
@@ -159,7 +162,8 @@ void Slide(AnimatedPages& animated, PageLine& line) {
     line.alpha = std::min(Add(line.alpha, int64_t{step} + 3), 255);
     if (line.x <= animated.left) {
       line.x = static_cast<float>(animated.left);
-      if (HeldLongEnough(animated, line)) Switch(line.flags, LineFlag::SlideInFromRight, LineFlag::SlideOutRight);
+      if (HeldLongEnough(animated, line))
+        Switch(line.flags, LineFlag::SlideInFromRight, LineFlag::SlideOutRight);
     } else {
       line.x = std::max(line.x - 6, static_cast<float>(animated.left));
     }
@@ -183,7 +187,8 @@ void RiseAndFall(const AnimatedPages& animated, PageLine& line) {
   const double throughText = static_cast<double>(animated.lineCount) * animated.cell;
   if (line.flags & LineFlag::Rise) {
     line.y -= speed;
-    if (line.y <= static_cast<double>(animated.bottom) - animated.cell) line.alpha = Add(line.alpha, step);
+    if (line.y <= static_cast<double>(animated.bottom) - animated.cell)
+      line.alpha = Add(line.alpha, step);
     if (line.alpha > 255) {
       line.alpha = 255;
       if (line.y < middle - animated.cell) {
@@ -251,9 +256,8 @@ void ZoomOpenAndOn(AnimatedPages& animated, PageLine& line, Renderer& renderer) 
 }  // namespace
 
 void BuildAnimatedPages(AnimatedPages& animated, const TextPages& pages, const Slots& slots,
-                        const FontTables& fonts, Renderer& renderer,
-                        ObjectNumberAllocator& numbers, Backend& backend,
-                        const PageScreen& screen) {
+                        const FontTables& fonts, Renderer& renderer, ObjectNumberAllocator& numbers,
+                        Backend& backend, const PageScreen& screen) {
   animated = AnimatedPages{};
   animated.settings = ReadAnimatedSettings(slots);
   animated.loaded = true;
@@ -276,8 +280,8 @@ void BuildAnimatedPages(AnimatedPages& animated, const TextPages& pages, const S
   int32_t j = 0, k = 0;
   for (int32_t r = 0; r < animated.lineCount; ++r) {
     PageLine& line = animated.lines[r];
-    const std::string& text = pages.lineText[PageEntry(pages, r % pages.linesPerPage,
-                                                       r / pages.linesPerPage)];
+    const std::string& text =
+        pages.lineText[PageEntry(pages, r % pages.linesPerPage, r / pages.linesPerPage)];
     line.text = text.empty() ? std::string(" ") : text.substr(0, longestText);
     line.flags = s.startFlags;
     line.width = static_cast<int32_t>(line.text.size()) * cell;
@@ -296,7 +300,8 @@ void BuildAnimatedPages(AnimatedPages& animated, const TextPages& pages, const S
     }
     if (s.startFlags & LineFlag::Rise) {
       line.alpha = 0;
-      line.y = static_cast<float>(static_cast<double>(animated.bottom) + static_cast<double>(j) * cell);
+      line.y =
+          static_cast<float>(static_cast<double>(animated.bottom) + static_cast<double>(j) * cell);
       animated.groupSize = animated.lineCount;
     }
     if (s.startFlags & LineFlag::Fall) {
@@ -324,11 +329,13 @@ void BuildAnimatedPages(AnimatedPages& animated, const TextPages& pages, const S
       DrawLineSprite(fonts, renderer, number, cell, line.text);
     }
     if (s.startFlags & LineFlag::FadeIn) {
-      line.x = static_cast<float>(static_cast<double>(p.left) + animated.maxWidth / 2 - line.zoomW / 2.0);
+      line.x = static_cast<float>(static_cast<double>(p.left) + animated.maxWidth / 2 -
+                                  line.zoomW / 2.0);
     } else if (s.startFlags & LineFlag::SlideInFromLeft) {
       line.x = static_cast<float>(-animated.maxWidth);
     } else if (s.startFlags & LineFlag::SlideInFromRight) {
-      line.x = static_cast<float>(static_cast<double>(screen.width) + animated.maxWidth - line.zoomW);
+      line.x =
+          static_cast<float>(static_cast<double>(screen.width) + animated.maxWidth - line.zoomW);
     } else {
       line.x = static_cast<float>(p.left);
     }

@@ -25,9 +25,8 @@ constexpr size_t speed = 32, alphaStep = 36, startFlags = 40, bottom = 44;
 namespace LineFlag {
 constexpr uint32_t FadeIn = 1, SlideInFromLeft = 2, SlideInFromRight = 4, Rise = 8, Fall = 16,
                    ZoomOpen = 32, FadeOut = 64, SlideOutLeft = 128, SlideOutRight = 256,
-                   RiseOn = 512, FallOn = 1024, ZoomOn = 2048, DriftRight = 4096,
-                   DriftLeft = 8192, DriftUp = 16384, DriftDown = 32768, PulseGrow = 65536,
-                   PulseShrink = 131072;
+                   RiseOn = 512, FallOn = 1024, ZoomOn = 2048, DriftRight = 4096, DriftLeft = 8192,
+                   DriftUp = 16384, DriftDown = 32768, PulseGrow = 65536, PulseShrink = 131072;
 }
 
 struct AnimatedPageSettings {
@@ -75,9 +74,8 @@ struct AnimatedPages {
 
 // Makes one line record and its sprite per parsed line, after ParsePages.
 void BuildAnimatedPages(AnimatedPages& animated, const TextPages& pages, const Slots& slots,
-                        const FontTables& fonts, Renderer& renderer,
-                        ObjectNumberAllocator& numbers, Backend& backend,
-                        const PageScreen& screen);
+                        const FontTables& fonts, Renderer& renderer, ObjectNumberAllocator& numbers,
+                        Backend& backend, const PageScreen& screen);
 
 // One frame at layer type 13 in the animated modes; nothing before BuildAnimatedPages.
 void DrawAnimatedPages(AnimatedPages& animated, Renderer& renderer);

@@ -68,10 +68,14 @@ using DrawTextOperation = void (*)(const FontTables&, Renderer&, int, int, int, 
 
 DrawTextOperation DrawTextOfSize(int32_t fontSize) {
   switch (fontSize) {
-    case 0: return DrawText8;
-    case 1: return DrawText16;
-    case 2: return DrawText32;
-    default: return nullptr;
+    case 0:
+      return DrawText8;
+    case 1:
+      return DrawText16;
+    case 2:
+      return DrawText32;
+    default:
+      return nullptr;
   }
 }
 
@@ -119,10 +123,14 @@ void TypeOneCharacter(TextPages& pages, DrawTextOperation drawText, const FontTa
 
 int PageCellSize(int32_t fontSize) {
   switch (fontSize) {
-    case 0: return 8;
-    case 1: return 16;
-    case 2: return 32;
-    default: return 0;
+    case 0:
+      return 8;
+    case 1:
+      return 16;
+    case 2:
+      return 32;
+    default:
+      return 0;
   }
 }
 
@@ -156,9 +164,8 @@ void ParsePages(TextPages& pages, const Slots& slots, int32_t& functionKeys) {
       pages.lineText[entry] = characters.substr(0, at);
       if (at != std::string::npos) {
         const size_t further = characters.find('@', at + 1);
-        pages.altText[entry] = characters.substr(at + 1, further == std::string::npos
-                                                             ? std::string::npos
-                                                             : further - at - 1);
+        pages.altText[entry] = characters.substr(
+            at + 1, further == std::string::npos ? std::string::npos : further - at - 1);
       }
       if (!pages.altText[entry].empty()) functionKeys = 1;
       if (!endedWithReturn) {
