@@ -117,6 +117,8 @@ struct Sprite3DScene {
 
 constexpr Sprite3DScene kFade{64, 0, 0, kWidth, kHeight, 128, 0};
 constexpr Sprite3DScene kRotated{256, 128, 48, 384, 384, 200, 30};
+// A picture stretched over the whole screen, as the mask and the copper band are drawn.
+constexpr Sprite3DScene kZoomed{256, 0, 0, kWidth, kHeight, 255, 0};
 
 void runSprite3D(benchmark::State& state, const Sprite3DScene& scene, bool picture) {
   Renderer r(kWidth, kHeight);
@@ -183,6 +185,11 @@ void BM_Sprite3DRotated(benchmark::State& state) { runSprite3D(state, kRotated, 
 BENCHMARK(BM_Sprite3DRotated);
 void BM_Sprite3DRotated_Pixman(benchmark::State& state) { runSprite3DPixman(state, kRotated, true); }
 BENCHMARK(BM_Sprite3DRotated_Pixman);
+
+void BM_Sprite3DZoomed(benchmark::State& state) { runSprite3D(state, kZoomed, true); }
+BENCHMARK(BM_Sprite3DZoomed);
+void BM_Sprite3DZoomed_Pixman(benchmark::State& state) { runSprite3DPixman(state, kZoomed, true); }
+BENCHMARK(BM_Sprite3DZoomed_Pixman);
 
 void BM_Plot1000(benchmark::State& state) {
   Renderer r(kWidth, kHeight);

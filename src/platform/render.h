@@ -69,6 +69,7 @@ struct TextureTransform {
 uint32_t FogFactor(float viewZ, float start, float end);
 
 struct RasterPoint;
+struct AffineMap;
 
 class Renderer final : public ObjectSpace {
  public:
@@ -261,6 +262,9 @@ class Renderer final : public ObjectSpace {
   void blit(int number, int x, int y, bool keyed);
   void drawQuad(const Sprite& sprite, const RasterPoint quad[4], const RasterPoint texture[4],
                 bool twoTriangles, int opacity);
+  // The bilinear path of a quad whose map does not turn (u depends on x only, v on y only).
+  void drawUnturned(const TextureView& view, const RasterPoint* points, int count, Rect clip,
+                    const AffineMap& map, double shift, int opacity);
 
   Surface backBuffer_;
   std::vector<std::unique_ptr<Sprite>> sprites_;
@@ -287,6 +291,8 @@ class Renderer final : public ObjectSpace {
   bool simd_ = true;
   std::vector<uint32_t> span_;  // one row of samples
   FragmentRow fragments_;       // one row of triangle fragments
+  std::vector<ColumnTap> columnTaps_;       // of an unturned 3D sprite
+  std::vector<uint16_t> filteredRows_[2];   // texture rows filtered across, for the same
 };
 
 }  // namespace brontavel

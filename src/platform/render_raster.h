@@ -15,6 +15,11 @@ struct RasterPoint {
   double y = 0;
 };
 
+// u = a x + b y + c and v = d x + e y + f, in texels, x and y in screen pixels.
+struct AffineMap {
+  double a, b, c, d, e, f;
+};
+
 // Calls span(y, x0, x1) for every row of the convex polygon inside clip, covering
 // pixels x0 .. x1 - 1.
 template <typename SpanFunction>

@@ -116,8 +116,15 @@ void blendPremultipliedSse2(uint32_t* dst, const uint32_t* src, int count, uint3
   const __m128i opacity16 = _mm_set1_epi16(static_cast<short>(opacity));
   const __m128i rgbMask = _mm_set1_epi32(0xFFFFFF);
   int i = 0;
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
   for (; i + 4 <= count; i += 4) {
     const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    // Opaque texels at full opacity replace the target: the blend's own result, sooner.
+    if (opacity == 255 &&
+        _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, opaque), opaque)) == 0xFFFF) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_and_si128(s, rgbMask));
+      continue;
+    }
     const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
     const __m128i low = blendHalf(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), opacity16);
     const __m128i high = blendHalf(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), opacity16);
@@ -264,7 +271,138 @@ void computeFragmentsSse2(const FragmentSetup& s, int count, const float* depthR
 }
 #endif
 
+// One output column of a horizontally filtered row, four channels.
+inline void filterColumn(const uint32_t* row, const ColumnTap& tap, uint32_t key, uint16_t* out) {
+  const uint32_t t0 = PremultipliedTexel(row[tap.x0], key);
+  const uint32_t t1 = PremultipliedTexel(row[tap.x1], key);
+  for (int c = 0; c < 4; ++c)
+    out[c] = static_cast<uint16_t>(((t0 >> (8 * c)) & 255) * (128 - tap.fx) +
+                                   ((t1 >> (8 * c)) & 255) * tap.fx);
+}
+
+#if BRONTAVEL_HAVE_SSE2
+void filterTextureRowSse2(const TextureView& t, const uint32_t* row, const ColumnTap* taps,
+                          int count, uint16_t* out) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i rgbMask = _mm_set1_epi32(0xFFFFFF);
+  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i key = _mm_set1_epi32(static_cast<int>(t.key));
+  int i = 0;
+  for (; i + 2 <= count; i += 2) {
+    const ColumnTap& a = taps[i];
+    const ColumnTap& b = taps[i + 1];
+    // Neighbouring texels load in one piece; only the clamped edges need four loads.
+    __m128i texels;
+    if (a.x1 == a.x0 + 1 && b.x1 == b.x0 + 1)
+      texels = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + a.x0)),
+                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + b.x0)));
+    else
+      texels = _mm_set_epi32(static_cast<int>(row[b.x1]), static_cast<int>(row[b.x0]),
+                             static_cast<int>(row[a.x1]), static_cast<int>(row[a.x0]));
+    const __m128i keyed = _mm_cmpeq_epi32(_mm_and_si128(texels, rgbMask), key);
+    texels = _mm_andnot_si128(keyed, _mm_or_si128(texels, alpha));
+    // Lanes: first tap of a pixel against 128 - fx, second against fx.
+    const __m128i weightsA = _mm_load_si128(reinterpret_cast<const __m128i*>(a.weights));
+    const __m128i weightsB = _mm_load_si128(reinterpret_cast<const __m128i*>(b.weights));
+    const __m128i productA = _mm_mullo_epi16(_mm_unpacklo_epi8(texels, zero), weightsA);
+    const __m128i productB = _mm_mullo_epi16(_mm_unpackhi_epi8(texels, zero), weightsB);
+    const __m128i sums = _mm_unpacklo_epi64(_mm_add_epi16(productA, _mm_srli_si128(productA, 8)),
+                                            _mm_add_epi16(productB, _mm_srli_si128(productB, 8)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i), sums);
+  }
+  for (; i < count; ++i) filterColumn(row, taps[i], t.key, out + 4 * i);
+}
+
+void blendFilteredRowsSse2(uint32_t* dst, const uint16_t* top, const uint16_t* bottom, uint32_t fy,
+                           int count, uint32_t opacity, int& done) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i weights = _mm_set1_epi32(static_cast<int>((fy << 16) | (128 - fy)));
+  const __m128i round = _mm_set1_epi32(8192);
+  const __m128i opacity16 = _mm_set1_epi16(static_cast<short>(opacity));
+  const __m128i rgbMask = _mm_set1_epi32(0xFFFFFF);
+  const __m128i opaque16 = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+  // Two mixed texels in 16-bit lanes, the form the blend works in.
+  auto mixPair = [&](int i) {
+    const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + 4 * i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + 4 * i));
+    const __m128i first = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(t, b), weights), round), 14);
+    const __m128i second = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(t, b), weights), round), 14);
+    return _mm_packs_epi32(first, second);
+  };
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m128i low = mixPair(i), high = mixPair(i + 2);
+    // Opaque texels at full opacity replace the target: the blend's own result, sooner.
+    const __m128i alphas = _mm_and_si128(_mm_and_si128(low, high), opaque16);
+    if (opacity == 255 && _mm_movemask_epi8(_mm_cmpeq_epi16(alphas, opaque16)) == 0xFFFF) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                       _mm_and_si128(_mm_packus_epi16(low, high), rgbMask));
+      continue;
+    }
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+    const __m128i blendedLow = blendHalf(low, _mm_unpacklo_epi8(d, zero), opacity16);
+    const __m128i blendedHigh = blendHalf(high, _mm_unpackhi_epi8(d, zero), opacity16);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                     _mm_and_si128(_mm_packus_epi16(blendedLow, blendedHigh), rgbMask));
+  }
+  done = i;
+}
+#endif
+
 }  // namespace
+
+void ComputeColumnTaps(int textureWidth, int64_t u, int64_t du, int count, ColumnTap* out) {
+  for (int i = 0; i < count; ++i, u += du) {
+    const int64_t position = clampPosition(u, textureWidth);
+    const int xi = static_cast<int>(position >> 16);
+    ColumnTap& tap = out[i];
+    tap.x0 = std::clamp(xi, 0, textureWidth - 1);
+    tap.x1 = std::clamp(xi + 1, 0, textureWidth - 1);
+    tap.fx = static_cast<uint32_t>(position >> 9) & 127;
+    for (int c = 0; c < 4; ++c) {
+      tap.weights[c] = static_cast<int16_t>(128 - tap.fx);
+      tap.weights[4 + c] = static_cast<int16_t>(tap.fx);
+    }
+  }
+}
+
+void FilterTextureRow(const TextureView& texture, int row, const ColumnTap* taps, int count,
+                      uint16_t* out, bool simd) {
+  const uint32_t* pixels = texture.pixels + static_cast<size_t>(row) * texture.width;
+#if BRONTAVEL_HAVE_SSE2
+  if (simd) {
+    filterTextureRowSse2(texture, pixels, taps, count, out);
+    return;
+  }
+#else
+  (void)simd;
+#endif
+  for (int i = 0; i < count; ++i) filterColumn(pixels, taps[i], texture.key, out + 4 * i);
+}
+
+void RowTaps(int textureHeight, int64_t v, int& y0, int& y1, uint32_t& fy) {
+  const int64_t position = clampPosition(v, textureHeight);
+  const int yi = static_cast<int>(position >> 16);
+  y0 = std::clamp(yi, 0, textureHeight - 1);
+  y1 = std::clamp(yi + 1, 0, textureHeight - 1);
+  fy = static_cast<uint32_t>(position >> 9) & 127;
+}
+
+void BlendFilteredRows(uint32_t* dst, const uint16_t* top, const uint16_t* bottom, uint32_t fy,
+                       int count, uint32_t opacity, bool simd) {
+  int i = 0;
+#if BRONTAVEL_HAVE_SSE2
+  if (simd) blendFilteredRowsSse2(dst, top, bottom, fy, count, opacity, i);
+#else
+  (void)simd;
+#endif
+  for (; i < count; ++i) {
+    uint32_t texel = 0;
+    for (int c = 0; c < 4; ++c)
+      texel |= ((top[4 * i + c] * (128 - fy) + bottom[4 * i + c] * fy + 8192) >> 14) << (8 * c);
+    dst[i] = BlendPremultipliedPixel(dst[i], texel, opacity);
+  }
+}
 
 void ComputeFragments(const FragmentSetup& setup, int count, const float* depthRow,
                       int textureWidth, int textureHeight, bool bilinear, FragmentRow& row,

@@ -103,6 +103,28 @@ void SampleBilinearClamped(const TextureView& texture, int64_t u, int64_t v, int
 void SampleNearestClamped(const TextureView& texture, int64_t u, int64_t v, int64_t du,
                           int64_t dv, int count, uint32_t* out);
 
+// Bilinear filtering of an unturned quad in two steps, horizontal then vertical. Both steps
+// keep every bit until the single final rounding, so the texels equal those of
+// SampleBilinearClamped for the same positions.
+struct ColumnTap {
+  int x0, x1;   // clamped texel columns
+  uint32_t fx;  // weight of x1, 0..127
+  alignas(16) int16_t weights[8];  // 128 - fx four times, then fx four times
+};
+// The taps of count output columns whose texel-space 16.16 positions start at u and step
+// by du (shifted by half a texel, as for SampleBilinearClamped).
+void ComputeColumnTaps(int textureWidth, int64_t u, int64_t du, int count, ColumnTap* out);
+// Texture row `row` filtered horizontally at every output column: four unrounded 16-bit
+// channels per column, premultiplied.
+void FilterTextureRow(const TextureView& texture, int row, const ColumnTap* taps, int count,
+                      uint16_t* out, bool simd);
+// The clamped texel rows and the weight of the lower one for a 16.16 row position.
+void RowTaps(int textureHeight, int64_t v, int& y0, int& y1, uint32_t& fy);
+// Mixes two filtered rows into texels and blends them over dst as BlendPremultipliedSpan
+// does.
+void BlendFilteredRows(uint32_t* dst, const uint16_t* top, const uint16_t* bottom, uint32_t fy,
+                       int count, uint32_t opacity, bool simd);
+
 // dst = src * opacity + dst * (1 - alpha(src) * opacity), src premultiplied; opacity 0..255.
 void BlendPremultipliedSpan(uint32_t* dst, const uint32_t* src, int count, uint32_t opacity,
                             bool simd);

@@ -10,11 +10,6 @@
 namespace brontavel {
 namespace {
 
-// u = a x + b y + c and v = d x + e y + f, in texels, x and y in screen pixels.
-struct AffineMap {
-  double a, b, c, d, e, f;
-};
-
 // The map taking three screen points to three texture points; false when they are in line.
 bool solveAffine(const RasterPoint p[3], const RasterPoint t[3], AffineMap& map) {
   const double x1 = p[1].x - p[0].x, y1 = p[1].y - p[0].y;
@@ -159,6 +154,10 @@ void Renderer::drawQuad(const Sprite& sprite, const RasterPoint quad[4],
   auto drawPolygon = [&](const RasterPoint* points, int count, const AffineMap& map) {
     // Bilinear taps sit half a texel up and left of the sampled point.
     const double shift = bilinear_ ? 0.5 : 0.0;
+    if (bilinear_ && kind == Uniformity::Mixed && map.b == 0 && map.d == 0) {
+      drawUnturned(view, points, count, clip, map, shift, opacity);
+      return;
+    }
     ForEachPolygonSpan(points, count, clip, [&](int y, int x0, int x1) {
       uint32_t* out = target.row(y) + x0;
       const int n = x1 - x0;
@@ -191,6 +190,43 @@ void Renderer::drawQuad(const Sprite& sprite, const RasterPoint quad[4],
     const RasterPoint texels[3] = {texture[triangle[0]], texture[triangle[1]], texture[triangle[2]]};
     if (solveAffine(corners, texels, map)) drawPolygon(corners, 3, map);
   }
+}
+
+void Renderer::drawUnturned(const TextureView& view, const RasterPoint* points, int count,
+                            Rect clip, const AffineMap& map, double shift, int opacity) {
+  Surface& target = *passSurface();
+  // Every row shares the column taps, and consecutive rows share texture rows, so each
+  // texture row is filtered across once and kept while rows still need it.
+  int columnsStart = 0, columnsCount = -1;
+  int cachedRow[2] = {-1, -1};
+  auto filteredRow = [&](int row, int keep) -> const uint16_t* {
+    for (int k = 0; k < 2; ++k)
+      if (cachedRow[k] == row) return filteredRows_[k].data();
+    const int k = cachedRow[0] == keep ? 1 : 0;
+    FilterTextureRow(view, row, columnTaps_.data(), columnsCount, filteredRows_[k].data(), simd_);
+    cachedRow[k] = row;
+    return filteredRows_[k].data();
+  };
+  ForEachPolygonSpan(points, count, clip, [&](int y, int x0, int x1) {
+    const int n = x1 - x0;
+    if (x0 != columnsStart || n != columnsCount) {
+      columnTaps_.resize(static_cast<size_t>(n));
+      // The positions of the general path, term for term, so the texels come out the same.
+      const double px = x0 + 0.5, py = y + 0.5;
+      ComputeColumnTaps(view.width, toFixed(map.a * px + map.b * py + map.c - shift), toFixed(map.a),
+                        n, columnTaps_.data());
+      for (auto& row : filteredRows_) row.resize(4 * static_cast<size_t>(n));
+      columnsStart = x0;
+      columnsCount = n;
+      cachedRow[0] = cachedRow[1] = -1;
+    }
+    int y0, y1;
+    uint32_t fy;
+    RowTaps(view.height, toFixed(map.d * (x0 + 0.5) + map.e * (y + 0.5) + map.f - shift), y0, y1, fy);
+    const uint16_t* top = filteredRow(y0, y1);
+    const uint16_t* bottom = filteredRow(y1, y0);
+    BlendFilteredRows(target.row(y) + x0, top, bottom, fy, n, static_cast<uint32_t>(opacity), simd_);
+  });
 }
 
 }  // namespace brontavel
