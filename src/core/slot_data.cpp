@@ -75,6 +75,7 @@ const uint8_t* GetSlotData(SlotDataState& state, MemoryArena& arena, const uint8
   const int32_t length = available >= 8 ? readInt32(data + 4) : -1;
   if (length < 0 || length > kMaxUnpackedLength) {
     // A malformed block: hand out an empty block rather than the packed bytes.
+    if (size < 0) arena.release(data);
     state.lastDataAddress = arena.allocate(4);
     state.lastDataSize = 0;
     return state.lastDataAddress;
@@ -84,6 +85,7 @@ const uint8_t* GetSlotData(SlotDataState& state, MemoryArena& arena, const uint8
   const uint32_t produced = UnpackBlock(data + 8, available - 8, block,
                                         static_cast<size_t>(length) + 4,
                                         static_cast<uint32_t>(length));
+  if (size < 0) arena.release(data);  // the packed file's bytes are not needed any more
   state.lastDataAddress = block;
   state.lastDataSize = static_cast<int32_t>(produced);
   return block;
