@@ -26,19 +26,20 @@ const std::string kPlayer = BRONTAVEL_BINARY_DIR "/src/brontavel";
 const std::string kBlankPlayer = BRONTAVEL_BINARY_DIR "/src/brontavel-blank";
 const std::string kDemoFolder = BRONTAVEL_BINARY_DIR "/demo/default/";
 
+// The built player is read once for all tests; they only read it.
 class DefaultDemo : public ::testing::Test {
  protected:
-  void SetUp() override {
+  static void SetUpTestSuite() {
     player_ = test::ReadFileBytes(kPlayer);
     const std::optional<size_t> start = FindSlotBlock(player_.data(), player_.size());
-    ASSERT_TRUE(start) << kPlayer << " holds no slot block";
-    block_.assign(player_.begin() + *start, player_.begin() + *start + kSlotBlockSize);
+    if (start) block_.assign(player_.begin() + *start, player_.begin() + *start + kSlotBlockSize);
   }
+  void SetUp() override { ASSERT_EQ(block_.size(), kSlotBlockSize) << kPlayer << " holds no slot block"; }
   Slots slots() { return Slots(block_.data()); }
   const uint8_t* payload(SlotId id) { return slots().payload(id); }
 
-  std::vector<uint8_t> player_;
-  std::vector<uint8_t> block_;
+  static inline std::vector<uint8_t> player_;
+  static inline std::vector<uint8_t> block_;
 };
 
 // Packing writes only the slot block: everything else is the blank template's, whose slots
@@ -292,12 +293,12 @@ TEST_F(DefaultDemo, TextsShowOnlyGlyphsTheirFontsHave) {
   }
 }
 
-// Played headless, all three lines of the first page come up within three seconds.
+// Played headless, all three lines of the first page come up within its first half second.
 TEST_F(DefaultDemo, FirstPageShowsAllItsLines) {
   test::SlotImage image;
   std::memcpy(image.data(), block_.data(), block_.size());
   test::HeadlessRun run;
-  run.frames = 300;
+  run.frames = 50;
   size_t mostShown = 0;
   run.onFrame = [&](const Surface&, int, Engine& engine) {
     const std::vector<PageLine>& lines = engine.animatedPages.lines;
