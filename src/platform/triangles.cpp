@@ -74,8 +74,16 @@ inline uint32_t sampleWrapped(const TextureView& t, int32_t u, int32_t v, bool b
   const int x1 = xi + 1 >= t.width ? 0 : xi + 1, y1 = yi + 1 >= t.height ? 0 : yi + 1;
   const uint32_t* row0 = t.pixels + static_cast<size_t>(y0) * t.width;
   const uint32_t* row1 = t.pixels + static_cast<size_t>(y1) * t.width;
-  return MixRawTexels(row0[x0], row0[x1], row1[x0], row1[x1], static_cast<uint32_t>(u >> 9) & 127,
-                      static_cast<uint32_t>(v >> 9) & 127, t.key, simd);
+  const uint32_t fx = static_cast<uint32_t>(u >> 9) & 127, fy = static_cast<uint32_t>(v >> 9) & 127;
+#if BRONTAVEL_HAVE_SSE2
+  // Neighbouring texels of a row load in one piece unless the pair wraps.
+  if (simd && x1 == x0 + 1)
+    return MixRawTexelsSse2(
+        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0 + x0)),
+                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row1 + x0))),
+        fx, fy, _mm_set1_epi32(static_cast<int>(t.key)));
+#endif
+  return MixRawTexels(row0[x0], row0[x1], row1[x0], row1[x1], fx, fy, t.key, simd);
 }
 
 }  // namespace
