@@ -119,7 +119,8 @@ const FontStyle kFont8 = {8, 2, 0, 1, 0, {[](const Mask&, int, int) { return Rgb
 const FontStyle kFont16 = {
     16, 3, 1, 3, 1, {[](const Mask&, int, int) { return Rgb(255, 255, 255); }, 1, Rgb(30, 50, 170)}};
 
-// Gold running to red from the top of a capital to its foot, lit from above.
+// Gold running to red from the top of a capital (row 0) to its foot (row 27), its upper and
+// left edges lit, its lower and right edges shaded.
 uint32_t GoldFace(const Mask& mask, int x, int y) {
   const double t = std::min(1.0, y / 27.0);
   static const std::array<std::array<double, 4>, 4> stops = {{
