@@ -110,6 +110,55 @@ inline __m128i blendHalf(__m128i source16, __m128i destination16, __m128i opacit
   return _mm_add_epi16(scaled, divide255(_mm_mullo_epi16(destination16, inverse)));
 }
 
+// Four blended pixels from four texels mixed in 32-bit lanes.
+inline void blendFourSse2(uint32_t* dst, __m128i m0, __m128i m1, __m128i m2, __m128i m3,
+                          uint32_t opacity) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i rgbMask = _mm_set1_epi32(0xFFFFFF);
+  const __m128i opaque16 = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+  const __m128i low = _mm_packs_epi32(m0, m1), high = _mm_packs_epi32(m2, m3);
+  // Opaque texels at full opacity replace the target: the blend's own result, sooner.
+  const __m128i alphas = _mm_and_si128(_mm_and_si128(low, high), opaque16);
+  if (opacity == 255 && _mm_movemask_epi8(_mm_cmpeq_epi16(alphas, opaque16)) == 0xFFFF) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_and_si128(_mm_packus_epi16(low, high), rgbMask));
+    return;
+  }
+  const __m128i opacity16 = _mm_set1_epi16(static_cast<short>(opacity));
+  const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+  const __m128i blendedLow = blendHalf(low, _mm_unpacklo_epi8(d, zero), opacity16);
+  const __m128i blendedHigh = blendHalf(high, _mm_unpackhi_epi8(d, zero), opacity16);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(dst),
+                   _mm_and_si128(_mm_packus_epi16(blendedLow, blendedHigh), rgbMask));
+}
+
+void blendInteriorSse2(uint32_t* dst, const TextureView& t, int64_t u, int64_t v, int64_t du,
+                       int64_t dv, int first, int last, uint32_t opacity) {
+  const __m128i key = _mm_set1_epi32(static_cast<int>(t.key));
+  u += du * first;
+  v += dv * first;
+  auto mix = [&]() {
+    const uint32_t* p = t.pixels + static_cast<size_t>(v >> 16) * t.width + (u >> 16);
+    const __m128i texels = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + t.width)));
+    const __m128i mixed = MixRawTexelsWideSse2(texels, static_cast<uint32_t>(u >> 9) & 127,
+                                               static_cast<uint32_t>(v >> 9) & 127, key);
+    u += du;
+    v += dv;
+    return mixed;
+  };
+  int i = first;
+  for (; i + 4 <= last; i += 4) {
+    const __m128i m0 = mix(), m1 = mix(), m2 = mix(), m3 = mix();
+    blendFourSse2(dst + i, m0, m1, m2, m3, opacity);
+  }
+  for (; i < last; ++i) {
+    const __m128i mixed = mix();
+    const __m128i packed = _mm_packs_epi32(mixed, mixed);
+    const uint32_t texel = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(packed, packed)));
+    dst[i] = BlendPremultipliedPixel(dst[i], texel, opacity);
+  }
+}
+
 void blendPremultipliedSse2(uint32_t* dst, const uint32_t* src, int count, uint32_t opacity,
                             int& done) {
   const __m128i zero = _mm_setzero_si128();
@@ -448,6 +497,25 @@ void SampleBilinearClamped(const TextureView& texture, int64_t u, int64_t v, int
                          PremultipliedTexel(p.row1[p.x0], key), PremultipliedTexel(p.row1[p.x1], key),
                          p.fx, p.fy);
   }
+}
+
+void BlendBilinearSpan(uint32_t* dst, const TextureView& texture, int64_t u, int64_t v,
+                       int64_t du, int64_t dv, int count, uint32_t opacity, uint32_t* scratch,
+                       bool simd) {
+#if BRONTAVEL_HAVE_SSE2
+  if (simd) {
+    int first = 0, last = 0;
+    interiorRange(texture, u, v, du, dv, count, first, last);
+    sampleClampedSse2(texture, u, v, du, dv, 0, first, scratch);
+    BlendPremultipliedSpan(dst, scratch, first, opacity, true);
+    blendInteriorSse2(dst, texture, u, v, du, dv, first, last, opacity);
+    sampleClampedSse2(texture, u, v, du, dv, last, count, scratch);
+    BlendPremultipliedSpan(dst + last, scratch + last, count - last, opacity, true);
+    return;
+  }
+#endif
+  SampleBilinearClamped(texture, u, v, du, dv, count, scratch, false);
+  BlendPremultipliedSpan(dst, scratch, count, opacity, false);
 }
 
 void SampleNearestClamped(const TextureView& texture, int64_t u, int64_t v, int64_t du,

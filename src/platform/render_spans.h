@@ -41,7 +41,8 @@ inline uint32_t BilinearMix(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t
 #if BRONTAVEL_HAVE_SSE2
 // BilinearMix of four raw texels (t00, t10, t01, t11 from the low lane up), premultiplied
 // on the way: the SSE2 twin of the scalar pair PremultipliedTexel and BilinearMix.
-inline uint32_t MixRawTexelsSse2(__m128i texels, uint32_t fx, uint32_t fy, __m128i key) {
+// The mix of MixRawTexelsSse2 before packing: four 32-bit channels.
+inline __m128i MixRawTexelsWideSse2(__m128i texels, uint32_t fx, uint32_t fy, __m128i key) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i keyed = _mm_cmpeq_epi32(_mm_and_si128(texels, _mm_set1_epi32(0xFFFFFF)), key);
   texels = _mm_andnot_si128(keyed, _mm_or_si128(texels, _mm_set1_epi32(static_cast<int>(0xFF000000u))));
@@ -52,8 +53,11 @@ inline uint32_t MixRawTexelsSse2(__m128i texels, uint32_t fx, uint32_t fy, __m12
                     _mm_mullo_epi16(bottom, _mm_set1_epi16(static_cast<short>(fy))));
   const __m128i pairs = _mm_unpacklo_epi16(columns, _mm_srli_si128(columns, 8));
   const __m128i weights = _mm_set1_epi32(static_cast<int>((fx << 16) | (128 - fx)));
-  const __m128i mixed =
-      _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(pairs, weights), _mm_set1_epi32(8192)), 14);
+  return _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(pairs, weights), _mm_set1_epi32(8192)), 14);
+}
+
+inline uint32_t MixRawTexelsSse2(__m128i texels, uint32_t fx, uint32_t fy, __m128i key) {
+  const __m128i mixed = MixRawTexelsWideSse2(texels, fx, fy, key);
   const __m128i packed = _mm_packs_epi32(mixed, mixed);
   return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(packed, packed)));
 }
@@ -100,6 +104,11 @@ struct TextureView {
 // stepping by (du, dv) per pixel; out gets premultiplied texels.
 void SampleBilinearClamped(const TextureView& texture, int64_t u, int64_t v, int64_t du,
                            int64_t dv, int count, uint32_t* out, bool simd);
+// SampleBilinearClamped and then BlendPremultipliedSpan over dst, in one pass where the
+// samples need no clamping; scratch holds count texels.
+void BlendBilinearSpan(uint32_t* dst, const TextureView& texture, int64_t u, int64_t v,
+                       int64_t du, int64_t dv, int count, uint32_t opacity, uint32_t* scratch,
+                       bool simd);
 void SampleNearestClamped(const TextureView& texture, int64_t u, int64_t v, int64_t du,
                           int64_t dv, int count, uint32_t* out);
 

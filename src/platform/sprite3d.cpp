@@ -169,10 +169,11 @@ void Renderer::drawQuad(const Sprite& sprite, const RasterPoint quad[4],
       const int64_t u = toFixed(map.a * px + map.b * py + map.c - shift);
       const int64_t v = toFixed(map.d * px + map.e * py + map.f - shift);
       const int64_t du = toFixed(map.a), dv = toFixed(map.d);
-      if (bilinear_)
-        SampleBilinearClamped(view, u, v, du, dv, n, span_.data(), simd_);
-      else
-        SampleNearestClamped(view, u, v, du, dv, n, span_.data());
+      if (bilinear_) {
+        BlendBilinearSpan(out, view, u, v, du, dv, n, static_cast<uint32_t>(opacity), span_.data(), simd_);
+        return;
+      }
+      SampleNearestClamped(view, u, v, du, dv, n, span_.data());
       BlendPremultipliedSpan(out, span_.data(), n, static_cast<uint32_t>(opacity), simd_);
     });
   };

@@ -87,6 +87,15 @@ TEST(Simd, BilinearSamplingMatchesScalar) {
     SampleBilinearClamped(texture, u, v, step[0], step[1], 641, scalar.data(), false);
     SampleBilinearClamped(texture, u, v, step[0], step[1], 641, simd.data(), true);
     EXPECT_EQ(scalar, simd) << "step " << step[0] << ", " << step[1];
+    for (const uint32_t opacity : {255u, 77u}) {
+      const std::vector<uint32_t> target = randomPixels(sequence, 641, 0);
+      std::vector<uint32_t> blendedScalar = target, blendedSimd = target, scratch(641);
+      BlendBilinearSpan(blendedScalar.data(), texture, u, v, step[0], step[1], 641, opacity,
+                        scratch.data(), false);
+      BlendBilinearSpan(blendedSimd.data(), texture, u, v, step[0], step[1], 641, opacity,
+                        scratch.data(), true);
+      EXPECT_EQ(blendedScalar, blendedSimd) << "blended, step " << step[0] << ", " << step[1];
+    }
   }
 }
 
