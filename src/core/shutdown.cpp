@@ -22,8 +22,8 @@ void DeleteTemporaryFile(const std::string& path) {
 }  // namespace
 
 void Shutdown(Engine& engine) {
-  if (engine.switches.texturedObjectEnabled) FreeTexturedObject(engine);
   FreeSineScrollers(engine);
+  if (engine.switches.texturedObjectEnabled) FreeTexturedObject(engine);
   DeleteTemporaryFile(engine.temporaryFilePath);
   FreePlayer(engine);
   FreeSpectrumLibrary(engine);

@@ -29,9 +29,9 @@ void BeforeFirstFrame(Engine& engine) {
   const bool windowed = engine.screen.displayMode != kFullScreen;
   if (engine.switches.fadeEnabled && (windowed || !engine.switches.copperEnabled)) {
     CreateFadeOverlay(engine);
-  } else {
-    engine.schedule.fadeBetweenRounds = 0;
   }
+  // Also when the overlay could not be made: there is nothing to fade between rounds with.
+  if (engine.fade.sprite == 0) engine.schedule.fadeBetweenRounds = 0;
   SkinSources sources{engine.slots, engine.slotData, engine.arena, engine.objectNumbers,
                       *engine.renderer};
   BuildWindowSkin(engine.skin, engine.screen, engine.switches.skinEnabled, sources,

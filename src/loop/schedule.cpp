@@ -81,6 +81,9 @@ void LoadSchedule(Engine& engine) {
     entry.layerType = slots.int32(SlotId::RGI, at);
     entry.visible = on;
     entry.waitingToStart = on;
+    // The count of entries waiting to end is 0 at every load; an end armed in the last
+    // round would otherwise use up another entry's end in this one.
+    entry.waitingToEnd = 0;
     entry.startStep = slots.int32(SlotId::RGI, at + 8);
     entry.endStep = slots.int32(SlotId::RGI, at + 12);
     if (on != 0 && entry.startStep != 0) {

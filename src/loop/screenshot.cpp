@@ -23,6 +23,7 @@ void TakeScreenshot(Engine& engine) {
   Renderer& renderer = *engine.renderer;
   const std::string folder = ScreenshotFolder(PicturesFolder());
   const int number = NextFreeObjectNumber(engine);
+  if (number == kNoObjectNumber) return;
   renderer.setGrabSource(kBackBuffer);
   renderer.grabSprite(number, 0, 0, engine.screen.W, engine.screen.H);
   PlatformSleep(engine, 500);

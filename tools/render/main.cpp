@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
@@ -31,7 +32,6 @@ void ShowProgress(int64_t done, int64_t total) {
   const int filled = total > 0 ? static_cast<int>(kWidth * done / total) : kWidth;
   std::fprintf(stderr, "\r[%.*s%*s] %lld/%lld", filled, "========================================",
                kWidth - filled, "", static_cast<long long>(done), static_cast<long long>(total));
-  if (done == total) std::fputc('\n', stderr);
 }
 
 int Render(const RenderOptions& options) {
@@ -61,7 +61,8 @@ int Render(const RenderOptions& options) {
   engine.openRunTarget = false;  // a render never starts other programs
   int framesPerSecond = Slots(slots.data()).int32(SlotId::SCR, ScreenField::frameRate);
   if (framesPerSecond <= 0) framesPerSecond = settings.desktop.refreshRate;
-  engine.frameLimit = options.seconds >= 0 ? static_cast<int64_t>(options.seconds * framesPerSecond)
+  // Rounded: 0.29 s at 100 frames/s is 29 frames, though 0.29 x 100 is just below 29.
+  engine.frameLimit = options.seconds >= 0 ? std::llround(options.seconds * framesPerSecond)
                                            : options.frames;
 
   std::unique_ptr<WavWriter> wav;
@@ -101,13 +102,17 @@ int Render(const RenderOptions& options) {
       }
     }
     if (wav) pullAudio(frameNumber);
-    if (progress && (frameNumber % 25 == 0 || frameNumber + 1 == engine.frameLimit))
-      ShowProgress(frameNumber + 1, engine.frameLimit);
+    if (progress && frameNumber % 25 == 0) ShowProgress(frameNumber + 1, engine.frameLimit);
   });
 
   ScriptedSetupDialog dialog({{DialogAction::Start}});
   const auto start = std::chrono::steady_clock::now();
   RunPlayer(engine, dialog);
+  if (progress) {
+    // The last state of the bar, also when the demo ended before the frame limit.
+    ShowProgress(backend.shownFrames(), engine.frameLimit);
+    std::fputc('\n', stderr);
+  }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (wav && !wav->finish()) {

@@ -1,0 +1,209 @@
+// brontavel-render's options, run on the built player with its default demo: the player's own
+// options after "--", frame counts from seconds, the frame interval, the demo ending by its
+// quit key, a screenshot in a headless run, key names, and the summary line.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/picture.h"
+#include "support/slot_image.h"
+
+extern char** environ;
+
+namespace brontavel {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kRenderProgram = BRONTAVEL_BINARY_DIR "/tools/brontavel-render";
+const std::string kPlayer = BRONTAVEL_BINARY_DIR "/src/brontavel";
+
+struct Outcome {
+  int exitCode = -1;
+  std::string output, errors;
+};
+
+class RenderOptionsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(fs::exists(kRenderProgram) && fs::exists(kPlayer))
+        << "build brontavel-render and brontavel first";
+    char pattern[] = "/tmp/brontavel-render-options-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root = pattern;
+    fs::create_directories(root / "home");
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  // Runs in root, with HOME in root/home and no user-dirs file.
+  Outcome Render(std::vector<std::string> args, bool withPlayer = true) {
+    if (withPlayer) args.insert(args.begin(), kPlayer);
+    std::vector<std::string> environment{"HOME=" + (root / "home").string(),
+                                         "XDG_CONFIG_HOME=" + (root / "no-config").string()};
+    for (char** variable = environ; *variable; ++variable) {
+      if (std::strncmp(*variable, "HOME=", 5) != 0 && std::strncmp(*variable, "XDG_CONFIG_HOME=", 16) != 0)
+        environment.emplace_back(*variable);
+    }
+    std::vector<char*> argv{const_cast<char*>(kRenderProgram.c_str())}, envp;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    for (std::string& variable : environment) envp.push_back(variable.data());
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+    const fs::path out = root / "stdout.txt", err = root / "stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, root.c_str());
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    Outcome outcome;
+    pid_t pid = 0;
+    if (posix_spawn(&pid, kRenderProgram.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    const std::vector<uint8_t> output = test::ReadFileBytes(out.string()),
+                               errors = test::ReadFileBytes(err.string());
+    outcome.output.assign(output.begin(), output.end());
+    outcome.errors.assign(errors.begin(), errors.end());
+    return outcome;
+  }
+
+  std::vector<std::string> FilesIn(const fs::path& folder) const {
+    std::vector<std::string> names;
+    if (!fs::is_directory(folder)) return names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path root;
+};
+
+// The frames rendered, from the one summary line; -1 when there is no such line.
+int RenderedFrames(const std::string& output) {
+  static const std::regex summary(R"(^rendered (\d+) frames in \d+\.\d\d s \(\d+ frames/s\)\n$)");
+  std::smatch match;
+  return std::regex_match(output, match, summary) ? std::stoi(match[1]) : -1;
+}
+
+TEST_F(RenderOptionsTest, RunsStopAtTheLimitOrTheDemosEnd) {
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    int frames;
+    std::vector<std::string> written;  // in the out folder
+    int width, height;
+  } cases[] = {
+      {"player options after --",
+       {"--frames", "2", "--seed", "5", "--out", "f", "--", "-M", "-S", "-W", "800", "-H", "600"},
+       2, {"frame-000000.png", "frame-000001.png"}, 800, 600},
+      {"every third frame", {"--frames", "7", "--every", "3", "--out", "f", "--", "-m"},
+       7, {"frame-000000.png", "frame-000003.png", "frame-000006.png"}, 640, 480},
+      {"seconds times the frame rate, rounded", {"--seconds", "0.29", "--every", "0", "--", "-M"},
+       29, {}, 0, 0},
+      {"no frames", {"--frames", "0", "--out", "f", "--", "-M"}, 0, {}, 0, 0},
+      // Escape is the quit key by the player's own option: the poll after the 100th frame
+      // starts the fade to black, 51 frames, and the demo ends long before the default 300.
+      {"the demo ends by its quit key", {"--press", "100:ESCAPE", "--every", "0", "--", "-M", "-K", "27"},
+       151, {}, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root / "f");
+    const Outcome outcome = Render(c.args);
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.errors;
+    EXPECT_EQ(RenderedFrames(outcome.output), c.frames) << outcome.output;
+    EXPECT_EQ(FilesIn(root / "f"), c.written);
+    for (const std::string& name : c.written) {
+      Surface frame;
+      ASSERT_TRUE(ReadPngFile((root / "f" / name).string(), frame)) << name;
+      EXPECT_EQ(frame.width, c.width);
+      EXPECT_EQ(frame.height, c.height);
+    }
+  }
+}
+
+TEST_F(RenderOptionsTest, DefaultFolderAndAScreenshotWhereThePlayerPutsIt) {
+  const Outcome outcome = Render({"--frames", "3", "--press", "1:backspace", "--", "-M"});
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.errors;
+  EXPECT_EQ(FilesIn(root / "frames"),
+            (std::vector<std::string>{"frame-000000.png", "frame-000001.png", "frame-000002.png"}));
+  const std::vector<std::string> shots = FilesIn(root / "home");
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_TRUE(std::regex_match(shots[0], std::regex(R"(VELQ_Shot\d{12}\.BMP)"))) << shots[0];
+  const std::vector<uint8_t> bytes = test::ReadFileBytes((root / "home" / shots[0]).string());
+  Surface shot;
+  ASSERT_TRUE(DecodeBmp(bytes.data(), bytes.size(), shot));
+  EXPECT_EQ(shot.width, 640);
+  EXPECT_EQ(shot.height, 480);
+}
+
+TEST_F(RenderOptionsTest, KeyNamesAndNumbers) {
+  const struct {
+    const char* key;
+    bool accepted;
+  } cases[] = {
+      {"F1", true},      {"f10", true},    {"BACKSPACE", true}, {"Escape", true},
+      {"LBUTTON", true}, {"27", true},     {"255", true},       {"a", true},
+      {"F13", false},    {"0", false},     {"256", false},      {"", false},
+      {"-8", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    const Outcome outcome = Render({"--frames", "0", "--every", "0", "--press", std::string("0:") + c.key});
+    EXPECT_EQ(outcome.exitCode, c.accepted ? 0 : 2) << outcome.errors;
+    EXPECT_EQ(outcome.errors.empty(), c.accepted) << outcome.errors;
+  }
+}
+
+TEST_F(RenderOptionsTest, RefusedRunsSayWhyOnceAndExitTwo) {
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    bool withPlayer;
+    std::string message;
+  } cases[] = {
+      {"missing player file", {(root / "absent").string()}, false, (root / "absent").string()},
+      {"no player file", {"--frames", "1"}, false, "no player file given"},
+      {"desktop without height", {"--desktop", "640"}, true, "--desktop: '640'"},
+      {"desktop of zero width", {"--desktop", "0x600"}, true, "--desktop: '0x600'"},
+      {"negative frame", {"--press", "-1:F1"}, true, "--press: '-1:F1'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome outcome = Render(c.args, c.withPlayer);
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_NE(outcome.errors.find(c.message), std::string::npos) << outcome.errors;
+    std::istringstream lines(outcome.errors);
+    int messages = 0;
+    for (std::string line; std::getline(lines, line);) messages += line.rfind("brontavel-render: ", 0) == 0;
+    EXPECT_EQ(messages, 1) << outcome.errors;
+    EXPECT_TRUE(outcome.output.empty());
+    EXPECT_FALSE(fs::exists(root / "frames"));
+  }
+}
+
+TEST_F(RenderOptionsTest, HelpAndVersion) {
+  const Outcome help = Render({"--help"}, false), version = Render({"--version"}, false);
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_EQ(help.output.rfind("usage: brontavel-render PLAYER", 0), 0u) << help.output;
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_TRUE(std::regex_match(version.output, std::regex(R"(brontavel-render \d+\.\d+\.\d+\n)")))
+      << version.output;
+}
+
+}  // namespace
+}  // namespace brontavel
