@@ -88,19 +88,6 @@ void sampleClampedSse2(const TextureView& t, int64_t u, int64_t v, int64_t du, i
   }
 }
 
-void sampleInteriorSse2(const TextureView& t, int64_t u, int64_t v, int64_t du, int64_t dv,
-                        int first, int last, uint32_t* out) {
-  const __m128i key = _mm_set1_epi32(static_cast<int>(t.key));
-  u += du * first;
-  v += dv * first;
-  for (int i = first; i < last; ++i, u += du, v += dv) {
-    const uint32_t* p = t.pixels + static_cast<size_t>(v >> 16) * t.width + (u >> 16);
-    const __m128i texels = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
-                                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + t.width)));
-    out[i] = MixRawTexelsSse2(texels, static_cast<uint32_t>(u >> 9) & 127, static_cast<uint32_t>(v >> 9) & 127, key);
-  }
-}
-
 // One half (two pixels) of the premultiplied blend in 16-bit lanes.
 inline __m128i blendHalf(__m128i source16, __m128i destination16, __m128i opacity16) {
   const __m128i scaled = divide255(_mm_mullo_epi16(source16, opacity16));
@@ -468,19 +455,9 @@ void ComputeFragments(const FragmentSetup& setup, int count, const float* depthR
 }
 
 void SampleBilinearClamped(const TextureView& texture, int64_t u, int64_t v, int64_t du,
-                           int64_t dv, int count, uint32_t* out, bool simd) {
+                           int64_t dv, int count, uint32_t* out) {
   int first = 0, last = 0;
   interiorRange(texture, u, v, du, dv, count, first, last);
-#if BRONTAVEL_HAVE_SSE2
-  if (simd) {
-    sampleClampedSse2(texture, u, v, du, dv, 0, first, out);
-    sampleInteriorSse2(texture, u, v, du, dv, first, last, out);
-    sampleClampedSse2(texture, u, v, du, dv, last, count, out);
-    return;
-  }
-#else
-  (void)simd;
-#endif
   const uint32_t key = texture.key;
   for (int i = 0; i < count; ++i) {
     const int64_t ui = u + du * i, vi = v + dv * i;
@@ -514,7 +491,7 @@ void BlendBilinearSpan(uint32_t* dst, const TextureView& texture, int64_t u, int
     return;
   }
 #endif
-  SampleBilinearClamped(texture, u, v, du, dv, count, scratch, false);
+  SampleBilinearClamped(texture, u, v, du, dv, count, scratch);
   BlendPremultipliedSpan(dst, scratch, count, opacity, false);
 }
 

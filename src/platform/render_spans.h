@@ -103,7 +103,7 @@ struct TextureView {
 // positions in 16.16 fixed point, already shifted by half a texel for bilinear filtering,
 // stepping by (du, dv) per pixel; out gets premultiplied texels.
 void SampleBilinearClamped(const TextureView& texture, int64_t u, int64_t v, int64_t du,
-                           int64_t dv, int count, uint32_t* out, bool simd);
+                           int64_t dv, int count, uint32_t* out);
 // SampleBilinearClamped and then BlendPremultipliedSpan over dst, in one pass where the
 // samples need no clamping; scratch holds count texels.
 void BlendBilinearSpan(uint32_t* dst, const TextureView& texture, int64_t u, int64_t v,

@@ -75,28 +75,23 @@ TEST(Simd, CopiesMatchScalar) {
   }
 }
 
-TEST(Simd, BilinearSamplingMatchesScalar) {
+TEST(Simd, BilinearSpansMatchScalar) {
   Sequence sequence;
   const std::vector<uint32_t> texels = randomPixels(sequence, 13 * 7, 0x00FF00);
   const TextureView texture{texels.data(), 13, 7, 0x00FF00};
   // Steps that cross texels slowly, quickly, backwards and far outside the texture.
   const int64_t steps[][2] = {{9000, 3000}, {-70000, 20000}, {300000, -250000}, {1, 0}};
-  for (const auto& step : steps) {
-    std::vector<uint32_t> scalar(641), simd(641);
-    const int64_t u = -100000, v = 30000;
-    SampleBilinearClamped(texture, u, v, step[0], step[1], 641, scalar.data(), false);
-    SampleBilinearClamped(texture, u, v, step[0], step[1], 641, simd.data(), true);
-    EXPECT_EQ(scalar, simd) << "step " << step[0] << ", " << step[1];
+  for (const auto& step : steps)
     for (const uint32_t opacity : {255u, 77u}) {
+      const int64_t u = -100000, v = 30000;
       const std::vector<uint32_t> target = randomPixels(sequence, 641, 0);
-      std::vector<uint32_t> blendedScalar = target, blendedSimd = target, scratch(641);
-      BlendBilinearSpan(blendedScalar.data(), texture, u, v, step[0], step[1], 641, opacity,
+      std::vector<uint32_t> scalar = target, simd = target, scratch(641);
+      BlendBilinearSpan(scalar.data(), texture, u, v, step[0], step[1], 641, opacity,
                         scratch.data(), false);
-      BlendBilinearSpan(blendedSimd.data(), texture, u, v, step[0], step[1], 641, opacity,
+      BlendBilinearSpan(simd.data(), texture, u, v, step[0], step[1], 641, opacity,
                         scratch.data(), true);
-      EXPECT_EQ(blendedScalar, blendedSimd) << "blended, step " << step[0] << ", " << step[1];
+      EXPECT_EQ(scalar, simd) << "step " << step[0] << ", " << step[1] << " opacity " << opacity;
     }
-  }
 }
 
 TEST(Simd, SeparableFilteringMatchesBothPaths) {
@@ -113,7 +108,7 @@ TEST(Simd, SeparableFilteringMatchesBothPaths) {
     for (const uint32_t opacity : {255u, 90u})
       for (const bool simd : {false, true}) {
         std::vector<uint32_t> samples(n), general = target, separable = target;
-        SampleBilinearClamped(texture, p[0], p[2], p[1], 0, n, samples.data(), false);
+        SampleBilinearClamped(texture, p[0], p[2], p[1], 0, n, samples.data());
         BlendPremultipliedSpan(general.data(), samples.data(), n, opacity, false);
         std::vector<ColumnTap> taps(n);
         ComputeColumnTaps(13, p[0], p[1], n, taps.data());
