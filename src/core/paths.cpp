@@ -78,7 +78,8 @@ int CreateTemporaryFile(const std::string& path) {
 std::string PicturesFolder() {
   const std::string home = environmentValue("HOME");
   std::string folder = picturesFromUserDirs(home);
-  if (folder.empty()) folder = home + "/Pictures";
+  // Without a home there is no pictures folder: not "/Pictures" at the root.
+  if (folder.empty() && !home.empty()) folder = home + "/Pictures";
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   return folder;
 }

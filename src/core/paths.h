@@ -21,7 +21,8 @@ std::string TemporaryFilePath(const std::string& name);
 // Returns a file descriptor, or -1.
 int CreateTemporaryFile(const std::string& path);
 
-// XDG_PICTURES_DIR from the user-dirs file, else $HOME/Pictures; no trailing '/'.
+// XDG_PICTURES_DIR from the user-dirs file, else $HOME/Pictures; no trailing '/'. Empty
+// when neither is set.
 std::string PicturesFolder();
 
 // Starts xdg-open on target with the working directory given, without a shell; does not

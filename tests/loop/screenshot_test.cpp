@@ -140,5 +140,21 @@ TEST_F(ScreenshotKey, UserDirsPicturesFolderPlacesTheShotInItsParent) {
   EXPECT_TRUE(Screenshots(pictures).empty());
 }
 
+// Without a pictures folder the name has no folder part: the shot lands in the current folder.
+TEST_F(ScreenshotKey, NoHomeWritesIntoTheCurrentFolder) {
+  const fs::path work = root / "work";
+  fs::create_directories(work);
+  unsetenv("HOME");
+  const fs::path previous = fs::current_path();
+  fs::current_path(work);
+  test::SlotImage image = test::MinimalDemo();
+  test::HeadlessRun run;
+  run.frames = 2;
+  run.settings.keys = {{1, kBackspace, 1}};
+  test::RunHeadless(image, run);
+  fs::current_path(previous);
+  EXPECT_EQ(Screenshots(work).size(), 1u);
+}
+
 }  // namespace
 }  // namespace brontavel
