@@ -187,37 +187,6 @@ void blendSolidSse2(uint32_t* dst, uint32_t colour, int count, uint32_t opacity,
   done = i;
 }
 
-void copySse2(uint32_t* dst, const uint32_t* src, int count, int& done) {
-  int i = 0;
-  for (; i + 16 <= count; i += 16) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 4));
-    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 8));
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 12));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), a);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 4), b);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 8), c);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 12), d);
-  }
-  for (; i + 4 <= count; i += 4)
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
-                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
-  done = i;
-}
-
-void copyKeyedSse2(uint32_t* dst, const uint32_t* src, int count, uint32_t key, int& done) {
-  const __m128i rgbMask = _mm_set1_epi32(0xFFFFFF);
-  const __m128i keys = _mm_set1_epi32(static_cast<int>(key));
-  int i = 0;
-  for (; i + 4 <= count; i += 4) {
-    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-    const __m128i keyed = _mm_cmpeq_epi32(_mm_and_si128(s, rgbMask), keys);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
-                     _mm_or_si128(_mm_and_si128(keyed, d), _mm_andnot_si128(keyed, s)));
-  }
-  done = i;
-}
 #endif
 
 // Texture coordinates are held to +-2^30 repeats (past that a float has no fraction left),
@@ -524,27 +493,6 @@ void BlendSolidSpan(uint32_t* dst, uint32_t colour, int count, uint32_t opacity,
 #endif
   const uint32_t source = colour | 0xFF000000u;
   for (; i < count; ++i) dst[i] = BlendPremultipliedPixel(dst[i], source, opacity);
-}
-
-void CopySpan(uint32_t* dst, const uint32_t* src, int count, bool simd) {
-  int i = 0;
-#if BRONTAVEL_HAVE_SSE2
-  if (simd) copySse2(dst, src, count, i);
-#else
-  (void)simd;
-#endif
-  for (; i < count; ++i) dst[i] = src[i];
-}
-
-void CopyKeyedSpan(uint32_t* dst, const uint32_t* src, int count, uint32_t key, bool simd) {
-  int i = 0;
-#if BRONTAVEL_HAVE_SSE2
-  if (simd) copyKeyedSse2(dst, src, count, key, i);
-#else
-  (void)simd;
-#endif
-  for (; i < count; ++i)
-    if ((src[i] & 0xFFFFFF) != key) dst[i] = src[i];
 }
 
 }  // namespace brontavel

@@ -139,10 +139,52 @@ void BlendPremultipliedSpan(uint32_t* dst, const uint32_t* src, int count, uint3
                             bool simd);
 // The span blend for a source of one opaque colour.
 void BlendSolidSpan(uint32_t* dst, uint32_t colour, int count, uint32_t opacity, bool simd);
-// Copies count pixels; the spans do not overlap.
-void CopySpan(uint32_t* dst, const uint32_t* src, int count, bool simd);
+// Copies count pixels; the spans do not overlap. Inline: blits call it once per row.
+inline void CopySpan(uint32_t* dst, const uint32_t* src, int count, bool simd) {
+  int i = 0;
+#if BRONTAVEL_HAVE_SSE2
+  if (simd) {
+    for (; i + 16 <= count; i += 16) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 4));
+      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 8));
+      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 12));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), a);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 4), b);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 8), c);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 12), d);
+    }
+    for (; i + 4 <= count; i += 4)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
+  }
+#else
+  (void)simd;
+#endif
+  for (; i < count; ++i) dst[i] = src[i];
+}
+
 // Copies the pixels that differ from key (0x00RRGGBB compared on the low 24 bits).
-void CopyKeyedSpan(uint32_t* dst, const uint32_t* src, int count, uint32_t key, bool simd);
+inline void CopyKeyedSpan(uint32_t* dst, const uint32_t* src, int count, uint32_t key, bool simd) {
+  int i = 0;
+#if BRONTAVEL_HAVE_SSE2
+  if (simd) {
+    const __m128i rgbMask = _mm_set1_epi32(0xFFFFFF);
+    const __m128i keys = _mm_set1_epi32(static_cast<int>(key));
+    for (; i + 4 <= count; i += 4) {
+      const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+      const __m128i keyed = _mm_cmpeq_epi32(_mm_and_si128(s, rgbMask), keys);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                       _mm_or_si128(_mm_and_si128(keyed, d), _mm_andnot_si128(keyed, s)));
+    }
+  }
+#else
+  (void)simd;
+#endif
+  for (; i < count; ++i)
+    if ((src[i] & 0xFFFFFF) != key) dst[i] = src[i];
+}
 
 // Values of a triangle span at its first pixel and their steps per pixel: depth, 1/w, u/w,
 // v/w and view depth/w.
