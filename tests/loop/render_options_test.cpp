@@ -115,10 +115,10 @@ TEST_F(RenderOptionsTest, RunsStopAtTheLimitOrTheDemosEnd) {
       {"seconds times the frame rate, rounded", {"--seconds", "0.29", "--every", "0", "--", "-M"},
        29, {}, 0, 0},
       {"no frames", {"--frames", "0", "--out", "f", "--", "-M"}, 0, {}, 0, 0},
-      // Escape is the quit key by the player's own option: the poll after the 100th frame
+      // Escape is the quit key by the player's own option: the poll after the 60th frame
       // starts the fade to black, 51 frames, and the demo ends long before the default 300.
-      {"the demo ends by its quit key", {"--press", "100:ESCAPE", "--every", "0", "--", "-M", "-K", "27"},
-       151, {}, 0, 0},
+      {"the demo ends by its quit key", {"--press", "60:ESCAPE", "--every", "0", "--", "-M", "-K", "27"},
+       111, {}, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -152,20 +152,19 @@ TEST_F(RenderOptionsTest, DefaultFolderAndAScreenshotWhereThePlayerPutsIt) {
 }
 
 TEST_F(RenderOptionsTest, KeyNamesAndNumbers) {
-  const struct {
-    const char* key;
-    bool accepted;
-  } cases[] = {
-      {"F1", true},      {"f10", true},    {"BACKSPACE", true}, {"Escape", true},
-      {"LBUTTON", true}, {"27", true},     {"255", true},       {"a", true},
-      {"F13", false},    {"0", false},     {"256", false},      {"", false},
-      {"-8", false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.key);
-    const Outcome outcome = Render({"--frames", "0", "--every", "0", "--press", std::string("0:") + c.key});
-    EXPECT_EQ(outcome.exitCode, c.accepted ? 0 : 2) << outcome.errors;
-    EXPECT_EQ(outcome.errors.empty(), c.accepted) << outcome.errors;
+  // Accepted all in one run: each run loads the whole demo.
+  std::vector<std::string> accepted{"--frames", "0", "--every", "0"};
+  for (const char* key : {"F1", "f10", "BACKSPACE", "Escape", "LBUTTON", "27", "255", "a"})
+    accepted.insert(accepted.end(), {"--press", std::string("0:") + key});
+  const Outcome all = Render(accepted);
+  EXPECT_EQ(all.exitCode, 0) << all.errors;
+  EXPECT_TRUE(all.errors.empty()) << all.errors;
+  for (const char* key : {"F13", "0", "256", "", "-8"}) {
+    SCOPED_TRACE(key);
+    const Outcome refused = Render({"--frames", "0", "--press", std::string("0:") + key});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_NE(refused.errors.find(std::string("--press: '0:") + key + "'"), std::string::npos)
+        << refused.errors;
   }
 }
 
