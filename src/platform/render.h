@@ -260,6 +260,7 @@ class Renderer final : public ObjectSpace {
   Surface* passSurface();
   bool setSprite(int number, Surface pixels);
   void blit(int number, int x, int y, bool keyed);
+  void markDepthWritten(int x, int y, int width);
   void drawQuad(const Sprite& sprite, const RasterPoint quad[4], const RasterPoint texture[4],
                 bool twoTriangles, int opacity);
   // The bilinear path of a quad whose map does not turn (u depends on x only, v on y only).
@@ -281,6 +282,7 @@ class Renderer final : public ObjectSpace {
   bool viewportSet_ = false;
   Rect viewport_;
   std::vector<float> depth_;
+  Rect depthDirty_;  // holds every depth written since the last clear; width 0 when none
   bool depthTest_ = true;
   Matrix4 world_, view_, projection_ = DefaultProjectionMatrix();
   int cullMode_ = kCullNone;

@@ -153,20 +153,41 @@ void Renderer::clearViewport(uint32_t colour) {
 }
 
 void Renderer::clearDepth() {
+  if (passTarget_ != kBackBuffer || !hasDepthBuffer() || depthDirty_.width == 0) return;
+  // Only the rectangle that triangles have written since the last clear can hold anything
+  // but 1.0, so only that part of the viewport is filled.
   const Rect area = viewport();
-  if (passTarget_ == kBackBuffer && hasDepthBuffer())
-    for (int y = area.y; y < area.y + area.height; ++y) {
-      float* row = depth_.data() + static_cast<size_t>(y) * backBuffer_.width;
-      std::fill(row + area.x, row + area.x + area.width, 1.0f);
-    }
+  const int x0 = std::max(area.x, depthDirty_.x), y0 = std::max(area.y, depthDirty_.y);
+  const int x1 = std::min(area.x + area.width, depthDirty_.x + depthDirty_.width);
+  const int y1 = std::min(area.y + area.height, depthDirty_.y + depthDirty_.height);
+  for (int y = y0; y < y1; ++y) {
+    float* row = depth_.data() + static_cast<size_t>(y) * backBuffer_.width;
+    std::fill(row + x0, row + std::max(x0, x1), 1.0f);
+  }
+  const bool allCleared = x0 == depthDirty_.x && y0 == depthDirty_.y &&
+                          x1 == depthDirty_.x + depthDirty_.width &&
+                          y1 == depthDirty_.y + depthDirty_.height;
+  if (allCleared) depthDirty_ = {};
 }
 
 bool Renderer::createDepthBuffer() {
   depth_.assign(backBuffer_.pixels.size(), 1.0f);
+  depthDirty_ = {};
   return true;
 }
 
 void Renderer::freeDepthBuffer() { depth_.clear(); }
+
+void Renderer::markDepthWritten(int x, int y, int width) {
+  if (depthDirty_.width == 0) {
+    depthDirty_ = {x, y, width, 1};
+    return;
+  }
+  const int x0 = std::min(depthDirty_.x, x), y0 = std::min(depthDirty_.y, y);
+  const int x1 = std::max(depthDirty_.x + depthDirty_.width, x + width);
+  const int y1 = std::max(depthDirty_.y + depthDirty_.height, y + 1);
+  depthDirty_ = {x0, y0, x1 - x0, y1 - y0};
+}
 
 void Renderer::setDepthTest(bool enabled) { depthTest_ = enabled; }
 void Renderer::setWorldMatrix(const Matrix4& world) { world_ = world; }
@@ -264,6 +285,7 @@ void Renderer::drawTriangles(int textureSprite, const TexturedVertex* vertices,
           static_cast<float>(vOverW.at(px, py)),   static_cast<float>(vOverW.dx),
           static_cast<float>(zOverW.at(px, py)),   static_cast<float>(zOverW.dx)};
       const int n = x1 - x0;
+      if (depthRow) markDepthWritten(x0, y, n);
       ComputeFragments(setup, n, depthRow ? depthRow + x0 : nullptr, view.width, view.height,
                        bilinear_, fragments_, simd_);
       for (int i = 0; i < n; ++i) {

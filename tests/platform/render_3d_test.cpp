@@ -339,6 +339,28 @@ TEST(Triangles, DepthTestKeepsTheNearestWhateverTheOrder) {
   EXPECT_EQ(results[0], results[1]);
 }
 
+TEST(Triangles, ClearedDepthLetsFartherTrianglesDrawAgain) {
+  Renderer r(16, 16);
+  ASSERT_TRUE(r.createDepthBuffer());
+  fillSprite(r, 1, 2, 2, 0xFF0000);
+  fillSprite(r, 2, 2, 2, 0x0000FF);
+  const auto nearSquare = screenFillingSquare(2.0f, true);
+  const auto farSquare = screenFillingSquare(5.0f, true);
+  ASSERT_TRUE(r.begin3D());
+  r.drawTriangles(1, nearSquare.data(), nearSquare.size());
+  // A clear confined to the left half keeps the near depths of the right half.
+  r.setViewport({0, 0, 8, 16});
+  r.clearDepth();
+  r.resetViewport();
+  r.drawTriangles(2, farSquare.data(), farSquare.size());
+  EXPECT_EQ(r.backBuffer().row(8)[2], 0x0000FFu);
+  EXPECT_EQ(r.backBuffer().row(8)[13], 0xFF0000u);
+  r.clearDepth();
+  r.drawTriangles(2, farSquare.data(), farSquare.size());
+  r.end3D();
+  EXPECT_EQ(r.backBuffer().row(8)[13], 0x0000FFu);
+}
+
 TEST(Triangles, WithoutDepthBufferTheLaterTriangleWins) {
   Renderer r(8, 8);
   fillSprite(r, 1, 2, 2, 0xFF0000);
