@@ -6,6 +6,7 @@
 
 #include "platform/font8x16.h"
 #include "platform/render.h"
+#include "platform/render_spans.h"
 
 namespace brontavel {
 namespace {
@@ -18,7 +19,7 @@ void fillRow(Surface& s, int y, int x0, int x1, uint32_t colour) {
   if (y < 0 || y >= s.height) return;
   x0 = std::max(x0, 0);
   x1 = std::min(x1, s.width);
-  if (x0 < x1) std::fill(s.row(y) + x0, s.row(y) + x1, colour);
+  FillSpan(s.row(y) + x0, x1 - x0, colour);
 }
 
 int64_t floorHalf(int64_t value) { return value >= 0 ? value / 2 : -((1 - value) / 2); }

@@ -54,7 +54,7 @@ Renderer::Renderer(int width, int height)
 Renderer::~Renderer() = default;
 
 void Renderer::clear(uint32_t colour) {
-  std::fill(backBuffer_.pixels.begin(), backBuffer_.pixels.end(), colour & 0xFFFFFF);
+  FillSpan(backBuffer_.pixels.data(), static_cast<int>(backBuffer_.pixels.size()), colour & 0xFFFFFF);
 }
 
 Renderer::Sprite* Renderer::findSprite(int number) {

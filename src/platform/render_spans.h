@@ -3,8 +3,10 @@
 // alpha 255, so bilinear filtering of all four channels yields colour and coverage at once.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -139,6 +141,16 @@ void BlendPremultipliedSpan(uint32_t* dst, const uint32_t* src, int count, uint3
                             bool simd);
 // The span blend for a source of one opaque colour.
 void BlendSolidSpan(uint32_t* dst, uint32_t colour, int count, uint32_t opacity, bool simd);
+// Fills count pixels with one colour; black, the usual clear colour, goes through the C
+// library's fill of bytes, which is the fastest on every machine.
+inline void FillSpan(uint32_t* dst, int count, uint32_t colour) {
+  if (count <= 0) return;
+  if (colour == 0)
+    std::memset(dst, 0, static_cast<size_t>(count) * sizeof(uint32_t));
+  else
+    std::fill(dst, dst + count, colour);
+}
+
 // Copies count pixels; the spans do not overlap. Inline: blits call it once per row.
 inline void CopySpan(uint32_t* dst, const uint32_t* src, int count, bool simd) {
   int i = 0;

@@ -148,7 +148,7 @@ void Renderer::clearViewport(uint32_t colour) {
   if (target == nullptr) return;
   const Rect area = viewport();
   for (int y = area.y; y < area.y + area.height; ++y)
-    std::fill(target->row(y) + area.x, target->row(y) + area.x + area.width, colour & 0xFFFFFF);
+    FillSpan(target->row(y) + area.x, area.width, colour & 0xFFFFFF);
   clearDepth();
 }
 
