@@ -154,7 +154,8 @@ class Renderer final : public ObjectSpace {
   void drawLine(int x0, int y0, int x1, int y1, uint32_t colour);
   // A width x height box with its top-left at (x, y): filled, or its one-pixel outline.
   void drawBox(int x, int y, int width, int height, uint32_t colour, bool filled);
-  // Filled disc: the pixels whose centres lie within radius of (centreX, centreY).
+  // Filled disc: the pixels whose centres lie within radius of the point (centreX, centreY),
+  // a pixel corner, so the disc spans 2 x radius pixels each way.
   void drawDisc(int centreX, int centreY, int radius, uint32_t colour);
   // Text in the built-in 8 x 16 font, top-left of the first cell at (x, y). Characters
   // outside 32..126 show as blanks. back = kNoBackColour leaves the cell background.
@@ -185,7 +186,8 @@ class Renderer final : public ObjectSpace {
   void placeSprite3DCorners(int number, const ScreenPoint corners[4]);
   // Draws at (x, y) with opacity 0..255, source alpha over the pass target, bilinear
   // filtered (unless switched off), texels of the sprite's transparent colour left out.
-  // Only inside a 3D pass, clipped to its viewport; false when nothing could be drawn.
+  // Only inside a 3D pass, clipped to its viewport, neither depth tested nor fogged; false
+  // when nothing could be drawn.
   bool showSprite3D(int number, int x, int y, int opacity);
 
   // ---- The 3D pass ----
