@@ -3,6 +3,7 @@
 // cloud and of the other families; and which fonts the load step gives the font tables.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <map>
 #include <set>
@@ -361,6 +362,32 @@ TEST(StarfieldFrames, AnEmptyOrFailedStarfieldDrawsNothing) {
       for (const uint32_t pixel : frame.pixels) drawn += (pixel & 0xFFFFFF) != kClear;
     });
     EXPECT_EQ(drawn, 0) << c.name;
+  }
+}
+
+TEST(StarfieldFrames, SettingsAtTheEdgesOfTheirRangeRunSafely) {
+  constexpr int32_t kMin = INT32_MIN, kMax = INT32_MAX;
+  const float kNan = std::nanf(""), kInf = INFINITY;
+  struct Case {
+    StarfieldSettings settings;
+    size_t stars;  // 2D or 3D, as the mode says
+  };
+  const Case cases[] = {
+      {{kMax, 7, 2, 0.1f, 1, 1, 1, 0}, size_t{kMaxStars}},  // the count is capped
+      {{200, kMin, 2, kNan, 1, 1, 1, 0}, 200},               // flying away at full speed
+      {{200, kMax, 7, kInf, 1, 1, 1, 0}, 200},
+      {{200, kMin, 1, kNan, 0, 0, 0, 0}, 200},               // one layer, no direction
+      {{200, kMax, 1, -kInf, 0, 0, 0, 0}, 200},
+      {{200, 3, kMin, 1e30f, 0, 0, 0, 0}, 200},
+      {{200, 3, kMax, -1e30f, kMin, kMax, -1, 0}, 200},
+  };
+  for (const Case& c : cases) {
+    test::SlotImage image = StarfieldDemo(c.settings, 100);  // borders meet: no area left
+    size_t stars = 0;
+    RunDemo(image, 3, [&](const Surface&, int, Engine& engine) {
+      stars = engine.fx.stars2D.stars.size() + engine.fx.stars3D.stars.size();
+    });
+    EXPECT_EQ(stars, c.stars) << c.settings.layers << " " << c.settings.mode;
   }
 }
 
