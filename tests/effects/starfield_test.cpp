@@ -233,6 +233,41 @@ TEST(StarfieldLoad, PixelStarsShowOnlyTheirLayerGreysInsideTheArea) {
   EXPECT_EQ(outside, 0);
 }
 
+TEST(StarfieldLoad, PicturesTakeTheScreensTransparentColour) {
+  struct Case {
+    int32_t mode;
+    uint8_t red, green, blue;  // the screen's transparent colour; 0 keeps black
+    uint32_t key;
+  };
+  const Case cases[] = {{0, 0, 255, 0, 0x00FF00}, {0, 0, 0, 0, 0}, {3, 255, 0, 255, 0xFF00FF}};
+  for (const Case& c : cases) {
+    test::SlotImage image = StarfieldDemo({50, 3, c.mode, 0, 0, 0, 0, 1});
+    image.setColour(SlotId::SCR, ScreenField::transparentColour, c.red, c.green, c.blue)
+        .setBytes(SlotId::STA, StarField::picture, c.mode >= 2 ? DotPicture() : StripPicture());
+    uint32_t key = 1;
+    RunDemo(image, 1, [&](const Surface&, int, Engine& engine) {
+      const FXLib& fx = engine.fx;
+      const int sprite =
+          c.mode >= 2 ? fx.textures[kStarfieldTexture].sprite : fx.stars2D.pictures[0].sprite;
+      key = engine.renderer->spriteKey(sprite);
+    });
+    EXPECT_EQ(key, c.key) << c.mode;
+  }
+}
+
+// Frame k of the strip shows for the stars of layer k: with green as the transparent colour
+// the layer-1 stars vanish, and the layer-3 stars have no frame in a strip of three.
+TEST(StarfieldLoad, PictureStarsShowTheFrameOfTheirLayer) {
+  test::SlotImage image = StarfieldDemo({400, 3, 0, 0, 0, 0, 0, 1}, 10, kClear);
+  image.setColour(SlotId::SCR, ScreenField::transparentColour, 0, 255, 0)
+      .setBytes(SlotId::STA, StarField::picture, StripPicture());
+  std::set<uint32_t> colours;
+  RunDemo(image, 5, [&](const Surface& frame, int, Engine&) {
+    for (const uint32_t pixel : frame.pixels) colours.insert(pixel & 0xFFFFFF);
+  });
+  EXPECT_EQ(colours, (std::set<uint32_t>{kClear, 0xFF0000, 0x0000FF}));
+}
+
 // ---- Each frame ----
 
 // A star's motion from one frame to the next, for the stars that did not wrap.
