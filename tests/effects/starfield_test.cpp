@@ -3,8 +3,10 @@
 // cloud and of the other families; and which fonts the load step gives the font tables.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -34,7 +36,7 @@ constexpr size_t kStarfieldSwitch = 0, kSineScroller1Switch = 4, kSineScroller2S
 constexpr size_t kEntry3Type = 16 + 16 * 3, kEntry3On = kEntry3Type + 4;
 
 constexpr uint32_t kClear = 0x000040;  // not black, so the black layer-0.5 stars show
-constexpr int kWidth = 640, kHeight = 480;
+constexpr int kWidth = 640;
 
 const StarfieldSettings kShipped{1825, 7, 2, 0.1f, 1, 1, 1, 0};
 
@@ -62,10 +64,11 @@ test::SlotImage StarfieldDemo(const StarfieldSettings& s, int32_t borderPercent 
 
 using FrameCheck = std::function<void(const Surface& frame, int frameNumber, Engine& engine)>;
 
-void RunDemo(test::SlotImage& image, int frames, const FrameCheck& check, uint32_t seed = 1825) {
+// Seeded, so every run places the same stars.
+void RunDemo(test::SlotImage& image, int frames, const FrameCheck& check) {
   test::HeadlessRun run;
   run.frames = frames;
-  run.seed = seed;
+  run.seed = 1825;
   run.onFrame = check;
   EXPECT_EQ(test::RunHeadless(image, run).shownFrames, frames);
 }
@@ -104,12 +107,15 @@ std::vector<uint8_t> StripPicture() {
 TEST(StarfieldSettings, ReadAtStartUpFromTheirPayloadOffsetsWhetherOrNotTheStarfieldIsOn) {
   for (const int32_t enabled : {1, 0}) {
     test::SlotImage image =
-        StarfieldDemo({123, -9, 5, -2.75f, 11, 0, 13, 0}).setInt32(SlotId::DAT, 0, enabled);
+        StarfieldDemo({123, -9, 5, -2.75f, 11, 0, 13, 0}, 0, kClear)
+            .setInt32(SlotId::DAT, kStarfieldSwitch, enabled);
     StarfieldSettings read;
     bool loaded = false;
-    RunDemo(image, 1, [&](const Surface&, int, Engine& engine) {
+    int drawn = 0;  // its schedule entry is on either way
+    RunDemo(image, 1, [&](const Surface& frame, int, Engine& engine) {
       read = engine.starfield.settings;
       loaded = engine.starfield.loaded;
+      for (const uint32_t pixel : frame.pixels) drawn += (pixel & 0xFFFFFF) != kClear;
     });
     EXPECT_EQ(read.starCount, 123);
     EXPECT_EQ(read.layers, -9);
@@ -120,6 +126,7 @@ TEST(StarfieldSettings, ReadAtStartUpFromTheirPayloadOffsetsWhetherOrNotTheStarf
     EXPECT_EQ(read.rotateZ, 13);
     EXPECT_EQ(read.usePicture, 0);
     EXPECT_EQ(loaded, enabled != 0);
+    EXPECT_EQ(drawn > 0, enabled != 0);
   }
 }
 
