@@ -384,6 +384,17 @@ TEST(StarfieldFrames, CloudStarsFlyAtTheViewerByTenDepthUnitsPerLayer) {
   EXPECT_EQ(compared, 900);
 }
 
+TEST(StarfieldFrames, AStarfieldInTwoScheduleEntriesMovesTwiceAFrame) {
+  test::SlotImage image = StarfieldDemo({300, 1, 1, 2.0f, 0, 0, 0, 0});
+  image.setInt32(SlotId::RGI, kEntry3Type + 16, LayerType::Starfield)
+      .setInt32(SlotId::RGI, kEntry3On + 16, 1);
+  float direction = 0;
+  RunDemo(image, 3, [&](const Surface&, int, Engine& engine) {
+    direction = engine.starfield.direction;
+  });
+  EXPECT_EQ(direction, 12.0f);
+}
+
 TEST(StarfieldFrames, AnEmptyOrFailedStarfieldDrawsNothing) {
   struct Case {
     const char* name;
