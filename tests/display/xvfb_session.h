@@ -33,6 +33,8 @@ class XvfbSession {
   XvfbSession& operator=(const XvfbSession&) = delete;
 
   bool available() const { return !displayName_.empty(); }
+  // True when the display is our own Xvfb, not the desktop the tests were started from.
+  bool ownServer() const { return server_ > 0; }
   static constexpr const char* kSkipMessage =
       "no X display: install Xvfb or set DISPLAY to run the window tests";
 

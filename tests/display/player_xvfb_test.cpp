@@ -1,0 +1,501 @@
+// The built player run as a program of its own on a private X server: its window, its sound,
+// the quit click, the setup dialog and the stretched window. SDL's disk audio driver writes
+// what the audio device plays into a file, so the sound is checked where it leaves the
+// player. Screenshots land in <build>/xvfb-shots/ for a look.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "display/fake_input.h"
+#include "display/xvfb_session.h"
+#include "platform/picture.h"
+#include "platform/sdl/x11_session.h"
+
+extern char** environ;
+
+namespace brontavel {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using std::chrono::seconds;
+
+constexpr char kPlayer[] = BRONTAVEL_BINARY_DIR "/src/brontavel";
+constexpr char kShotFolder[] = BRONTAVEL_BINARY_DIR "/xvfb-shots";
+// Bounds for a loaded two-core machine with a sanitizer build, far above what a run takes.
+constexpr seconds kAppearBound{30};
+constexpr seconds kExitBound{30};
+
+// Polls until done() holds or the bound has passed.
+bool pollUntil(const std::function<bool()>& done, seconds bound) {
+  const Clock::time_point end = Clock::now() + bound;
+  while (!done()) {
+    if (Clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+// The player as a child process, with sound going to a file and its output to a log; killed
+// if a test leaves it running.
+class PlayerProcess {
+ public:
+  PlayerProcess(const fs::path& folder, const std::vector<std::string>& parameters)
+      : audioFile_(folder / "audio.raw"), logFile_(folder / "player.log") {
+    const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
+    const std::vector<std::string> settings = {
+        "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=disk",
+        "SDL_DISKAUDIOFILE=" + audioFile_.string(), "GDK_BACKEND=x11",
+        // The player's temporary files stay inside the test's folder.
+        "TMPDIR=" + folder.string(),
+        // In a sanitizer build the GL driver, D-Bus and font libraries under SDL and GTK leave
+        // allocations behind at exit (some in libraries unloaded by then, so no suppression
+        // can name them); the leak check would turn every exit code into a failure. Memory
+        // errors still end the player with one.
+        std::string("ASAN_OPTIONS=") + (sanitizerOptions ? sanitizerOptions : "") +
+            ":detect_leaks=0"};
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) {
+      const std::string text = *entry;
+      const std::string name = text.substr(0, text.find('='));
+      bool replaced = false;
+      for (const std::string& setting : settings) replaced |= setting.starts_with(name + "=");
+      if (!replaced) environment.push_back(text);
+    }
+    environment.insert(environment.end(), settings.begin(), settings.end());
+
+    std::vector<std::string> arguments = {kPlayer};
+    arguments.insert(arguments.end(), parameters.begin(), parameters.end());
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, logFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (posix_spawn(&pid_, kPlayer, &actions, nullptr, pointers(arguments).data(),
+                    pointers(environment).data()) != 0)
+      pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+
+  ~PlayerProcess() {
+    if (running()) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  PlayerProcess(const PlayerProcess&) = delete;
+  PlayerProcess& operator=(const PlayerProcess&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
+  bool running() const { return started() && !status_; }
+
+  bool exited() {
+    int status = 0;
+    if (running() && waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
+    return !running();
+  }
+
+  // The exit code, or -1 when the player did not end by itself within the bound.
+  int waitExit(seconds bound) {
+    if (!pollUntil([this] { return exited(); }, bound) || !WIFEXITED(*status_)) return -1;
+    return WEXITSTATUS(*status_);
+  }
+
+  std::string log() const {
+    std::ifstream file(logFile_);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+  }
+
+  // What the audio device played: interleaved 16-bit samples.
+  std::vector<int16_t> playedSamples() const {
+    std::ifstream file(audioFile_, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(file), {}};
+    std::vector<int16_t> samples(bytes.size() / sizeof(int16_t));
+    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(int16_t));
+    return samples;
+  }
+
+ private:
+  static std::vector<char*> pointers(std::vector<std::string>& texts) {
+    std::vector<char*> list;
+    for (std::string& text : texts) list.push_back(text.data());
+    list.push_back(nullptr);
+    return list;
+  }
+
+  fs::path audioFile_;
+  fs::path logFile_;
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+};
+
+// Samples loud enough that only music makes them, not rounding noise.
+size_t loudSamples(const std::vector<int16_t>& samples) {
+  size_t loud = 0;
+  for (int16_t sample : samples) loud += sample >= 2000 || sample <= -2000;
+  return loud;
+}
+
+// A top-level window as the X server knows it.
+struct TopWindow {
+  Window id = 0;
+  std::string title;
+  int x = 0, y = 0, width = 0, height = 0, borderWidth = 0;
+  bool decorated = true;  // no window-manager hint that asks for no frame
+  bool toolWindow = false;
+  bool skipsTaskbar = false;
+};
+
+// Our own connection to the X server, to find the player's windows and send them events.
+class XServer {
+ public:
+  XServer() {
+    display_ = XOpenDisplay(nullptr);
+    if (!display_) return;
+    // A window closing while we look at it is no failure of ours.
+    previousHandler_ = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    // SDL states "no frame" in this hint only when a window manager has made the atom.
+    motifHints_ = XInternAtom(display_, "_MOTIF_WM_HINTS", False);
+    pid_ = XInternAtom(display_, "_NET_WM_PID", False);
+    name_ = XInternAtom(display_, "_NET_WM_NAME", False);
+    utf8_ = XInternAtom(display_, "UTF8_STRING", False);
+    type_ = XInternAtom(display_, "_NET_WM_WINDOW_TYPE", False);
+    utility_ = XInternAtom(display_, "_NET_WM_WINDOW_TYPE_UTILITY", False);
+    state_ = XInternAtom(display_, "_NET_WM_STATE", False);
+    skipTaskbar_ = XInternAtom(display_, "_NET_WM_STATE_SKIP_TASKBAR", False);
+    protocols_ = XInternAtom(display_, "WM_PROTOCOLS", False);
+    deleteWindow_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
+    XSync(display_, False);
+  }
+  ~XServer() {
+    if (!display_) return;
+    XCloseDisplay(display_);
+    XSetErrorHandler(previousHandler_);
+  }
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+
+  bool connected() const { return display_ != nullptr; }
+  int screenWidth() const { return DisplayWidth(display_, DefaultScreen(display_)); }
+  int screenHeight() const { return DisplayHeight(display_, DefaultScreen(display_)); }
+
+  // The mapped top-level windows of a process that have a title.
+  std::vector<TopWindow> titledWindowsOf(pid_t process) {
+    std::vector<TopWindow> found;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count))
+      return found;
+    for (unsigned i = 0; i < count; ++i) {
+      XWindowAttributes attributes;
+      if (!XGetWindowAttributes(display_, children[i], &attributes) ||
+          attributes.map_state != IsViewable)
+        continue;
+      const std::vector<long> owner = property(children[i], pid_, 1);
+      if (owner.empty() || owner[0] != process) continue;
+      const std::string title = text(children[i], name_);
+      if (title.empty()) continue;
+      TopWindow window{children[i], title, attributes.x, attributes.y, attributes.width,
+                       attributes.height, attributes.border_width};
+      const std::vector<long> hints = property(children[i], motifHints_, 5);
+      // Flag 2: the decorations field counts; 0 there means no frame at all.
+      window.decorated = !(hints.size() >= 3 && (hints[0] & 2) && hints[2] == 0);
+      for (long atom : property(children[i], type_, 16))
+        window.toolWindow |= static_cast<Atom>(atom) == utility_;
+      for (long atom : property(children[i], state_, 16))
+        window.skipsTaskbar |= static_cast<Atom>(atom) == skipTaskbar_;
+      found.push_back(window);
+    }
+    if (children) XFree(children);
+    return found;
+  }
+
+  // What a window manager sends when the close box is pressed.
+  void pressCloseBox(Window window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = protocols_;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(deleteWindow_);
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display_, window, False, NoEventMask, &event);
+    XSync(display_, False);
+  }
+
+ private:
+  // Up to count 32-bit items of a property (Xlib hands them out as longs).
+  std::vector<long> property(Window window, Atom name, long count) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, left = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> values;
+    if (XGetWindowProperty(display_, window, name, 0, count, False, AnyPropertyType, &type,
+                           &format, &items, &left, &data) == Success &&
+        data && format == 32) {
+      const long* longs = reinterpret_cast<const long*>(data);
+      values.assign(longs, longs + items);
+    }
+    if (data) XFree(data);
+    return values;
+  }
+
+  // A text property in UTF-8 (the old title property may be in the locale's encoding).
+  std::string text(Window window, Atom name) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, left = 0;
+    unsigned char* data = nullptr;
+    std::string value;
+    if (XGetWindowProperty(display_, window, name, 0, 256, False, utf8_, &type, &format, &items,
+                           &left, &data) == Success &&
+        data && format == 8)
+      value.assign(reinterpret_cast<const char*>(data), items);
+    if (data) XFree(data);
+    return value;
+  }
+
+  Display* display_ = nullptr;
+  XErrorHandler previousHandler_ = nullptr;
+  Atom motifHints_ = 0, pid_ = 0, name_ = 0, utf8_ = 0;
+  Atom type_ = 0, utility_ = 0, state_ = 0, skipTaskbar_ = 0, protocols_ = 0, deleteWindow_ = 0;
+};
+
+Surface grab(const TopWindow& window) {
+  Surface shown;
+  GrabDesktopArea(window.x, window.y, window.width, window.height, shown);
+  return shown;
+}
+
+bool anyLit(const Surface& shown, int left, int top, int right, int bottom) {
+  for (int y = top; y < bottom && y < shown.height; ++y)
+    for (int x = left; x < right && x < shown.width; ++x)
+      if (shown.row(y)[x] != 0) return true;
+  return false;
+}
+
+// Dark text on a light control: a drawn control, not the black of a window not yet painted.
+bool darkOnLight(const Surface& shown, int left, int top, int right, int bottom) {
+  bool dark = false, light = false;
+  for (int y = top; y < bottom && y < shown.height; ++y)
+    for (int x = left; x < right && x < shown.width; ++x) {
+      const uint32_t pixel = shown.row(y)[x];
+      const uint32_t darkest = std::min({pixel >> 16 & 255, pixel >> 8 & 255, pixel & 255});
+      const uint32_t brightest = std::max({pixel >> 16 & 255, pixel >> 8 & 255, pixel & 255});
+      dark |= brightest < 96;
+      light |= darkest > 192;
+    }
+  return dark && light;
+}
+
+class PlayerUnderXvfb : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { session_ = new test::XvfbSession(); }
+  static void TearDownTestSuite() {
+    delete session_;
+    session_ = nullptr;
+  }
+
+  void SetUp() override {
+    // On a desktop the clicks would land on the user's screen and a window manager would
+    // move and frame the windows.
+    if (!session_->ownServer())
+      GTEST_SKIP() << "Xvfb is not installed: the player is only run on a private X server";
+    if (!mouse_.available()) GTEST_SKIP() << test::FakeMouse::kSkipMessage;
+    ASSERT_EQ(access(kPlayer, X_OK), 0) << kPlayer << " is missing: build the brontavel target";
+    ASSERT_TRUE(server_.connected());
+    std::string pattern = (fs::temp_directory_path() / "brontavel-xvfb-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    fs::create_directories(kShotFolder);
+  }
+  void TearDown() override {
+    if (!folder_.empty()) fs::remove_all(folder_);
+  }
+
+  // The first titled window of the player that fits, once it is there.
+  std::optional<TopWindow> waitForWindow(
+      PlayerProcess& player,
+      const std::function<bool(const TopWindow&)>& fits = [](const TopWindow&) { return true; }) {
+    std::optional<TopWindow> found;
+    pollUntil(
+        [&] {
+          for (const TopWindow& window : server_.titledWindowsOf(player.pid()))
+            if (!found && fits(window)) found = window;
+          return found || player.exited();
+        },
+        kAppearBound);
+    return found;
+  }
+
+  void expectCentred(const TopWindow& window) {
+    EXPECT_EQ(window.x, (server_.screenWidth() - window.width) / 2) << window.title;
+    EXPECT_EQ(window.y, (server_.screenHeight() - window.height) / 2) << window.title;
+  }
+
+  // A few seconds into the demo, for a picture with more than the first fade on it.
+  static void saveShot(const TopWindow& window, Clock::time_point appeared, const char* name) {
+    std::this_thread::sleep_until(appeared + seconds(3));
+    EXPECT_TRUE(WritePngFile(std::string(kShotFolder) + "/" + name, grab(window))) << name;
+  }
+
+  // The quit key of the demo is the left mouse button; the demo fades out and ends.
+  void quitByClick(PlayerProcess& player, const TopWindow& window) {
+    mouse_.clickAt(window.x + window.width / 2, window.y + window.height / 2);
+    EXPECT_EQ(player.waitExit(kExitBound), 0) << player.log();
+  }
+
+  static test::XvfbSession* session_;
+  XServer server_;
+  test::FakeMouse mouse_;
+  fs::path folder_;
+};
+
+test::XvfbSession* PlayerUnderXvfb::session_ = nullptr;
+
+TEST_F(PlayerUnderXvfb, DefaultDemoPlaysInACentredBorderlessWindowWithSoundUntilClicked) {
+  PlayerProcess player(folder_, {});
+  ASSERT_TRUE(player.started());
+  const std::optional<TopWindow> window = waitForWindow(player);
+  ASSERT_TRUE(window) << "no window within the bound\n" << player.log();
+  const Clock::time_point appeared = Clock::now();
+  EXPECT_EQ(window->width, 640);
+  EXPECT_EQ(window->height, 480);
+  expectCentred(*window);
+  EXPECT_EQ(window->borderWidth, 0);
+  EXPECT_FALSE(window->decorated);
+
+  // The demo plays: its pixels show up, and change from one look to the next.
+  Surface earlier = grab(*window);
+  const bool playing = pollUntil(
+      [&] {
+        Surface now = grab(*window);
+        const bool changed = anyLit(now, 0, 0, now.width, now.height) &&
+                             now.pixels != earlier.pixels;
+        earlier = std::move(now);
+        return changed;
+      },
+      kAppearBound);
+  EXPECT_TRUE(playing) << "the window stays black or still";
+  saveShot(*window, appeared, "player.png");
+
+  quitByClick(player, *window);
+  const std::vector<int16_t> played = player.playedSamples();
+  // A tenth of a second's worth of loud samples: the music reached the audio device.
+  EXPECT_GT(loudSamples(played), 44100u / 10 * 2) << played.size() << " samples played";
+}
+
+TEST_F(PlayerUnderXvfb, SetupDialogLeftByStartCancelOrCloseBox) {
+  enum class Leave { Start, Cancel, CloseBox };
+  struct Case {
+    const char* name;
+    Leave leave;
+    bool demoStarts;
+  };
+  const Case cases[] = {
+      {"Start: the demo window opens", Leave::Start, true},
+      {"Cancel: the demo still starts", Leave::Cancel, true},
+      {"close box: the program ends before the music starts", Leave::CloseBox, false},
+  };
+  bool shotTaken = false;
+  for (const Case& c : cases) {
+    PlayerProcess player(folder_, {"-@"});
+    ASSERT_TRUE(player.started());
+    const std::optional<TopWindow> dialog = waitForWindow(player);
+    ASSERT_TRUE(dialog) << c.name << ": no dialog\n" << player.log();
+    EXPECT_EQ(dialog->width, 300) << c.name;
+    EXPECT_EQ(dialog->height, 119) << c.name;
+    expectCentred(*dialog);
+    EXPECT_TRUE(dialog->toolWindow) << c.name;
+    EXPECT_TRUE(dialog->skipsTaskbar) << c.name;
+    EXPECT_FALSE(dialog->title.empty()) << c.name;
+
+    // The controls get their first state just after the window shows: wait for the text of
+    // the selected resolution, or a click could come before it; then for the check boxes to
+    // finish their change, so that the picture shows the settled dialog.
+    Surface shown;
+    int stillLooks = 0;
+    const bool ready = pollUntil(
+        [&] {
+          Surface now = grab(*dialog);
+          stillLooks = now.pixels == shown.pixels ? stillLooks + 1 : 0;
+          shown = std::move(now);
+          return darkOnLight(shown, 125, 33, 240, 53) && stillLooks >= 5;
+        },
+        kAppearBound);
+    ASSERT_TRUE(ready) << c.name << ": no resolution shown, or the dialog never settles";
+    if (!shotTaken)
+      shotTaken = WritePngFile(std::string(kShotFolder) + "/setup-dialog.png", shown);
+
+    // Button centres in client pixels: Cancel at 120, 75 and Start at 208, 75, 70 x 22 each.
+    if (c.leave == Leave::Start) mouse_.clickAt(dialog->x + 243, dialog->y + 86);
+    if (c.leave == Leave::Cancel) mouse_.clickAt(dialog->x + 155, dialog->y + 86);
+    if (c.leave == Leave::CloseBox) server_.pressCloseBox(dialog->id);
+
+    if (c.demoStarts) {
+      const std::optional<TopWindow> window = waitForWindow(player, [](const TopWindow& shown) {
+        return shown.width == 640 && shown.height == 480;
+      });
+      ASSERT_TRUE(window) << c.name << ": no demo window\n" << player.log();
+      EXPECT_EQ(window->title, dialog->title) << c.name;
+      expectCentred(*window);
+      quitByClick(player, *window);
+    } else {
+      EXPECT_EQ(player.waitExit(kExitBound), 0) << c.name << "\n" << player.log();
+      EXPECT_EQ(loudSamples(player.playedSamples()), 0u) << c.name;
+    }
+  }
+  EXPECT_TRUE(shotTaken);
+}
+
+TEST_F(PlayerUnderXvfb, LargerWindowShowsTheSurfaceStretchedToFillIt) {
+  PlayerProcess player(folder_, {"-W", "800", "-H", "600"});
+  ASSERT_TRUE(player.started());
+  const std::optional<TopWindow> window = waitForWindow(player);
+  ASSERT_TRUE(window) << "no window within the bound\n" << player.log();
+  const Clock::time_point appeared = Clock::now();
+  EXPECT_EQ(window->width, 800);
+  EXPECT_EQ(window->height, 600);
+  expectCentred(*window);
+
+  // A 640 x 480 picture left unstretched, at the corner or centred, leaves the last 40
+  // columns and rows black; stretched, the demo's stars pass through them.
+  bool rightLit = false, bottomLit = false;
+  const bool filled = pollUntil(
+      [&] {
+        const Surface shown = grab(*window);
+        rightLit |= anyLit(shown, 760, 0, 800, 600);
+        bottomLit |= anyLit(shown, 0, 560, 800, 600);
+        return rightLit && bottomLit;
+      },
+      kAppearBound);
+  EXPECT_TRUE(filled) << "right edge lit: " << rightLit << ", bottom edge lit: " << bottomLit;
+  saveShot(*window, appeared, "window-800x600.png");
+  quitByClick(player, *window);
+}
+
+}  // namespace
+}  // namespace brontavel
