@@ -114,7 +114,7 @@ class PlayerProcess {
     return !running();
   }
 
-  // The exit code, or -1 when the player did not end by itself within the bound.
+  // The exit code, or -1 when the player did not exit by itself within the bound.
   int waitExit(seconds bound) {
     if (!pollUntil([this] { return exited(); }, bound) || !WIFEXITED(*status_)) return -1;
     return WEXITSTATUS(*status_);
