@@ -354,6 +354,96 @@ void blendFilteredRowsSse2(uint32_t* dst, const uint16_t* top, const uint16_t* b
 }
 #endif
 
+#if BRONTAVEL_HAVE_SSE2
+// The two texels of a row pair that a bilinear tap reads, in the low half.
+inline __m128i texelPair(const uint32_t* row, int x0, int x1) {
+  if (x1 == x0 + 1) return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + x0));
+  return _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(row[x0])),
+                            _mm_cvtsi32_si128(static_cast<int>(row[x1])));
+}
+
+// The bilinear weights of four positions, one pixel a lane: (128 - f) in the low half and
+// f in the high half, the layout _mm_madd_epi16 pairs with two interleaved taps.
+inline __m128i tapWeights(__m128i positions) {
+  const __m128i f = _mm_and_si128(_mm_srli_epi32(positions, 9), _mm_set1_epi32(127));
+  return _mm_or_si128(_mm_slli_epi32(f, 16), _mm_sub_epi32(_mm_set1_epi32(128), f));
+}
+
+// BilinearMix of one pixel: rows holds its row-0 texels interleaved byte by byte with its
+// row-1 texels; the result is four 32-bit channels.
+inline __m128i mixInterleaved(__m128i rows, __m128i weightY, __m128i weightX) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i column0 = _mm_madd_epi16(_mm_unpacklo_epi8(rows, zero), weightY);
+  const __m128i column1 = _mm_madd_epi16(_mm_unpackhi_epi8(rows, zero), weightY);
+  // Columns stay below 2^15, so each pair fits one 32-bit lane for the second step.
+  const __m128i pairs = _mm_or_si128(column0, _mm_slli_epi32(column1, 16));
+  return _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(pairs, weightX), _mm_set1_epi32(8192)), 14);
+}
+
+void shadeBilinearSse2(const TextureView& t, const FragmentRow& row, int count, uint32_t* dst,
+                       float* depthRow, int& done) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i key = _mm_set1_epi32(static_cast<int>(t.key));
+  const __m128i rgbMask = _mm_set1_epi32(0xFFFFFF);
+  const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i opacity16 = _mm_set1_epi16(255);
+  auto premultiply = [&](__m128i texels) {
+    const __m128i keyed = _mm_cmpeq_epi32(_mm_and_si128(texels, rgbMask), key);
+    return _mm_andnot_si128(keyed, _mm_or_si128(texels, alphaMask));
+  };
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    int32_t passed;
+    std::memcpy(&passed, row.passed.data() + i, sizeof passed);
+    if (passed == 0) continue;
+    __m128i top[4], bottom[4];
+    for (int k = 0; k < 4; ++k) {
+      const int xi = row.u[i + k] >> 16, yi = row.v[i + k] >> 16;
+      const int x0 = xi < 0 ? t.width - 1 : xi, y0 = yi < 0 ? t.height - 1 : yi;
+      const int x1 = xi + 1 >= t.width ? 0 : xi + 1, y1 = yi + 1 >= t.height ? 0 : yi + 1;
+      top[k] = texelPair(t.pixels + static_cast<size_t>(y0) * t.width, x0, x1);
+      bottom[k] = texelPair(t.pixels + static_cast<size_t>(y1) * t.width, x0, x1);
+    }
+    const __m128i top01 = premultiply(_mm_unpacklo_epi64(top[0], top[1]));
+    const __m128i top23 = premultiply(_mm_unpacklo_epi64(top[2], top[3]));
+    const __m128i bottom01 = premultiply(_mm_unpacklo_epi64(bottom[0], bottom[1]));
+    const __m128i bottom23 = premultiply(_mm_unpacklo_epi64(bottom[2], bottom[3]));
+    const __m128i weightX = tapWeights(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row.u.data() + i)));
+    const __m128i weightY = tapWeights(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row.v.data() + i)));
+    const __m128i mixed0 = mixInterleaved(_mm_unpacklo_epi8(top01, bottom01),
+                                          _mm_shuffle_epi32(weightY, 0x00), _mm_shuffle_epi32(weightX, 0x00));
+    const __m128i mixed1 = mixInterleaved(_mm_unpackhi_epi8(top01, bottom01),
+                                          _mm_shuffle_epi32(weightY, 0x55), _mm_shuffle_epi32(weightX, 0x55));
+    const __m128i mixed2 = mixInterleaved(_mm_unpacklo_epi8(top23, bottom23),
+                                          _mm_shuffle_epi32(weightY, 0xAA), _mm_shuffle_epi32(weightX, 0xAA));
+    const __m128i mixed3 = mixInterleaved(_mm_unpackhi_epi8(top23, bottom23),
+                                          _mm_shuffle_epi32(weightY, 0xFF), _mm_shuffle_epi32(weightX, 0xFF));
+    const __m128i low = _mm_packs_epi32(mixed0, mixed1), high = _mm_packs_epi32(mixed2, mixed3);
+    // Fragments that failed the depth test or whose texel is all key keep the target.
+    const __m128i texels = _mm_packus_epi16(low, high);
+    const __m128i failed = _mm_cmpeq_epi32(
+        _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(passed), zero), zero), zero);
+    const __m128i kept = _mm_or_si128(failed, _mm_cmpeq_epi32(_mm_and_si128(texels, alphaMask), zero));
+    if (_mm_movemask_epi8(kept) == 0xFFFF) continue;
+    __m128i* out = reinterpret_cast<__m128i*>(dst + i);
+    const __m128i d = _mm_loadu_si128(out);
+    const __m128i blended = _mm_and_si128(
+        _mm_packus_epi16(blendHalf(low, _mm_unpacklo_epi8(d, zero), opacity16),
+                         blendHalf(high, _mm_unpackhi_epi8(d, zero), opacity16)),
+        rgbMask);
+    _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(kept, d), _mm_andnot_si128(kept, blended)));
+    if (depthRow) {
+      const __m128 keptDepth = _mm_castsi128_ps(kept);
+      const __m128 oldDepth = _mm_loadu_ps(depthRow + i);
+      const __m128 newDepth = _mm_loadu_ps(row.depth.data() + i);
+      _mm_storeu_ps(depthRow + i, _mm_or_ps(_mm_and_ps(keptDepth, oldDepth),
+                                            _mm_andnot_ps(keptDepth, newDepth)));
+    }
+  }
+  done = i;
+}
+#endif
+
 }  // namespace
 
 void ComputeColumnTaps(int textureWidth, int64_t u, int64_t du, int count, ColumnTap* out) {
@@ -493,6 +583,23 @@ void BlendSolidSpan(uint32_t* dst, uint32_t colour, int count, uint32_t opacity,
 #endif
   const uint32_t source = colour | 0xFF000000u;
   for (; i < count; ++i) dst[i] = BlendPremultipliedPixel(dst[i], source, opacity);
+}
+
+
+void ShadeBilinearFragments(const TextureView& texture, const FragmentRow& row, int count,
+                            uint32_t* dst, float* depthRow, bool simd) {
+  int i = 0;
+#if BRONTAVEL_HAVE_SSE2
+  if (simd) shadeBilinearSse2(texture, row, count, dst, depthRow, i);
+#endif
+  for (; i < count; ++i) {
+    if (!row.passed[i]) continue;
+    const uint32_t texel = SampleWrapped(texture, row.u[i], row.v[i], true, simd);
+    if ((texel >> 24) == 0) continue;
+    // An opaque texel at full opacity replaces the pixel: the blend's own result.
+    dst[i] = (texel >> 24) == 255 ? texel & 0xFFFFFF : BlendPremultipliedPixel(dst[i], texel, 255);
+    if (depthRow) depthRow[i] = row.depth[i];
+  }
 }
 
 }  // namespace brontavel

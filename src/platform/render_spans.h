@@ -101,6 +101,30 @@ struct TextureView {
   uint32_t key = 0;
 };
 
+// The texel of a triangle fragment's wrapped 16.16 position (see FragmentRow), premultiplied.
+inline uint32_t SampleWrapped(const TextureView& t, int32_t u, int32_t v, bool bilinear, bool simd) {
+  if (!bilinear) {
+    const int x = std::min(u >> 16, t.width - 1), y = std::min(v >> 16, t.height - 1);
+    return PremultipliedTexel(t.pixels[static_cast<size_t>(y) * t.width + x], t.key);
+  }
+  // Positions run from half a texel before the first texel, which wraps to the last one.
+  const int xi = u >> 16, yi = v >> 16;
+  const int x0 = xi < 0 ? t.width - 1 : xi, y0 = yi < 0 ? t.height - 1 : yi;
+  const int x1 = xi + 1 >= t.width ? 0 : xi + 1, y1 = yi + 1 >= t.height ? 0 : yi + 1;
+  const uint32_t* row0 = t.pixels + static_cast<size_t>(y0) * t.width;
+  const uint32_t* row1 = t.pixels + static_cast<size_t>(y1) * t.width;
+  const uint32_t fx = static_cast<uint32_t>(u >> 9) & 127, fy = static_cast<uint32_t>(v >> 9) & 127;
+#if BRONTAVEL_HAVE_SSE2
+  // Neighbouring texels of a row load in one piece unless the pair wraps.
+  if (simd && x1 == x0 + 1)
+    return MixRawTexelsSse2(
+        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0 + x0)),
+                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row1 + x0))),
+        fx, fy, _mm_set1_epi32(static_cast<int>(t.key)));
+#endif
+  return MixRawTexels(row0[x0], row0[x1], row1[x0], row1[x1], fx, fy, t.key, simd);
+}
+
 // Samples count pixels along a span with clamped addressing. (u, v) are texel-space
 // positions in 16.16 fixed point, already shifted by half a texel for bilinear filtering,
 // stepping by (du, dv) per pixel; out gets premultiplied texels.
@@ -229,5 +253,11 @@ struct FragmentRow {
 void ComputeFragments(const FragmentSetup& setup, int count, const float* depthRow,
                       int textureWidth, int textureHeight, bool bilinear, FragmentRow& row,
                       bool simd);
+
+// Draws the first count fragments of row over dst at full opacity with bilinear texels and
+// no fog: each fragment that passed and whose texel is not all key is blended and writes its
+// depth to depthRow (null without a depth test).
+void ShadeBilinearFragments(const TextureView& texture, const FragmentRow& row, int count,
+                            uint32_t* dst, float* depthRow, bool simd);
 
 }  // namespace brontavel

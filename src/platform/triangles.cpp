@@ -62,30 +62,6 @@ Gradient gradientOf(const ScreenVertex& p0, const ScreenVertex& p1, const Screen
   return g;
 }
 
-// The texel of a fragment's wrapped 16.16 position, premultiplied.
-inline uint32_t sampleWrapped(const TextureView& t, int32_t u, int32_t v, bool bilinear, bool simd) {
-  if (!bilinear) {
-    const int x = std::min(u >> 16, t.width - 1), y = std::min(v >> 16, t.height - 1);
-    return PremultipliedTexel(t.pixels[static_cast<size_t>(y) * t.width + x], t.key);
-  }
-  // Positions run from half a texel before the first texel, which wraps to the last one.
-  const int xi = u >> 16, yi = v >> 16;
-  const int x0 = xi < 0 ? t.width - 1 : xi, y0 = yi < 0 ? t.height - 1 : yi;
-  const int x1 = xi + 1 >= t.width ? 0 : xi + 1, y1 = yi + 1 >= t.height ? 0 : yi + 1;
-  const uint32_t* row0 = t.pixels + static_cast<size_t>(y0) * t.width;
-  const uint32_t* row1 = t.pixels + static_cast<size_t>(y1) * t.width;
-  const uint32_t fx = static_cast<uint32_t>(u >> 9) & 127, fy = static_cast<uint32_t>(v >> 9) & 127;
-#if BRONTAVEL_HAVE_SSE2
-  // Neighbouring texels of a row load in one piece unless the pair wraps.
-  if (simd && x1 == x0 + 1)
-    return MixRawTexelsSse2(
-        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0 + x0)),
-                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row1 + x0))),
-        fx, fy, _mm_set1_epi32(static_cast<int>(t.key)));
-#endif
-  return MixRawTexels(row0[x0], row0[x1], row1[x0], row1[x1], fx, fy, t.key, simd);
-}
-
 }  // namespace
 
 uint32_t FogFactor(float viewZ, float start, float end) {
@@ -288,10 +264,14 @@ void Renderer::drawTriangles(int textureSprite, const TexturedVertex* vertices,
       if (depthRow) markDepthWritten(x0, y, n);
       ComputeFragments(setup, n, depthRow ? depthRow + x0 : nullptr, view.width, view.height,
                        bilinear_, fragments_, simd_);
+      if (bilinear_ && !fog_) {
+        ShadeBilinearFragments(view, fragments_, n, out + x0, depthRow ? depthRow + x0 : nullptr, simd_);
+        return;
+      }
       for (int i = 0; i < n; ++i) {
         if (!fragments_.passed[i]) continue;
         const int x = x0 + i;
-        uint32_t texel = sampleWrapped(view, fragments_.u[i], fragments_.v[i], bilinear_, simd_);
+        uint32_t texel = SampleWrapped(view, fragments_.u[i], fragments_.v[i], bilinear_, simd_);
         if ((texel >> 24) == 0) continue;
         if (fog_) {
           const uint32_t f = FogFactor(fragments_.viewZ[i], fogStart_, fogEnd_);

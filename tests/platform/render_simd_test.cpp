@@ -154,6 +154,42 @@ TEST(Simd, TriangleFragmentsMatchScalar) {
       }
 }
 
+TEST(Simd, BilinearFragmentShadingMatchesScalar) {
+  // A 13 x 7 texture, so taps wrap on both axes, once with one texel in four keyed and once
+  // all key but its last column, where whole groups of fragments draw nothing.
+  Sequence sequence;
+  std::vector<uint32_t> sparse(13 * 7, 0x00FF00);
+  for (int y = 0; y < 7; ++y) sparse[y * 13 + 12] = 0x123456;
+  const std::vector<uint32_t> textures[] = {randomPixels(sequence, 13 * 7, 0x00FF00), sparse};
+  const int n = 641;
+  FragmentRow row;
+  row.resize(n);
+  for (int i = 0; i < n; ++i) {
+    // Wrapped positions from half a texel before the texture to half a texel before its end,
+    // the edges included, and runs of fragments that all failed the depth test.
+    row.u[i] = i % 11 == 0 ? -32768 : i % 13 == 0 ? (13 << 16) - 32769
+                                                  : static_cast<int32_t>(sequence.next() % (13 << 16)) - 32768;
+    row.v[i] = i % 7 == 0 ? -32768 : static_cast<int32_t>(sequence.next() % (7 << 16)) - 32768;
+    row.passed[i] = (i / 8) % 5 != 0 && sequence.next() % 6 != 0;
+    row.depth[i] = static_cast<float>(i) / n;
+  }
+  for (const std::vector<uint32_t>& pixels : textures)
+    for (int count : kCounts)
+      for (const bool withDepth : {false, true}) {
+        const TextureView texture{pixels.data(), 13, 7, 0x00FF00};
+        const std::vector<uint32_t> target = randomPixels(sequence, n, 0);
+        std::vector<uint32_t> scalar = target, simd = target;
+        std::vector<float> scalarDepth(n, 2.0f), simdDepth(n, 2.0f);
+        ShadeBilinearFragments(texture, row, count, scalar.data(), withDepth ? scalarDepth.data() : nullptr, false);
+        ShadeBilinearFragments(texture, row, count, simd.data(), withDepth ? simdDepth.data() : nullptr, true);
+        EXPECT_EQ(scalar, simd) << "count " << count;
+        EXPECT_EQ(scalarDepth, simdDepth) << "count " << count;
+        if (count == n) {
+          EXPECT_NE(scalar, target) << "the span drew nothing";
+        }
+      }
+}
+
 // A whole scene: keyed blits, turned, zoomed, translucent 3D sprites and textured triangles
 // over a pattern.
 Surface renderScene(bool simd) {
