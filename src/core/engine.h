@@ -24,7 +24,7 @@
 #include "fxlib/fxlib.h"
 #include "loop/schedule.h"
 #include "music/playback.h"
-#include "music/spectrum.h"
+#include "music/analyser.h"
 #include "platform/platform.h"
 #include "platform/render.h"
 

@@ -5,7 +5,7 @@
 #include "core/run.h"
 #include "effects/text/sine_scrollers.h"
 #include "music/playback.h"
-#include "music/spectrum.h"
+#include "music/analyser.h"
 
 namespace brontavel {
 namespace {

@@ -11,7 +11,7 @@
 #include "loop/layers.h"
 #include "loop/schedule.h"
 #include "fxlib/slot_picture.h"
-#include "music/spectrum.h"
+#include "music/analyser.h"
 
 namespace brontavel {
 namespace {

@@ -3,7 +3,7 @@
 #include "core/engine.h"
 #include "effects/text/sine_scrollers.h"
 #include "effects/text/zoom_text.h"
-#include "music/spectrum.h"
+#include "music/analyser.h"
 
 namespace brontavel {
 

@@ -3,7 +3,7 @@
 #include "core/engine.h"
 #include "loop/layers.h"
 #include "music/playback.h"
-#include "music/spectrum.h"
+#include "music/analyser.h"
 
 namespace brontavel {
 namespace {

@@ -17,7 +17,7 @@
 #include "core/fields.h"
 #include "core/paths.h"
 #include "music/playback.h"
-#include "music/spectrum.h"
+#include "music/analyser.h"
 #include "platform/headless/headless_backend.h"
 #include "support/headless_run.h"
 

@@ -19,7 +19,7 @@
 #include "core/run.h"
 #include "loop/layers.h"
 #include "loop/schedule.h"
-#include "music/spectrum.h"
+#include "music/analyser.h"
 #include "platform/headless/scripted_setup_dialog.h"
 #include "support/headless_run.h"
 

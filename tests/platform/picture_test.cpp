@@ -41,41 +41,41 @@ struct BmpFile {
   Bytes pixelData = {};  // rows as stored, padding included
 };
 
-Bytes buildBmp(const BmpFile& spec) {
-  const bool core = spec.headerSize == 12;
-  const size_t masksAfterHeader = spec.headerSize == 40 ? spec.masks.size() * 4 : 0;
-  const size_t paletteStart = 14 + spec.headerSize + masksAfterHeader;
+Bytes buildBmp(const BmpFile& layout) {
+  const bool core = layout.headerSize == 12;
+  const size_t masksAfterHeader = layout.headerSize == 40 ? layout.masks.size() * 4 : 0;
+  const size_t paletteStart = 14 + layout.headerSize + masksAfterHeader;
   const size_t entrySize = core ? 3 : 4;
-  const size_t dataOffset = paletteStart + spec.palette.size() * entrySize;
+  const size_t dataOffset = paletteStart + layout.palette.size() * entrySize;
   Bytes file(dataOffset, 0);
   file[0] = 'B';
   file[1] = 'M';
-  writeInt32(file.data() + 2, static_cast<int32_t>(dataOffset + spec.pixelData.size()));
+  writeInt32(file.data() + 2, static_cast<int32_t>(dataOffset + layout.pixelData.size()));
   writeInt32(file.data() + 10, static_cast<int32_t>(dataOffset));
-  writeInt32(file.data() + 14, static_cast<int32_t>(spec.headerSize));
+  writeInt32(file.data() + 14, static_cast<int32_t>(layout.headerSize));
   if (core) {
-    put16(file, 18, spec.width);
-    put16(file, 20, spec.height);
+    put16(file, 18, layout.width);
+    put16(file, 20, layout.height);
     put16(file, 22, 1);
-    put16(file, 24, spec.bitsPerPixel);
+    put16(file, 24, layout.bitsPerPixel);
   } else {
-    writeInt32(file.data() + 18, spec.width);
-    writeInt32(file.data() + 22, spec.height);
+    writeInt32(file.data() + 18, layout.width);
+    writeInt32(file.data() + 22, layout.height);
     put16(file, 26, 1);
-    put16(file, 28, spec.bitsPerPixel);
-    writeInt32(file.data() + 30, static_cast<int32_t>(spec.compression));
-    writeInt32(file.data() + 46, static_cast<int32_t>(spec.palette.size()));
-    for (size_t i = 0; i < spec.masks.size(); ++i) {
-      writeInt32(file.data() + 54 + i * 4, static_cast<int32_t>(spec.masks[i]));
+    put16(file, 28, layout.bitsPerPixel);
+    writeInt32(file.data() + 30, static_cast<int32_t>(layout.compression));
+    writeInt32(file.data() + 46, static_cast<int32_t>(layout.palette.size()));
+    for (size_t i = 0; i < layout.masks.size(); ++i) {
+      writeInt32(file.data() + 54 + i * 4, static_cast<int32_t>(layout.masks[i]));
     }
   }
-  for (size_t i = 0; i < spec.palette.size(); ++i) {
+  for (size_t i = 0; i < layout.palette.size(); ++i) {
     uint8_t* entry = file.data() + paletteStart + i * entrySize;
-    entry[0] = static_cast<uint8_t>(spec.palette[i]);
-    entry[1] = static_cast<uint8_t>(spec.palette[i] >> 8);
-    entry[2] = static_cast<uint8_t>(spec.palette[i] >> 16);
+    entry[0] = static_cast<uint8_t>(layout.palette[i]);
+    entry[1] = static_cast<uint8_t>(layout.palette[i] >> 8);
+    entry[2] = static_cast<uint8_t>(layout.palette[i] >> 16);
   }
-  file.insert(file.end(), spec.pixelData.begin(), spec.pixelData.end());
+  file.insert(file.end(), layout.pixelData.begin(), layout.pixelData.end());
   return file;
 }
 
@@ -203,7 +203,7 @@ void appendToBytes(png_structp png, png_bytep data, size_t length) {
   bytes->insert(bytes->end(), data, data + length);
 }
 
-Bytes buildPng(const PngFile& spec) {
+Bytes buildPng(const PngFile& layout) {
   Bytes file;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -213,31 +213,31 @@ Bytes buildPng(const PngFile& spec) {
     return {};
   }
   png_set_write_fn(png, &file, appendToBytes, nullptr);
-  png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colourType,
-               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+  png_set_IHDR(png, info, layout.width, layout.height, layout.bitDepth, layout.colourType,
+               layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   std::vector<png_color> palette;
-  for (uint32_t c : spec.palette) {
+  for (uint32_t c : layout.palette) {
     palette.push_back({static_cast<png_byte>(c >> 16), static_cast<png_byte>(c >> 8), static_cast<png_byte>(c)});
   }
   if (!palette.empty()) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
-  if (!spec.transparency.empty()) {
-    Bytes alpha = spec.transparency;
+  if (!layout.transparency.empty()) {
+    Bytes alpha = layout.transparency;
     png_set_tRNS(png, info, alpha.data(), static_cast<int>(alpha.size()), nullptr);
   }
   png_write_info(png, info);
-  const int channels = spec.width == 0 ? 0 : static_cast<int>(spec.samples.size()) / (spec.width * spec.height);
-  const size_t rowBytes = (size_t(spec.width) * channels * spec.bitDepth + 7) / 8;
-  std::vector<Bytes> rows(spec.height, Bytes(rowBytes, 0));
-  for (int y = 0; y < spec.height; ++y) {
-    for (int i = 0; i < spec.width * channels; ++i) {
-      const uint16_t sample = spec.samples[size_t(y) * spec.width * channels + i];
-      if (spec.bitDepth == 16) {
+  const int channels = layout.width == 0 ? 0 : static_cast<int>(layout.samples.size()) / (layout.width * layout.height);
+  const size_t rowBytes = (size_t(layout.width) * channels * layout.bitDepth + 7) / 8;
+  std::vector<Bytes> rows(layout.height, Bytes(rowBytes, 0));
+  for (int y = 0; y < layout.height; ++y) {
+    for (int i = 0; i < layout.width * channels; ++i) {
+      const uint16_t sample = layout.samples[size_t(y) * layout.width * channels + i];
+      if (layout.bitDepth == 16) {
         rows[y][i * 2] = static_cast<uint8_t>(sample >> 8);
         rows[y][i * 2 + 1] = static_cast<uint8_t>(sample);
       } else {
-        const int bit = i * spec.bitDepth;
-        rows[y][bit / 8] |= static_cast<uint8_t>(sample << (8 - spec.bitDepth - bit % 8));
+        const int bit = i * layout.bitDepth;
+        rows[y][bit / 8] |= static_cast<uint8_t>(sample << (8 - layout.bitDepth - bit % 8));
       }
     }
   }

@@ -82,25 +82,25 @@ size_t ownLength(const uint8_t* bytes, size_t width) {
   return end;
 }
 
-DataDump dumpData(const FieldSpec& spec, const uint8_t* base, size_t space,
+DataDump dumpData(const FieldSpec& layout, const uint8_t* base, size_t space,
                   std::span<const FieldSpec> fields) {
-  const size_t width = FieldWidth(spec, space);
-  const uint8_t* field = base + spec.offset;
+  const size_t width = FieldWidth(layout, space);
+  const uint8_t* field = base + layout.offset;
   DataDump dump;
   const size_t used = usedLength(field, width);
   if (used == 0) return dump;
   dump.present = true;
-  if (MayBePacked(spec.content) && unpackOurs(field, width, dump.asset)) {
+  if (MayBePacked(layout.content) && unpackOurs(field, width, dump.asset)) {
     dump.packed = true;
     return dump;
   }
   size_t length = used;
   const size_t own = ownLength(field, width);
   if (own > used && own <= width) length = own;
-  if (spec.lengthKey) {
+  if (layout.lengthKey) {
     // Raw data may end in zeros that belong to it: its length field tells.
     for (const FieldSpec& other : fields) {
-      if (std::strcmp(other.key, spec.lengthKey) != 0) continue;
+      if (std::strcmp(other.key, layout.lengthKey) != 0) continue;
       const int32_t stored = readInt32(base + other.offset);
       if (stored > 0 && static_cast<size_t>(stored) > used && static_cast<size_t>(stored) <= width) {
         length = static_cast<size_t>(stored);
@@ -198,45 +198,45 @@ struct Emitter {
       if (specs[i].kind == FieldKind::Data) data[i] = dumpData(specs[i], base, space, specs);
     }
     for (size_t i = 0; i < specs.size(); ++i) {
-      const FieldSpec& spec = specs[i];
-      const uint8_t* field = base + spec.offset;
+      const FieldSpec& layout = specs[i];
+      const uint8_t* field = base + layout.offset;
       std::string value;
-      switch (spec.kind) {
+      switch (layout.kind) {
         case FieldKind::Int32:
-          if (lengthFollowsAsset(specs, data, spec, readInt32(field))) continue;
+          if (lengthFollowsAsset(specs, data, layout, readInt32(field))) continue;
           value = std::to_string(readInt32(field));
           break;
         case FieldKind::Float: value = floatText(readFloat(field)); break;
         case FieldKind::Colour: value = colourText(readInt32(field)); break;
         case FieldKind::Switch: value = switchText(readInt32(field)); break;
         case FieldKind::Text: {
-          const std::string text = readText(field, spec.width);
+          const std::string text = readText(field, layout.width);
           if (text.size() <= 80 && printable(text)) {
             value = quoted(text);
           } else {
             const std::vector<uint8_t> bytes(text.begin(), text.end());
-            value = "{ file = " + quoted(assetFile(spec.key, bytes, ".txt")) + " }";
+            value = "{ file = " + quoted(assetFile(layout.key, bytes, ".txt")) + " }";
           }
           break;
         }
         case FieldKind::Data: {
           if (!data[i].present) continue;
           const std::string name =
-              quoted(assetFile(spec.key, data[i].asset, extensionFor(data[i].asset)));
+              quoted(assetFile(layout.key, data[i].asset, extensionFor(data[i].asset)));
           value = data[i].packed ? "{ file = " + name + ", packed = true }" : name;
           break;
         }
       }
-      out.text += std::string(spec.key) + " = " + value + "\n";
+      out.text += std::string(layout.key) + " = " + value + "\n";
     }
   }
 
   // A length field is left out when packing would set it from the asset anyway.
   static bool lengthFollowsAsset(std::span<const FieldSpec> specs,
-                                 const std::vector<DataDump>& data, const FieldSpec& spec,
+                                 const std::vector<DataDump>& data, const FieldSpec& layout,
                                  int32_t stored) {
     for (size_t i = 0; i < specs.size(); ++i) {
-      if (!specs[i].lengthKey || std::strcmp(specs[i].lengthKey, spec.key) != 0) continue;
+      if (!specs[i].lengthKey || std::strcmp(specs[i].lengthKey, layout.key) != 0) continue;
       const int64_t automatic = data[i].present ? static_cast<int64_t>(data[i].asset.size()) : 0;
       return stored == automatic;
     }

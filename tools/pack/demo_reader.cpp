@@ -198,20 +198,20 @@ void writeText(const Value& value, uint8_t* field, size_t width) {
   std::memcpy(field, bytes.data(), bytes.size());
 }
 
-void writeScalar(const Value& value, const FieldSpec& spec, uint8_t* base) {
-  uint8_t* field = base + spec.offset;
-  switch (spec.kind) {
+void writeScalar(const Value& value, const FieldSpec& layout, uint8_t* base) {
+  uint8_t* field = base + layout.offset;
+  switch (layout.kind) {
     case FieldKind::Int32: writeInt32(field, readInteger(value)); break;
     case FieldKind::Float: writeFloat(field, readFloatValue(value)); break;
     case FieldKind::Colour: writeInt32(field, readColourValue(value)); break;
     case FieldKind::Switch: writeInt32(field, readSwitch(value)); break;
-    case FieldKind::Text: writeText(value, field, spec.width); break;
+    case FieldKind::Text: writeText(value, field, layout.width); break;
     case FieldKind::Data: break;
   }
 }
 
 // Stores the asset raw or as a packed block; returns its unpacked size.
-size_t writeData(const Value& value, const FieldSpec& spec, uint8_t* field, size_t width,
+size_t writeData(const Value& value, const FieldSpec& layout, uint8_t* field, size_t width,
                  bool checkContent, bool isMovie) {
   std::string path;
   bool packed = false;
@@ -222,7 +222,7 @@ size_t writeData(const Value& value, const FieldSpec& spec, uint8_t* field, size
   } else {
     failType(value, "a file path (a string, or { file = \"...\", packed = true })");
   }
-  if (packed && !MayBePacked(spec.content)) {
+  if (packed && !MayBePacked(layout.content)) {
     fail(value, "the player maps this library where it lies and never unpacks it: "
                 "give it unpacked");
   }
@@ -238,10 +238,10 @@ size_t writeData(const Value& value, const FieldSpec& spec, uint8_t* field, size
   } else {
     if (asset.size() > width) {
       const size_t packedSize =
-          MayBePacked(spec.content) ? MakePackedBlock(asset.data(), asset.size()).size() : 0;
+          MayBePacked(layout.content) ? MakePackedBlock(asset.data(), asset.size()).size() : 0;
       fail(value, "'" + path + "' is " + std::to_string(asset.size()) +
                       " bytes, the field holds " + std::to_string(width) +
-                      (!MayBePacked(spec.content) ? std::string()
+                      (!MayBePacked(layout.content) ? std::string()
                        : packedSize <= width
                            ? " (packed it is " + std::to_string(packedSize) + ": set packed = true)"
                            : " and even packed it is " + std::to_string(packedSize)));
@@ -249,7 +249,7 @@ size_t writeData(const Value& value, const FieldSpec& spec, uint8_t* field, size
     if (!asset.empty()) std::memcpy(field, asset.data(), asset.size());
   }
   if (checkContent) {
-    DataContent content = spec.content;
+    DataContent content = layout.content;
     if (content == DataContent::PictureUnlessMovie) {
       content = isMovie ? DataContent::Any : DataContent::Picture;
     }
@@ -300,11 +300,11 @@ void applyFields(const toml::table& table, std::span<const FieldSpec> fields,
   std::vector<std::pair<const FieldSpec*, const toml::node*>> dataFields;
   for (auto&& [key, node] : table) {
     const Value value{source, node, prefix + "." + std::string(key.str())};
-    if (const FieldSpec* spec = findField(fields, key.str())) {
-      if (spec->kind == FieldKind::Data) {
-        dataFields.emplace_back(spec, &node);
+    if (const FieldSpec* layout = findField(fields, key.str())) {
+      if (layout->kind == FieldKind::Data) {
+        dataFields.emplace_back(layout, &node);
       } else {
-        writeScalar(value, *spec, base);
+        writeScalar(value, *layout, base);
       }
     } else if (const GroupSpec* group = findGroup(groups, key.str())) {
       applyGroup(value, *group, source, base, checkContent);
@@ -315,12 +315,12 @@ void applyFields(const toml::table& table, std::span<const FieldSpec> fields,
   }
   const FieldSpec* movieSwitch = findField(fields, "movie");
   const bool isMovie = movieSwitch && readInt32(base + movieSwitch->offset) != 0;
-  for (const auto& [spec, node] : dataFields) {
-    const Value value{source, *node, prefix + "." + spec->key};
-    const size_t width = FieldWidth(*spec, space);
-    const size_t size = writeData(value, *spec, base + spec->offset, width, checkContent, isMovie);
-    if (spec->lengthKey && !table.contains(spec->lengthKey)) {
-      writeInt32(base + findField(fields, spec->lengthKey)->offset, static_cast<int32_t>(size));
+  for (const auto& [layout, node] : dataFields) {
+    const Value value{source, *node, prefix + "." + layout->key};
+    const size_t width = FieldWidth(*layout, space);
+    const size_t size = writeData(value, *layout, base + layout->offset, width, checkContent, isMovie);
+    if (layout->lengthKey && !table.contains(layout->lengthKey)) {
+      writeInt32(base + findField(fields, layout->lengthKey)->offset, static_cast<int32_t>(size));
     }
   }
 }

@@ -13,7 +13,7 @@
 #include "core/engine.h"
 #include "loop/layers.h"
 #include "music/playback.h"
-#include "music/spectrum.h"
+#include "music/analyser.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/picture.h"
 #include "support/golden.h"
@@ -111,7 +111,7 @@ TEST_F(Analyser, GoldenPictureOfEachPlainMode) {
     ASSERT_EQ(Sprite().width, 192);
     ASSERT_EQ(Sprite().height, 96);
     DrawSpectrumBars(*engine, spectrum.data());
-    ExpectMatchesGolden(Sprite(), "spectrum-mode-" + std::to_string(mode));
+    ExpectMatchesGolden(Sprite(), "analyser-mode-" + std::to_string(mode));
     FreeSpectrumLibrary(*engine);
     engine.reset();
   }
@@ -132,7 +132,7 @@ TEST_F(Analyser, TexturedModeShowsThePictureThroughTheBars) {
   ASSERT_TRUE(renderer.begin3D());
   DrawSpectrum(*engine);
   renderer.end3D();
-  ExpectMatchesGolden(renderer.backBuffer(), "spectrum-mode-7");
+  ExpectMatchesGolden(renderer.backBuffer(), "analyser-mode-7");
 
   const Surface& bars = Sprite();
   const Surface& shown = *renderer.spriteSurface(engine->spectrum.texturedSprite);

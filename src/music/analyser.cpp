@@ -1,4 +1,4 @@
-#include "music/spectrum.h"
+#include "music/analyser.h"
 
 #include <cmath>
 
