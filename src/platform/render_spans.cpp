@@ -345,6 +345,12 @@ void blendFilteredRowsSse2(uint32_t* dst, const uint16_t* top, const uint16_t* b
       continue;
     }
     const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+    // Texels all key (alpha 0, and so black) leave the target's colour as it was.
+    const __m128i anyAlpha = _mm_and_si128(_mm_or_si128(low, high), opaque16);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(anyAlpha, zero)) == 0xFFFF) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_and_si128(d, rgbMask));
+      continue;
+    }
     const __m128i blendedLow = blendHalf(low, _mm_unpacklo_epi8(d, zero), opacity16);
     const __m128i blendedHigh = blendHalf(high, _mm_unpackhi_epi8(d, zero), opacity16);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
@@ -426,6 +432,14 @@ void shadeBilinearSse2(const TextureView& t, const FragmentRow& row, int count, 
     const __m128i kept = _mm_or_si128(failed, _mm_cmpeq_epi32(_mm_and_si128(texels, alphaMask), zero));
     if (_mm_movemask_epi8(kept) == 0xFFFF) continue;
     __m128i* out = reinterpret_cast<__m128i*>(dst + i);
+    const __m128 newDepth = _mm_loadu_ps(row.depth.data() + i);
+    // Four opaque texels that all passed replace the target: the blend's own result, sooner.
+    if (passed == 0x01010101 &&
+        _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(texels, alphaMask), alphaMask)) == 0xFFFF) {
+      _mm_storeu_si128(out, _mm_and_si128(texels, rgbMask));
+      if (depthRow) _mm_storeu_ps(depthRow + i, newDepth);
+      continue;
+    }
     const __m128i d = _mm_loadu_si128(out);
     const __m128i blended = _mm_and_si128(
         _mm_packus_epi16(blendHalf(low, _mm_unpacklo_epi8(d, zero), opacity16),
@@ -435,7 +449,6 @@ void shadeBilinearSse2(const TextureView& t, const FragmentRow& row, int count, 
     if (depthRow) {
       const __m128 keptDepth = _mm_castsi128_ps(kept);
       const __m128 oldDepth = _mm_loadu_ps(depthRow + i);
-      const __m128 newDepth = _mm_loadu_ps(row.depth.data() + i);
       _mm_storeu_ps(depthRow + i, _mm_or_ps(_mm_and_ps(keptDepth, oldDepth),
                                             _mm_andnot_ps(keptDepth, newDepth)));
     }

@@ -97,31 +97,38 @@ TEST(Simd, BilinearSpansMatchScalar) {
 TEST(Simd, SeparableFilteringMatchesBothPaths) {
   // Rows filtered across, then mixed and blended, give the bytes of the general bilinear
   // sampler and blend, in the scalar and the SSE2 form.
+  // Once with one texel in four keyed, once with only the last column unkeyed, where whole
+  // groups of mixed texels are empty.
   Sequence sequence;
-  const std::vector<uint32_t> texels = randomPixels(sequence, 13 * 7, 0x00FF00);
-  const TextureView texture{texels.data(), 13, 7, 0x00FF00};
+  std::vector<uint32_t> sparse(13 * 7, 0x00FF00);
+  for (int y = 0; y < 7; ++y) sparse[y * 13 + 12] = 0x123456;
+  const std::vector<uint32_t> textures[] = {randomPixels(sequence, 13 * 7, 0x00FF00), sparse};
   const int64_t positions[][3] = {{-100000, 9000, 30000}, {500000, -70000, -5000}, {0, 1, 400000},
                                   {-2000000, 300000, 393215}};
   const int n = 641;
-  const std::vector<uint32_t> target = randomPixels(sequence, n, 0);
-  for (const auto& p : positions)
-    for (const uint32_t opacity : {255u, 90u})
-      for (const bool simd : {false, true}) {
-        std::vector<uint32_t> samples(n), general = target, separable = target;
-        SampleBilinearClamped(texture, p[0], p[2], p[1], 0, n, samples.data());
-        BlendPremultipliedSpan(general.data(), samples.data(), n, opacity, false);
-        std::vector<ColumnTap> taps(n);
-        ComputeColumnTaps(13, p[0], p[1], n, taps.data());
-        int y0, y1;
-        uint32_t fy;
-        RowTaps(7, p[2], y0, y1, fy);
-        std::vector<uint16_t> top(4 * n), bottom(4 * n);
-        FilterTextureRow(texture, y0, taps.data(), n, top.data(), simd);
-        FilterTextureRow(texture, y1, taps.data(), n, bottom.data(), simd);
-        BlendFilteredRows(separable.data(), top.data(), bottom.data(), fy, n, opacity, simd);
-        EXPECT_EQ(general, separable) << "u " << p[0] << " step " << p[1] << " v " << p[2]
-                                      << " opacity " << opacity << (simd ? " SSE2" : " scalar");
-      }
+  // Pixels with bits above their colour, which every blend clears.
+  std::vector<uint32_t> target = randomPixels(sequence, n, 0);
+  for (uint32_t& pixel : target) pixel |= sequence.next() << 24;
+  for (const std::vector<uint32_t>& texels : textures)
+    for (const auto& p : positions)
+      for (const uint32_t opacity : {255u, 90u})
+        for (const bool simd : {false, true}) {
+          const TextureView texture{texels.data(), 13, 7, 0x00FF00};
+          std::vector<uint32_t> samples(n), general = target, separable = target;
+          SampleBilinearClamped(texture, p[0], p[2], p[1], 0, n, samples.data());
+          BlendPremultipliedSpan(general.data(), samples.data(), n, opacity, false);
+          std::vector<ColumnTap> taps(n);
+          ComputeColumnTaps(13, p[0], p[1], n, taps.data());
+          int y0, y1;
+          uint32_t fy;
+          RowTaps(7, p[2], y0, y1, fy);
+          std::vector<uint16_t> top(4 * n), bottom(4 * n);
+          FilterTextureRow(texture, y0, taps.data(), n, top.data(), simd);
+          FilterTextureRow(texture, y1, taps.data(), n, bottom.data(), simd);
+          BlendFilteredRows(separable.data(), top.data(), bottom.data(), fy, n, opacity, simd);
+          EXPECT_EQ(general, separable) << "u " << p[0] << " step " << p[1] << " v " << p[2]
+                                        << " opacity " << opacity << (simd ? " SSE2" : " scalar");
+        }
 }
 
 TEST(Simd, TriangleFragmentsMatchScalar) {
@@ -155,12 +162,13 @@ TEST(Simd, TriangleFragmentsMatchScalar) {
 }
 
 TEST(Simd, BilinearFragmentShadingMatchesScalar) {
-  // A 13 x 7 texture, so taps wrap on both axes, once with one texel in four keyed and once
-  // all key but its last column, where whole groups of fragments draw nothing.
+  // A 13 x 7 texture, so taps wrap on both axes: with one texel in four keyed, with no key
+  // at all, and all key but its last column, where whole groups of fragments draw nothing.
   Sequence sequence;
   std::vector<uint32_t> sparse(13 * 7, 0x00FF00);
   for (int y = 0; y < 7; ++y) sparse[y * 13 + 12] = 0x123456;
-  const std::vector<uint32_t> textures[] = {randomPixels(sequence, 13 * 7, 0x00FF00), sparse};
+  const std::vector<uint32_t> opaque = randomPixels(sequence, 13 * 7, 0x00FE00);
+  const std::vector<uint32_t> textures[] = {randomPixels(sequence, 13 * 7, 0x00FF00), opaque, sparse};
   const int n = 641;
   FragmentRow row;
   row.resize(n);
