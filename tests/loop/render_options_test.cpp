@@ -3,9 +3,6 @@
 // quit key, a screenshot in a headless run, key names, and the summary line.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,9 +14,8 @@
 #include <vector>
 
 #include "platform/picture.h"
+#include "support/run_program.h"
 #include "support/slot_image.h"
-
-extern char** environ;
 
 namespace brontavel {
 namespace {
@@ -29,10 +25,7 @@ namespace fs = std::filesystem;
 const std::string kRenderProgram = BRONTAVEL_BINARY_DIR "/tools/brontavel-render";
 const std::string kPlayer = BRONTAVEL_BINARY_DIR "/src/brontavel";
 
-struct Outcome {
-  int exitCode = -1;
-  std::string output, errors;
-};
+using Outcome = test::ProgramResult;
 
 class RenderOptionsTest : public ::testing::Test {
  protected:
@@ -49,36 +42,10 @@ class RenderOptionsTest : public ::testing::Test {
   // Runs in root, with HOME in root/home and no user-dirs file.
   Outcome Render(std::vector<std::string> args, bool withPlayer = true) {
     if (withPlayer) args.insert(args.begin(), kPlayer);
-    std::vector<std::string> environment{"HOME=" + (root / "home").string(),
-                                         "XDG_CONFIG_HOME=" + (root / "no-config").string()};
-    for (char** variable = environ; *variable; ++variable) {
-      if (std::strncmp(*variable, "HOME=", 5) != 0 && std::strncmp(*variable, "XDG_CONFIG_HOME=", 16) != 0)
-        environment.emplace_back(*variable);
-    }
-    std::vector<char*> argv{const_cast<char*>(kRenderProgram.c_str())}, envp;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    for (std::string& variable : environment) envp.push_back(variable.data());
-    argv.push_back(nullptr);
-    envp.push_back(nullptr);
-    const fs::path out = root / "stdout.txt", err = root / "stderr.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, root.c_str());
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    Outcome outcome;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, kRenderProgram.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
-      int status = 0;
-      waitpid(pid, &status, 0);
-      outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    const std::vector<uint8_t> output = test::ReadFileBytes(out.string()),
-                               errors = test::ReadFileBytes(err.string());
-    outcome.output.assign(output.begin(), output.end());
-    outcome.errors.assign(errors.begin(), errors.end());
-    return outcome;
+    return test::RunProgram(kRenderProgram,
+                            {args, root.string(),
+                             {"HOME=" + (root / "home").string(),
+                              "XDG_CONFIG_HOME=" + (root / "no-config").string()}});
   }
 
   std::vector<std::string> FilesIn(const fs::path& folder) const {

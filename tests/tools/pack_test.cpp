@@ -1,9 +1,6 @@
 // The demo editor end to end: TOML in, slots out, --dump back to TOML, and the refusals.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <bit>
@@ -19,9 +16,9 @@
 #include "core/slots.h"
 #include "core/unpack.h"
 #include "platform/picture.h"
+#include "support/run_program.h"
 #include "support/slot_image.h"
 
-extern char** environ;
 
 namespace brontavel {
 namespace {
@@ -33,29 +30,10 @@ const std::string kBlankPlayer = BRONTAVEL_BINARY_DIR "/src/brontavel-blank";
 const std::string kPlayerLibrary = BRONTAVEL_BINARY_DIR "/src/music/libs/player.dll";
 const std::string kSpectrumLibrary = BRONTAVEL_BINARY_DIR "/src/music/libs/spectrum.dll";
 
-struct RunResult {
-  int exitCode = -1;
-  std::string errors;
-};
+using RunResult = test::ProgramResult;
 
-RunResult runPack(const std::vector<std::string>& args, const fs::path& errorFile) {
-  std::vector<char*> argv{const_cast<char*>(kPackProgram.c_str())};
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid = 0;
-  RunResult result;
-  if (posix_spawn(&pid, kPackProgram.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  const std::vector<uint8_t> errors = test::ReadFileBytes(errorFile.string());
-  result.errors.assign(errors.begin(), errors.end());
-  return result;
+RunResult runPack(const std::vector<std::string>& args) {
+  return test::RunProgram(kPackProgram, args);
 }
 
 void writeFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
@@ -98,7 +76,7 @@ class PackTest : public ::testing::Test {
 
   RunResult pack(const fs::path& toml, const fs::path& output,
                  const std::string& player = kBlankPlayer) {
-    return runPack({toml.string(), "-o", output.string(), "--player", player}, root_ / "errors.txt");
+    return runPack({toml.string(), "-o", output.string(), "--player", player});
   }
 
   fs::path root_;
@@ -271,8 +249,7 @@ TEST_F(PackTest, FieldsLandAtTheirPayloadOffsetsAndDumpPacksBackByteIdentical) {
   EXPECT_EQ(unpacked, logo);
 
   const RunResult dump = runPack({"--dump", (root_ / "out" / "first").string(),
-                                  (root_ / "dump").string()},
-                                 root_ / "errors.txt");
+                                  (root_ / "dump").string()});
   ASSERT_EQ(dump.exitCode, 0) << dump.errors;
   const std::vector<uint8_t> dumpedToml = test::ReadFileBytes((root_ / "dump" / "demo.toml").string());
   const std::string toml(dumpedToml.begin(), dumpedToml.end());
@@ -301,8 +278,7 @@ TEST_F(PackTest, DumpKeepsSlotsThatNoFieldFormReproduces) {
   std::memcpy(title, "AB\0CD", 5);
   writeFile(root_ / "odd", player);
 
-  ASSERT_EQ(runPack({"--dump", (root_ / "odd").string(), (root_ / "dump").string()},
-                    root_ / "errors.txt").exitCode, 0);
+  ASSERT_EQ(runPack({"--dump", (root_ / "odd").string(), (root_ / "dump").string()}).exitCode, 0);
   const RunResult packed = pack(root_ / "dump" / "demo.toml", root_ / "out" / "again");
   ASSERT_EQ(packed.exitCode, 0) << packed.errors;
   EXPECT_EQ(test::ReadFileBytes((root_ / "out" / "again").string()), player);
@@ -332,8 +308,7 @@ TEST_F(PackTest, EveryScalarValueDumpsFieldByField) {
   }
   writeFile(root_ / "random", player);
 
-  ASSERT_EQ(runPack({"--dump", (root_ / "random").string(), (root_ / "dump").string()},
-                    root_ / "errors.txt").exitCode, 0);
+  ASSERT_EQ(runPack({"--dump", (root_ / "random").string(), (root_ / "dump").string()}).exitCode, 0);
   const std::vector<uint8_t> dumped = test::ReadFileBytes((root_ / "dump" / "demo.toml").string());
   EXPECT_EQ(std::string(dumped.begin(), dumped.end()).find("payload_file"), std::string::npos);
   const RunResult packed = pack(root_ / "dump" / "demo.toml", root_ / "out" / "again");
@@ -445,8 +420,7 @@ TEST_F(PackTest, TemplateWithoutItsSlotsIsRefused) {
     EXPECT_NE(result.errors.find("not a player file: the slot tag"), std::string::npos) << result.errors;
     EXPECT_NE(result.errors.find(message), std::string::npos) << result.errors;
     EXPECT_TRUE(fs::is_empty(root_ / "out"));
-    const RunResult dump = runPack({"--dump", (root_ / player).string(), (root_ / "out" / "dump").string()},
-                                   root_ / "errors.txt");
+    const RunResult dump = runPack({"--dump", (root_ / player).string(), (root_ / "out" / "dump").string()});
     EXPECT_EQ(dump.exitCode, 2);
     EXPECT_FALSE(fs::exists(root_ / "out" / "dump"));
   }

@@ -3,9 +3,6 @@
 // arguments leave nothing behind.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,9 +16,8 @@
 
 #include "../../tools/musicgen/tracker_music.h"
 #include "core/fields.h"
+#include "support/run_program.h"
 #include "support/slot_image.h"
-
-extern char** environ;
 
 namespace brontavel {
 namespace {
@@ -30,7 +26,7 @@ namespace fs = std::filesystem;
 
 const std::string kRenderProgram = BRONTAVEL_BINARY_DIR "/tools/brontavel-render";
 const std::string kPackProgram = BRONTAVEL_BINARY_DIR "/tools/brontavel-pack";
-const std::string kBlankPlayer = BRONTAVEL_BINARY_DIR "/src/brontavel";
+const std::string kBlankPlayer = BRONTAVEL_BINARY_DIR "/src/brontavel-blank";
 const std::string kPlayerLibrary = BRONTAVEL_BINARY_DIR "/src/music/libs/player.dll";
 constexpr int kModNote = 21;  // index into the periods table
 constexpr int kXmNote = musicgen::kXmMiddleNote + 3;
@@ -65,32 +61,8 @@ data = "tone"
 image = "player.dll"
 )";
 
-struct RunResult {
-  int exitCode = -1;
-  std::string errors;
-};
-
-RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-              const fs::path& errorFile) {
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid = 0;
-  RunResult result;
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  const std::vector<uint8_t> errors = test::ReadFileBytes(errorFile.string());
-  result.errors.assign(errors.begin(), errors.end());
-  return result;
-}
+using RunResult = test::ProgramResult;
+using test::RunProgram;
 
 // Left + right of each frame of a 44.1 kHz stereo 16-bit WAV written by the renderer.
 std::vector<double> MonoSamples(const std::vector<uint8_t>& wav) {
@@ -166,8 +138,7 @@ class RenderTest : public ::testing::Test {
     std::ofstream(root / "tone", std::ios::binary)
         .write(reinterpret_cast<const char*>(module.data()), static_cast<std::streamsize>(module.size()));
     const RunResult packed = RunProgram(kPackProgram, {(root / "demo.toml").string(), "-o", player().string(),
-                                                       "--player", kBlankPlayer},
-                                        root / "pack-errors.txt");
+                                                       "--player", kBlankPlayer});
     ASSERT_EQ(packed.exitCode, 0) << packed.errors;
   }
 
@@ -176,7 +147,7 @@ class RenderTest : public ::testing::Test {
   RunResult Render(const std::vector<std::string>& args) {
     std::vector<std::string> all{player().string()};
     all.insert(all.end(), args.begin(), args.end());
-    return RunProgram(kRenderProgram, all, root / "render-errors.txt");
+    return RunProgram(kRenderProgram, all);
   }
 
   fs::path root;
@@ -266,8 +237,7 @@ TEST_F(RenderTest, BadArgumentsExitWithOneMessageAndWriteNothing) {
     fs::remove_all(out);
   }
 
-  const RunResult notAPlayer = RunProgram(kRenderProgram, {(root / "demo.toml").string(), "--wav", wav, "--out", out},
-                                   root / "render-errors.txt");
+  const RunResult notAPlayer = RunProgram(kRenderProgram, {(root / "demo.toml").string(), "--wav", wav, "--out", out});
   EXPECT_EQ(notAPlayer.exitCode, 2);
   EXPECT_TRUE(FilesIn(out).empty());
   EXPECT_FALSE(fs::exists(wav));
