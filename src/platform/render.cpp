@@ -216,13 +216,19 @@ void Renderer::blit(int number, int x, int y, bool keyed) {
     copy = sprite->pixels;
     source = &copy;
   }
-  for (int row = 0; row < height; ++row) {
-    uint32_t* out = target->row(y + row) + x;
-    const uint32_t* in = source->row(sourceY + row) + sourceX;
+  // Held in locals: the rows' stores could alias the key and the surfaces' fields, which
+  // would otherwise be read again for every row of the many narrow blits of a sine scroller.
+  const uint32_t key = sprite->key;
+  const bool simd = simd_;
+  const size_t sourceStride = static_cast<size_t>(source->width);
+  const size_t targetStride = static_cast<size_t>(target->width);
+  const uint32_t* in = source->row(sourceY) + sourceX;
+  uint32_t* out = target->row(y) + x;
+  for (int row = 0; row < height; ++row, in += sourceStride, out += targetStride) {
     if (keyed)
-      CopyKeyedSpan(out, in, width, sprite->key, simd_);
+      CopyKeyedSpan(out, in, width, key, simd);
     else
-      CopySpan(out, in, width, simd_);
+      CopySpan(out, in, width, simd);
   }
 }
 
