@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace brontavel {
 namespace {
@@ -256,9 +257,14 @@ void computeFragmentsSse2(const FragmentSetup& s, int count, const float* depthR
     const __m128 fi = _mm_add_ps(_mm_set1_ps(static_cast<float>(i)), _mm_set_ps(3, 2, 1, 0));
     const __m128 z = _mm_add_ps(_mm_set1_ps(s.depth), _mm_mul_ps(_mm_set1_ps(s.depthStep), fi));
     _mm_storeu_ps(row.depth.data() + i, z);
-    int passed = 15;
-    if (depthRow) passed = _mm_movemask_ps(_mm_cmple_ps(z, _mm_loadu_ps(depthRow + i)));
-    for (int k = 0; k < 4; ++k) row.passed[i + k] = (passed >> k) & 1;
+    // The test's lane masks narrowed to one byte each, then to 0 or 1, stored in one piece.
+    int32_t passed = 0x01010101;
+    if (depthRow) {
+      const __m128i mask = _mm_castps_si128(_mm_cmple_ps(z, _mm_loadu_ps(depthRow + i)));
+      const __m128i bytes = _mm_packs_epi16(_mm_packs_epi32(mask, mask), mask);
+      passed = _mm_cvtsi128_si32(bytes) & 0x01010101;
+    }
+    std::memcpy(row.passed.data() + i, &passed, sizeof passed);
     const __m128 w = _mm_div_ps(
         one, _mm_add_ps(_mm_set1_ps(s.inverseW), _mm_mul_ps(_mm_set1_ps(s.inverseWStep), fi)));
     const __m128 u = _mm_mul_ps(
