@@ -3,6 +3,7 @@
 #include "platform/render_spans.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -392,6 +393,40 @@ inline __m128i mixInterleaved(__m128i rows, __m128i weightY, __m128i weightX) {
   return _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(pairs, weightX), _mm_set1_epi32(8192)), 14);
 }
 
+// The wrapped texel row or column before (first) and after (second) each lane's position,
+// as SampleWrapped takes them.
+inline __m128i wrapBefore(__m128i position, __m128i size) {
+  const __m128i negative = _mm_cmplt_epi32(position, _mm_setzero_si128());
+  return _mm_or_si128(_mm_andnot_si128(negative, position),
+                      _mm_and_si128(negative, _mm_sub_epi32(size, _mm_set1_epi32(1))));
+}
+
+inline __m128i wrapAfter(__m128i position, __m128i size) {
+  const __m128i next = _mm_add_epi32(position, _mm_set1_epi32(1));
+  return _mm_and_si128(_mm_cmplt_epi32(next, size), next);
+}
+
+// Low 32 bits of a * b per lane, for products that fit them.
+inline __m128i multiplyLanes(__m128i a, __m128i b) {
+  const __m128i even = _mm_mul_epu32(a, b);
+  const __m128i odd = _mm_mul_epu32(_mm_srli_si128(a, 4), _mm_srli_si128(b, 4));
+  return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, 0x08), _mm_shuffle_epi32(odd, 0x08));
+}
+
+// The indices of the first texel of each lane's pair in its upper and lower row; false when
+// a pair wraps across the texture's edge, so its two texels are not neighbours.
+inline bool texelIndices(__m128i u, __m128i v, __m128i width, __m128i height, int32_t* top,
+                         int32_t* bottom) {
+  const __m128i xi = _mm_srai_epi32(u, 16), yi = _mm_srai_epi32(v, 16);
+  const __m128i x0 = wrapBefore(xi, width), x1 = wrapAfter(xi, width);
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(x1, _mm_add_epi32(x0, _mm_set1_epi32(1)))) != 0xFFFF)
+    return false;
+  const __m128i y0 = wrapBefore(yi, height), y1 = wrapAfter(yi, height);
+  _mm_store_si128(reinterpret_cast<__m128i*>(top), _mm_add_epi32(multiplyLanes(y0, width), x0));
+  _mm_store_si128(reinterpret_cast<__m128i*>(bottom), _mm_add_epi32(multiplyLanes(y1, width), x0));
+  return true;
+}
+
 void shadeBilinearSse2(const TextureView& t, const FragmentRow& row, int count, uint32_t* dst,
                        float* depthRow, int& done) {
   const __m128i zero = _mm_setzero_si128();
@@ -403,25 +438,37 @@ void shadeBilinearSse2(const TextureView& t, const FragmentRow& row, int count, 
     const __m128i keyed = _mm_cmpeq_epi32(_mm_and_si128(texels, rgbMask), key);
     return _mm_andnot_si128(keyed, _mm_or_si128(texels, alphaMask));
   };
+  const __m128i widths = _mm_set1_epi32(t.width), heights = _mm_set1_epi32(t.height);
+  // Texel indices in 32-bit lanes need the whole texture within their range.
+  const bool vectorIndices = static_cast<int64_t>(t.width) * t.height <= INT32_MAX;
   int i = 0;
   for (; i + 4 <= count; i += 4) {
     int32_t passed;
     std::memcpy(&passed, row.passed.data() + i, sizeof passed);
     if (passed == 0) continue;
+    const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row.u.data() + i));
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row.v.data() + i));
     __m128i top[4], bottom[4];
-    for (int k = 0; k < 4; ++k) {
-      const int xi = row.u[i + k] >> 16, yi = row.v[i + k] >> 16;
-      const int x0 = xi < 0 ? t.width - 1 : xi, y0 = yi < 0 ? t.height - 1 : yi;
-      const int x1 = xi + 1 >= t.width ? 0 : xi + 1, y1 = yi + 1 >= t.height ? 0 : yi + 1;
-      top[k] = texelPair(t.pixels + static_cast<size_t>(y0) * t.width, x0, x1);
-      bottom[k] = texelPair(t.pixels + static_cast<size_t>(y1) * t.width, x0, x1);
+    alignas(16) int32_t topIndex[4], bottomIndex[4];
+    if (vectorIndices && texelIndices(u, v, widths, heights, topIndex, bottomIndex)) {
+      for (int k = 0; k < 4; ++k) {
+        top[k] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(t.pixels + topIndex[k]));
+        bottom[k] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(t.pixels + bottomIndex[k]));
+      }
+    } else {
+      for (int k = 0; k < 4; ++k) {
+        const int xi = row.u[i + k] >> 16, yi = row.v[i + k] >> 16;
+        const int x0 = xi < 0 ? t.width - 1 : xi, y0 = yi < 0 ? t.height - 1 : yi;
+        const int x1 = xi + 1 >= t.width ? 0 : xi + 1, y1 = yi + 1 >= t.height ? 0 : yi + 1;
+        top[k] = texelPair(t.pixels + static_cast<size_t>(y0) * t.width, x0, x1);
+        bottom[k] = texelPair(t.pixels + static_cast<size_t>(y1) * t.width, x0, x1);
+      }
     }
     const __m128i top01 = premultiply(_mm_unpacklo_epi64(top[0], top[1]));
     const __m128i top23 = premultiply(_mm_unpacklo_epi64(top[2], top[3]));
     const __m128i bottom01 = premultiply(_mm_unpacklo_epi64(bottom[0], bottom[1]));
     const __m128i bottom23 = premultiply(_mm_unpacklo_epi64(bottom[2], bottom[3]));
-    const __m128i weightX = tapWeights(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row.u.data() + i)));
-    const __m128i weightY = tapWeights(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row.v.data() + i)));
+    const __m128i weightX = tapWeights(u), weightY = tapWeights(v);
     const __m128i mixed0 = mixInterleaved(_mm_unpacklo_epi8(top01, bottom01),
                                           _mm_shuffle_epi32(weightY, 0x00), _mm_shuffle_epi32(weightX, 0x00));
     const __m128i mixed1 = mixInterleaved(_mm_unpackhi_epi8(top01, bottom01),
