@@ -3,7 +3,6 @@
 #include "platform/render_spans.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -650,7 +649,6 @@ void BlendSolidSpan(uint32_t* dst, uint32_t colour, int count, uint32_t opacity,
   const uint32_t source = colour | 0xFF000000u;
   for (; i < count; ++i) dst[i] = BlendPremultipliedPixel(dst[i], source, opacity);
 }
-
 
 void ShadeBilinearFragments(const TextureView& texture, const FragmentRow& row, int count,
                             uint32_t* dst, float* depthRow, bool simd) {
