@@ -271,7 +271,9 @@ TEST(SineScrollers, ScrollSpeedIsUsedByItsSize) {
     run.frames = 2;
     run.onFrame = [&](const Surface&, int frame, Engine& engine) {
       EXPECT_EQ(Record(engine, 0).speed, c.recordSpeed);
-      if (frame == 1) EXPECT_EQ(Record(engine, 0).stripX, c.stripXAfterTwoFrames);
+      if (frame == 1) {
+        EXPECT_EQ(Record(engine, 0).stripX, c.stripXAfterTwoFrames);
+      }
     };
     test::RunHeadless(image, run);
   }

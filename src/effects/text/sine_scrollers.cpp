@@ -1,5 +1,6 @@
 #include "effects/text/sine_scrollers.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/engine.h"
@@ -95,7 +96,10 @@ void colourFrame(Engine& engine, int scroller) {
   SineScrollers& scrollers = engine.sineScrollers;
   SineColourBand& band = scrollers.bands[scroller];
   const int width = engine.screen.W;
-  renderer.clear(0);
+  // Only the band is grabbed, and the frame clears the whole back buffer right after.
+  Surface& back = renderer.backBuffer();
+  const int rows = std::clamp(band.bandHeight, 0, back.height);
+  std::fill(back.pixels.begin(), back.pixels.begin() + static_cast<size_t>(rows) * back.width, 0u);
   renderer.setDisplayTarget(kBackBuffer);
   DrawSineScroller(engine.fx.sineScrollers, engine.fx.fonts, renderer, kSineCellSizes[scroller],
                    kRecordId);
