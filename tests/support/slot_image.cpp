@@ -44,8 +44,8 @@ SlotImage& SlotImage::setText(SlotId slot, size_t offset, const std::string& tex
 
 SlotImage& SlotImage::setBytes(SlotId slot, size_t offset, const std::vector<uint8_t>& bytes,
                                bool packed) {
-  const std::vector<uint8_t> stored = packed ? MakePackedBlock(bytes.data(), bytes.size()) : bytes;
-  if (!stored.empty()) std::memcpy(field(slot, offset, stored.size()), stored.data(), stored.size());
+  if (packed) return setBytes(slot, offset, MakePackedBlock(bytes.data(), bytes.size()), false);
+  if (!bytes.empty()) std::memcpy(field(slot, offset, bytes.size()), bytes.data(), bytes.size());
   return *this;
 }
 
