@@ -1,7 +1,6 @@
 // Decoding a screen-sized PNG and the smooth resize of a screen-sized picture.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
