@@ -193,17 +193,18 @@ void Renderer::blit(int number, int x, int y, bool keyed) {
   int sourceX = 0, sourceY = 0;
   int width = sprite->pixels.width, height = sprite->pixels.height;
   if (sprite->clipped) {
-    // The clip rectangle is cut to the sprite first, so its parts outside show nothing.
+    // The clip rectangle is cut to the sprite first, so its parts outside show nothing;
+    // a part cut off on the left or top moves the display position along with it.
     sourceX = sprite->clip.x;
     sourceY = sprite->clip.y;
     width = sprite->clip.width;
     height = sprite->clip.height;
-    int unusedX = 0, unusedY = 0;
-    if (!clipCopy(sourceX, sourceY, unusedX, unusedY, width, height, sprite->pixels.width,
+    int cutX = 0, cutY = 0;
+    if (!clipCopy(sourceX, sourceY, cutX, cutY, width, height, sprite->pixels.width,
                   sprite->pixels.height, kMaxObjectSide * 2, kMaxObjectSide * 2))
       return;
-    x = static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(x) + unusedX, INT32_MIN, INT32_MAX));
-    y = static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(y) + unusedY, INT32_MIN, INT32_MAX));
+    x = static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(x) + cutX, INT32_MIN, INT32_MAX));
+    y = static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(y) + cutY, INT32_MIN, INT32_MAX));
   }
   if (!clipCopy(sourceX, sourceY, x, y, width, height, sprite->pixels.width,
                 sprite->pixels.height, target->width, target->height))
