@@ -51,7 +51,7 @@ bool readWholeFile(SlotDataState& state, MemoryArena& arena, const std::string& 
   return true;
 }
 
-// "VELQ" compared as the description reads it: up to 4 characters, stopping at a NUL.
+// The "VELQ" tag is matched as a C string: up to 4 characters, stopping at a NUL.
 bool startsWithPackedMagic(const uint8_t* data, size_t bytes) {
   for (size_t i = 0; i < 4; ++i) {
     if (i >= bytes || data[i] == 0 || data[i] != static_cast<uint8_t>(kProductPrefix[i])) return false;
