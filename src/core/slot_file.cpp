@@ -1,6 +1,5 @@
 #include "core/slot_file.h"
 
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string_view>

@@ -3,7 +3,6 @@
 // entry.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "core/object_numbers.h"

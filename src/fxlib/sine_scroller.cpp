@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 
 #include "fxlib/numeric.h"
 #include "platform/render.h"
