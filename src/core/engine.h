@@ -36,6 +36,9 @@ struct FadeOverlay {
   int32_t step = 0;    // added every frame; 0 when no fade runs
 };
 
+// Every fade, in or out, moves the overlay's level by this much a frame.
+inline constexpr int32_t kFadeSpeed = 5;
+
 struct FrameRateCounter {
   uint32_t lastCountTime = 0;
   int32_t framesCounted = 0;

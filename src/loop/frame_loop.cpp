@@ -17,7 +17,6 @@ namespace brontavel {
 namespace {
 
 constexpr int kOverlaySize = 64;
-constexpr int kFadeSpeed = 5;
 
 void BeforeFirstFrame(Engine& engine) {
   SetupSpectrum(engine);

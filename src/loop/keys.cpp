@@ -30,7 +30,7 @@ bool PollKeys(Engine& engine) {
     if (engine.exitState == kRunning) {
       if (engine.fade.sprite == 0) return false;
       engine.exitState = kFadingOut;
-      engine.fade.step = 5;
+      engine.fade.step = kFadeSpeed;
     }
   }
   if (engine.backend.keyPressed(kScreenshotKey)) TakeScreenshot(engine);

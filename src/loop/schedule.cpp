@@ -41,7 +41,7 @@ void StartOver(Engine& engine) {
   Schedule& schedule = engine.schedule;
   FadeOverlay& fade = engine.fade;
   if (schedule.fadeBetweenRounds) {
-    fade.step = 5;
+    fade.step = kFadeSpeed;
   } else {
     fade.level = 255;
   }
@@ -49,7 +49,7 @@ void StartOver(Engine& engine) {
 
   if (schedule.fadeBetweenRounds) {
     PlatformSleep(engine, 500);
-    fade.step = -5;
+    fade.step = -kFadeSpeed;
   } else {
     fade.level = 0;
   }

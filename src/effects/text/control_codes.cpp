@@ -8,8 +8,6 @@
 namespace brontavel {
 namespace {
 
-constexpr int kFadeSpeed = 5;
-
 // Uniform in low..high.
 int RandomIn(Engine& engine, int low, int high) { return low + engine.backend.Random(high - low); }
 
