@@ -74,11 +74,11 @@ int LayerRestartsDelayed(Engine& engine, const ScheduleEntry& entry) {
       engine.switches.bouncingSpritesEnabled = 1;
       return 0;
     case LayerType::SineScroller1:
-      return 1;
+      return kSineScrollerBits[0];
     case LayerType::SineScroller2:
-      return 2;
+      return kSineScrollerBits[1];
     case LayerType::TextScrollers:
-      return 4;
+      return kTextScrollersBit;
     default:
       return 0;
   }
@@ -86,7 +86,8 @@ int LayerRestartsDelayed(Engine& engine, const ScheduleEntry& entry) {
 
 void RecreateScrollers(Engine& engine, int scrollerMask) {
   BuildSineScrollers(engine, scrollerMask);
-  if ((scrollerMask & 4) && engine.switches.textScrollersEnabled) BuildTextScrollers(engine);
+  if ((scrollerMask & kTextScrollersBit) && engine.switches.textScrollersEnabled)
+    BuildTextScrollers(engine);
 }
 
 void LayersStartOver(Engine& engine) { ResetPagePosition(engine.textPages); }

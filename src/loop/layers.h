@@ -25,6 +25,7 @@ void LayerReachedEnd(Engine& engine, ScheduleEntry& entry);
 
 // At a start-over, for an entry that waited for its start step: the scroller kinds to build
 // again (1 first sine scroller, 2 second, 4 text scrollers).
+inline constexpr int kTextScrollersBit = 4;
 int LayerRestartsDelayed(Engine& engine, const ScheduleEntry& entry);
 void RecreateScrollers(Engine& engine, int scrollerMask);
 
