@@ -31,14 +31,6 @@ namespace fs = std::filesystem;
 constexpr size_t kFadeEnabled = 72;
 constexpr size_t kRunTarget = 0, kRunTargetWidth = 260;
 
-void SetEntry(test::SlotImage& image, int i, int layerType, int on, int start, int end) {
-  const size_t at = 16 + 16 * i;
-  image.setInt32(SlotId::RGI, at, layerType)
-      .setInt32(SlotId::RGI, at + 4, on)
-      .setInt32(SlotId::RGI, at + 8, start)
-      .setInt32(SlotId::RGI, at + 12, end);
-}
-
 // Sets an environment variable for the life of the object.
 class ScopedEnvironment {
  public:
@@ -197,10 +189,10 @@ TEST_F(RunOrder, NoMusicOptionStopsTheRestartWatch) {
 // The count of entries waiting to start only ever grows with loads; delayed flags stay set.
 TEST(ScheduleLoads, WaitingCountAddsUpAcrossLoadsAndDelayedFlagsStay) {
   test::SlotImage image = test::MinimalDemo();
-  SetEntry(image, 0, LayerType::Starfield, 1, 3, 0);
-  SetEntry(image, 1, LayerType::Logo, 1, 0, 5);
-  SetEntry(image, 2, LayerType::Mask, 0, 4, 0);  // not on: never waits
-  SetEntry(image, 3, LayerType::ZoomText, 1, 7, 9);
+  image.setScheduleEntry(0, LayerType::Starfield, 1, 3, 0);
+  image.setScheduleEntry(1, LayerType::Logo, 1, 0, 5);
+  image.setScheduleEntry(2, LayerType::Mask, 0, 4, 0);  // not on: never waits
+  image.setScheduleEntry(3, LayerType::ZoomText, 1, 7, 9);
   HeadlessBackend backend;
   Engine engine(image.data(), backend);
   LoadSchedule(engine);
@@ -210,7 +202,7 @@ TEST(ScheduleLoads, WaitingCountAddsUpAcrossLoadsAndDelayedFlagsStay) {
     EXPECT_EQ(engine.schedule.entries[i].visible, visible[i]) << i;
     EXPECT_EQ(engine.schedule.entries[i].delayed, delayed[i]) << i;
   }
-  SetEntry(image, 0, LayerType::Starfield, 1, 0, 0);  // now visible from the start
+  image.setScheduleEntry(0, LayerType::Starfield, 1, 0, 0);  // now visible from the start
   LoadSchedule(engine);
   EXPECT_EQ(engine.schedule.waitingToStartCount, 3);
   EXPECT_EQ(engine.schedule.entries[0].visible, 1);
@@ -240,8 +232,8 @@ TEST(ScheduleStartOver, WithoutTheFadeFlagRestartsAtOnceAndDelayedEntriesComeBac
   test::SlotImage image = test::MinimalDemo();
   image.setInt32(SlotId::DAT, kFadeEnabled, 1);
   image.setInt32(SlotId::RGI, 0, 5).setInt32(SlotId::RGI, 4, 4).setInt32(SlotId::RGI, 12, 0);
-  SetEntry(image, 0, LayerType::Starfield, 1, 2, 4);
-  SetEntry(image, 1, LayerType::TextScrollers, 1, 0, 0);
+  image.setScheduleEntry(0, LayerType::Starfield, 1, 2, 4);
+  image.setScheduleEntry(1, LayerType::TextScrollers, 1, 0, 0);
   const std::vector<FrameRecord> records = RecordRun(image, 130);
   EXPECT_EQ(records[59].counter, 5);
   EXPECT_EQ(records[60].counter, 0);  // step 6 passes the length: round two at once
@@ -263,8 +255,8 @@ TEST(ScheduleStartOver, WithoutTheFadeFlagRestartsAtOnceAndDelayedEntriesComeBac
 TEST(ScheduleStartOver, AStaleEndFromTheLastRoundLeavesOtherEndsAlone) {
   test::SlotImage image = test::MinimalDemo();
   image.setInt32(SlotId::RGI, 0, 5).setInt32(SlotId::RGI, 4, 4);
-  SetEntry(image, 0, LayerType::Starfield, 1, 4, 2);      // ends before it starts
-  SetEntry(image, 1, LayerType::TextScrollers, 1, 1, 3);  // steps 1 and 2 of every round
+  image.setScheduleEntry(0, LayerType::Starfield, 1, 4, 2);      // ends before it starts
+  image.setScheduleEntry(1, LayerType::TextScrollers, 1, 1, 3);  // steps 1 and 2 of every round
   const std::vector<FrameRecord> records = RecordRun(image, 110);
   ASSERT_EQ(records[60].counter, 0);
   const struct {

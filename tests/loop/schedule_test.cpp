@@ -12,18 +12,10 @@ namespace {
 
 constexpr size_t kFadeEnabled = 72;
 
-void SetEntry(test::SlotImage& image, int i, int layerType, int on, int start, int end) {
-  const size_t at = 16 + 16 * i;
-  image.setInt32(SlotId::RGI, at, layerType)
-      .setInt32(SlotId::RGI, at + 4, on)
-      .setInt32(SlotId::RGI, at + 8, start)
-      .setInt32(SlotId::RGI, at + 12, end);
-}
-
 TEST(Schedule, EntryWithStartAndEndStepsAtFiveHundredMilliseconds) {
   test::SlotImage image = test::MinimalDemo();
   image.setInt32(SlotId::RGI, 4, 20);  // 20 x 25 ms = 500 ms per step
-  SetEntry(image, 0, LayerType::Starfield, 1, 4, 8);
+  image.setScheduleEntry(0, LayerType::Starfield, 1, 4, 8);
   std::vector<int> visible;
   test::HeadlessRun run;
   run.frames = 500;  // 10 ms per frame: 5 s
@@ -44,7 +36,7 @@ TEST(Schedule, StartOverWithFadeGoesBlackThenFadesIn) {
   test::SlotImage image = test::MinimalDemo();
   image.setInt32(SlotId::DAT, kFadeEnabled, 1);
   image.setInt32(SlotId::RGI, 0, 20).setInt32(SlotId::RGI, 4, 4).setInt32(SlotId::RGI, 12, 1);
-  SetEntry(image, 0, LayerType::Starfield, 1, 2, 0);
+  image.setScheduleEntry(0, LayerType::Starfield, 1, 2, 0);
   std::vector<int> levels, steps, counters;
   test::HeadlessRun run;
   run.frames = 400;  // 100 ms steps: step 21 at 2.1 s

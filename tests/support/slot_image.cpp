@@ -28,6 +28,15 @@ SlotImage& SlotImage::setFloat(SlotId slot, size_t offset, float value) {
   return *this;
 }
 
+SlotImage& SlotImage::setScheduleEntry(int index, int layerType, int visible, int startStep,
+                                       int endStep) {
+  const size_t at = 16 + 16 * static_cast<size_t>(index);
+  return setInt32(SlotId::RGI, at, layerType)
+      .setInt32(SlotId::RGI, at + 4, visible)
+      .setInt32(SlotId::RGI, at + 8, startStep)
+      .setInt32(SlotId::RGI, at + 12, endStep);
+}
+
 SlotImage& SlotImage::setColour(SlotId slot, size_t offset, uint8_t red, uint8_t green,
                                 uint8_t blue) {
   return setInt32(slot, offset, red | (green << 8) | (blue << 16));
