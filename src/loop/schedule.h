@@ -10,7 +10,6 @@ namespace brontavel {
 struct Engine;
 
 constexpr int kScheduleEntries = 21;
-constexpr int kLayerTypeCount = 21;  // 0..20
 
 struct ScheduleEntry {
   int32_t layerType;

@@ -58,10 +58,6 @@ SlotImage& SlotImage::setBytes(SlotId slot, size_t offset, const std::vector<uin
   return *this;
 }
 
-SlotImage& SlotImage::setFile(SlotId slot, size_t offset, const std::string& path, bool packed) {
-  return setBytes(slot, offset, ReadFileBytes(path), packed);
-}
-
 std::vector<uint8_t> ReadFileBytes(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) throw std::runtime_error("cannot read " + path);

@@ -26,7 +26,6 @@ class SlotImage {
   // Raw bytes, or a packed block of them made by our packer.
   SlotImage& setBytes(SlotId slot, size_t offset, const std::vector<uint8_t>& bytes,
                       bool packed = false);
-  SlotImage& setFile(SlotId slot, size_t offset, const std::string& path, bool packed = false);
   // Entry index of the schedule slot: its layer type, visibility, start and end steps.
   SlotImage& setScheduleEntry(int index, int layerType, int visible, int startStep, int endStep);
 
