@@ -1,13 +1,11 @@
 #include "music/analyser.h"
 
-#include <cmath>
-
 #include <limits>
 
 #include "core/engine.h"
 #include "core/fields.h"
 #include "fxlib/numeric.h"
-#include "music/system_libraries.h"
+#include "music/playback.h"
 
 namespace brontavel {
 namespace {
@@ -100,12 +98,8 @@ void SetupSpectrum(Engine& engine) {
   const Slots& slots = engine.slots;
   const int32_t watch = slots.int32(SlotId::SPC, SpectrumField::watchFlag);
   if (int64_t{engine.switches.spectrumDisplay} + watch == 0) return;
-  MusicState& music = engine.music;
-  if (!music.systemLibraries) {
-    music.systemLibraries = std::make_unique<BuiltInSystemLibraries>(engine.backend.audio());
-  }
   s.library = MapLibraryImage(slots.payload(SlotId::SPC) + SpectrumField::library,
-                              SpectrumField::libraryBytes, *music.systemLibraries);
+                              SpectrumField::libraryBytes, SystemLibraries(engine));
   s.getSpectrum = reinterpret_cast<SpectrumFunction>(FindImageExport(s.library, "VELQ_GetFFT"));
   if (!engine.switches.spectrumDisplay) return;
 

@@ -16,7 +16,7 @@ namespace {
 constexpr int32_t kPsidSongCount = 15, kPsidStartSong = 17, kPsidMinimumSize = 18;
 constexpr int32_t kMdatTables[3] = {264, 328, 392};
 constexpr int32_t kMdatSongs = 32, kMdatMinimumSize = 456;
-constexpr int32_t kPackDirectory = 8, kPackEntries = 10;
+constexpr int32_t kPackDirectory = 8;
 constexpr int kTrackSwitchDelay = 120;
 
 bool HasMagic(const uint8_t* data, int32_t size, const char (&magic)[5]) {
@@ -30,7 +30,7 @@ std::string UnpackMusicPack(Engine& engine, const uint8_t* pack, int32_t packSiz
   engine.switches.functionKeys = 1;
   std::string firstTrack;
   uint8_t* trackTable = engine.slots.payload(SlotId::KEY);
-  for (int i = 0; i < kPackEntries; ++i) {
+  for (int i = 0; i < kTrackCount; ++i) {
     if (packSize < kPackDirectory + 8 * (i + 1)) break;
     const int32_t offset = readInt32(pack + kPackDirectory + 8 * i);
     const int32_t size = readInt32(pack + kPackDirectory + 8 * i + 4);
@@ -79,14 +79,19 @@ void SelectSong(uint8_t* data, int32_t size, int8_t song) {
 
 }  // namespace
 
-void LoadPlayer(Engine& engine) {
+BuiltInSystemLibraries& SystemLibraries(Engine& engine) {
   MusicState& music = engine.music;
-  if (!engine.switches.musicEnabled || music.musicData) return;
   if (!music.systemLibraries) {
     music.systemLibraries = std::make_unique<BuiltInSystemLibraries>(engine.backend.audio());
   }
+  return *music.systemLibraries;
+}
+
+void LoadPlayer(Engine& engine) {
+  MusicState& music = engine.music;
+  if (!engine.switches.musicEnabled || music.musicData) return;
   music.playerLibrary = MapLibraryImage(engine.slots.payload(SlotId::MDL),
-                                        payloadCapacity(SlotId::MDL), *music.systemLibraries);
+                                        payloadCapacity(SlotId::MDL), SystemLibraries(engine));
   music.playFunction =
       reinterpret_cast<PlayFunction>(FindImageExport(music.playerLibrary, "VELQ_Play"));
   music.stopFunction =

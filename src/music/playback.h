@@ -25,9 +25,9 @@ struct MusicState {
   int16_t restartCounter = 0;
 };
 
-// Slot offsets of the music slot fields (from the tag), as the slot table gives them.
+// Offsets of the music slot's fields in its payload.
 namespace MusicField {
-constexpr size_t songNumber = 0;  // payload offsets
+constexpr size_t songNumber = 0;
 constexpr size_t length = 4;
 constexpr size_t data = 8;
 }  // namespace MusicField
@@ -35,6 +35,8 @@ constexpr size_t data = 8;
 constexpr int kTrackCount = 10;
 constexpr size_t kTrackEntryWidth = 260;
 
+// The system libraries of the run, made when the first carried library is mapped.
+BuiltInSystemLibraries& SystemLibraries(Engine& engine);
 void LoadPlayer(Engine& engine);
 void StartMusic(Engine& engine);
 void StopMusic(Engine& engine);
