@@ -19,7 +19,6 @@
 #include "support/run_program.h"
 #include "support/slot_image.h"
 
-
 namespace brontavel {
 namespace {
 
