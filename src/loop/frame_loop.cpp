@@ -92,8 +92,8 @@ void LoadStarfieldStep(Engine& engine) {
 // The effects are built in this fixed order, each when its switch is on: reflection,
 // textured object, bouncing sprites, lens, picture band, zoom text, text pages, dot object,
 // fonts, animated pages, starfield, copper, moving bars, border bars, logo, background, mask,
-// vector object, 3D bobs, the scrollers, and last the schedule. The effects this player does
-// not build yet have no step; their layers draw nothing.
+// vector object, 3D bobs, the scrollers, and last the schedule. The effects of that list this
+// player does not build have no step; their layers draw nothing.
 void LoadEffects(Engine& engine) {
   const Switches& on = engine.switches;
   if (on.texturedObjectEnabled) LoadTexturedObject(engine);
