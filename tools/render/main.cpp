@@ -2,17 +2,15 @@
 // writes its frames as PNG files.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "core/fields.h"
 #include "core/run.h"
 #include "core/slot_file.h"
 #include "display/screen.h"
