@@ -8,6 +8,8 @@
 namespace brontavel {
 
 int32_t readInt32(const uint8_t* p);
+inline uint32_t readUint32(const uint8_t* p) { return static_cast<uint32_t>(readInt32(p)); }
+inline uint16_t readUint16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 float readFloat(const uint8_t* p);
 void writeInt32(uint8_t* p, int32_t value);
 void writeFloat(uint8_t* p, float value);

@@ -76,8 +76,6 @@ struct SectionHeader {
   uint32_t characteristics = 0;
 };
 
-uint16_t readUint16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t readUint32(const uint8_t* p) { return static_cast<uint32_t>(readInt32(p)); }
 uint64_t readUint64(const uint8_t* p) {
   return readUint32(p) | (static_cast<uint64_t>(readUint32(p + 4)) << 32);
 }

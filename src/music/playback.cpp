@@ -23,7 +23,7 @@ bool HasMagic(const uint8_t* data, int32_t size, const char (&magic)[5]) {
   return data && size >= 4 && std::memcmp(data, magic, 4) == 0;
 }
 
-int16_t ReadInt16(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
+int16_t ReadInt16(const uint8_t* p) { return static_cast<int16_t>(readUint16(p)); }
 
 // Writes the tracks of a music pack as files; the first written track's path, or empty.
 std::string UnpackMusicPack(Engine& engine, const uint8_t* pack, int32_t packSize) {

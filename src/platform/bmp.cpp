@@ -18,8 +18,6 @@ constexpr uint32_t kCompressionRle4 = 2;
 constexpr uint32_t kCompressionBitfields = 3;
 constexpr uint32_t kCompressionAlphaBitfields = 6;
 
-uint16_t readUint16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t readUint32(const uint8_t* p) { return static_cast<uint32_t>(readInt32(p)); }
 
 // One channel of a bit-field mask, scaled to 0..255.
 struct Channel {
