@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "effects/effect_context.h"
 #include "fxlib/slot_picture.h"
 
 namespace brontavel {
@@ -47,14 +48,6 @@ struct TextScroller {
   int gradientSprite = 0, workSprite = 0, maskSprite = 0;  // 0 for plain text
   int32_t gradientX = 0;
   float gradientY = 0;
-};
-
-// Logo values the codes steer; the logo's load sets them from its slot and its draw reads
-// them every frame.
-struct LogoControls {
-  int32_t mode = 0;  // 0 plain, 1..14 distortion
-  int32_t fades = 0;
-  int32_t driftX = 0, driftY = 0;  // amplitudes in pixels
 };
 
 struct TextScrollers {
