@@ -33,3 +33,35 @@ brontavel_build() {
   cmake --preset "$preset" -S "$BRONTAVEL_ROOT" >/dev/null
   cmake --build --preset "$preset" -j "$(nproc)"
 }
+
+# Builds only the given targets of a preset with one line of progress; the build's own
+# output goes to a log that is named when the build fails.
+brontavel_build_quietly() {
+  local preset=$1
+  shift
+  local log="$BRONTAVEL_ROOT/build/$preset-build.log"
+  mkdir -p "$BRONTAVEL_ROOT/build"
+  if ! cmake --preset "$preset" -S "$BRONTAVEL_ROOT" >"$log" 2>&1; then
+    echo "Configuring failed; the log is $log" >&2
+    tail -n 20 "$log" >&2
+    return 1
+  fi
+  local status_file="$log.status"
+  { local s=0; cmake --build --preset "$preset" -j "$(nproc)" --target "$@" 2>&1 || s=$?
+    echo "$s" >"$status_file"; } | tee -a "$log" |
+    while IFS= read -r line; do
+      if [[ $line =~ ^\[([0-9]+)/([0-9]+)\] ]]; then
+        printf '\rBuilding %s: %s of %s steps' "$preset" "${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}"
+      fi
+    done
+  local status
+  status=$(cat "$status_file")
+  rm -f "$status_file"
+  printf '\r\033[K'
+  if [ "$status" -ne 0 ]; then
+    echo "Building failed; the log is $log" >&2
+    grep -E 'error|FAILED' "$log" | head -n 20 >&2
+    return 1
+  fi
+  echo "Built ${*} ($preset)"
+}
