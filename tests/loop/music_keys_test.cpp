@@ -20,6 +20,7 @@
 #include "music/analyser.h"
 #include "platform/headless/headless_backend.h"
 #include "support/headless_run.h"
+#include "support/programs.h"
 
 namespace brontavel {
 namespace {
@@ -92,7 +93,7 @@ std::vector<uint8_t> MdatWithThreeSongs() {
 }
 
 std::vector<uint8_t> BuiltPlayer() {
-  return test::ReadFileBytes(BRONTAVEL_BINARY_DIR "/src/music/libs/player.dll");
+  return test::ReadFileBytes(test::kPlayerLibrary);
 }
 
 class Music : public ::testing::Test {
@@ -238,7 +239,7 @@ TEST_F(Music, SongNumberSelectsTheSongOfPsidAndMdatModules) {
 TEST_F(Music, WithoutAPlayerNothingPlays) {
   const std::vector<uint8_t> notAPlayer[] = {
       std::vector<uint8_t>(4096, 0),
-      test::ReadFileBytes(BRONTAVEL_BINARY_DIR "/src/music/libs/spectrum.dll"),
+      test::ReadFileBytes(test::kSpectrumLibrary),
   };
   for (const auto& library : notAPlayer) {
     SetMusic(musicgen::ToneMod(21));

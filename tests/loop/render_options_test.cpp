@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/picture.h"
+#include "support/programs.h"
 #include "support/run_program.h"
 #include "support/slot_image.h"
 
@@ -21,8 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kRenderProgram = BRONTAVEL_BINARY_DIR "/tools/brontavel-render";
-const std::string kPlayer = BRONTAVEL_BINARY_DIR "/src/brontavel";
+using test::kPlayer;
+using test::kRenderProgram;
 
 using Outcome = test::ProgramResult;
 

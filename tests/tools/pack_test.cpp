@@ -16,6 +16,7 @@
 #include "core/slots.h"
 #include "core/unpack.h"
 #include "platform/picture.h"
+#include "support/programs.h"
 #include "support/run_program.h"
 #include "support/slot_image.h"
 
@@ -24,10 +25,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kPackProgram = BRONTAVEL_BINARY_DIR "/tools/brontavel-pack";
-const std::string kBlankPlayer = BRONTAVEL_BINARY_DIR "/src/brontavel-blank";
-const std::string kPlayerLibrary = BRONTAVEL_BINARY_DIR "/src/music/libs/player.dll";
-const std::string kSpectrumLibrary = BRONTAVEL_BINARY_DIR "/src/music/libs/spectrum.dll";
+using test::kBlankPlayer;
+using test::kPackProgram;
+using test::kPlayerLibrary;
+using test::kSpectrumLibrary;
 
 using RunResult = test::ProgramResult;
 

@@ -16,18 +16,20 @@
 
 #include "../../tools/musicgen/tracker_music.h"
 #include "core/fields.h"
+#include "support/programs.h"
 #include "support/run_program.h"
 #include "support/slot_image.h"
+#include "support/sound.h"
 
 namespace brontavel {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kRenderProgram = BRONTAVEL_BINARY_DIR "/tools/brontavel-render";
-const std::string kPackProgram = BRONTAVEL_BINARY_DIR "/tools/brontavel-pack";
-const std::string kBlankPlayer = BRONTAVEL_BINARY_DIR "/src/brontavel-blank";
-const std::string kPlayerLibrary = BRONTAVEL_BINARY_DIR "/src/music/libs/player.dll";
+using test::kBlankPlayer;
+using test::kPackProgram;
+using test::kPlayerLibrary;
+using test::kRenderProgram;
 constexpr int kModNote = 21;  // index into the periods table
 constexpr int kXmNote = musicgen::kXmMiddleNote + 3;
 
@@ -76,11 +78,7 @@ std::vector<double> MonoSamples(const std::vector<uint8_t>& wav) {
   return mono;
 }
 
-double Loudness(const std::vector<double>& mono) {
-  double sum = 0;
-  for (double x : mono) sum += x * x;
-  return mono.empty() ? 0 : std::sqrt(sum / mono.size());
-}
+using test::Loudness;
 
 // The frequency of the strongest bin between 20 Hz and 5 kHz of a plain DFT of 8192 samples
 // from the middle of the sound.
