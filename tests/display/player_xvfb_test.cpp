@@ -28,6 +28,7 @@
 #include "platform/sdl/x11_session.h"
 #include "support/fake_input.h"
 #include "support/programs.h"
+#include "support/scratch.h"
 #include "support/xvfb_session.h"
 
 extern char** environ;
@@ -325,13 +326,7 @@ class PlayerUnderXvfb : public ::testing::Test {
     if (!mouse_.available()) GTEST_SKIP() << test::FakeInput::kSkipMessage;
     ASSERT_EQ(access(kPlayer, X_OK), 0) << kPlayer << " is missing: build the brontavel target";
     ASSERT_TRUE(server_.connected());
-    std::string pattern = (fs::temp_directory_path() / "brontavel-xvfb-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
     fs::create_directories(kShotFolder);
-  }
-  void TearDown() override {
-    if (!folder_.empty()) fs::remove_all(folder_);
   }
 
   // The first titled window of the player that fits, once it is there.
@@ -368,7 +363,8 @@ class PlayerUnderXvfb : public ::testing::Test {
 
   XServer server_;
   test::FakeInput mouse_;
-  fs::path folder_;
+  test::TemporaryFolder scratch_{"xvfb"};
+  const fs::path folder_ = scratch_.path();
 };
 
 TEST_F(PlayerUnderXvfb, DefaultDemoPlaysInACentredBorderlessWindowWithSoundUntilClicked) {

@@ -15,6 +15,7 @@
 #include "platform/picture.h"
 #include "support/programs.h"
 #include "support/run_program.h"
+#include "support/scratch.h"
 #include "support/slot_image.h"
 
 namespace brontavel {
@@ -32,12 +33,8 @@ class RenderOptionsTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(fs::exists(kRenderProgram) && fs::exists(kPlayer))
         << "build brontavel-render and brontavel first";
-    char pattern[] = "/tmp/brontavel-render-options-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
     fs::create_directories(root / "home");
   }
-  void TearDown() override { fs::remove_all(root); }
 
   // Runs in root, with HOME in root/home and no user-dirs file.
   Outcome Render(std::vector<std::string> args, bool withPlayer = true) {
@@ -56,7 +53,8 @@ class RenderOptionsTest : public ::testing::Test {
     return names;
   }
 
-  fs::path root;
+  test::TemporaryFolder scratch{"render-options"};
+  const fs::path root = scratch.path();
 };
 
 // The frames rendered, from the one summary line; -1 when there is no such line.

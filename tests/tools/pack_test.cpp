@@ -18,6 +18,7 @@
 #include "platform/picture.h"
 #include "support/programs.h"
 #include "support/run_program.h"
+#include "support/scratch.h"
 #include "support/slot_image.h"
 
 namespace brontavel {
@@ -67,19 +68,16 @@ uint8_t* slotBlockOf(std::vector<uint8_t>& file) {
 class PackTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/brontavel-pack-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
     fs::create_directory(root_ / "out");
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   RunResult pack(const fs::path& toml, const fs::path& output,
                  const std::string& player = kBlankPlayer) {
     return runPack({toml.string(), "-o", output.string(), "--player", player});
   }
 
-  fs::path root_;
+  test::TemporaryFolder scratch_{"pack-test"};
+  const fs::path root_ = scratch_.path();
 };
 
 constexpr char kFullDemo[] = R"(

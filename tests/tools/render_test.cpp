@@ -18,6 +18,7 @@
 #include "core/fields.h"
 #include "support/programs.h"
 #include "support/run_program.h"
+#include "support/scratch.h"
 #include "support/slot_image.h"
 #include "support/sound.h"
 
@@ -122,14 +123,10 @@ std::vector<fs::path> FilesIn(const fs::path& folder) {
 class RenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/brontavel-render-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
     std::ofstream(root / "demo.toml") << kDemo;
     fs::copy_file(kPlayerLibrary, root / "player.dll");
     Pack(musicgen::ToneMod(kModNote));
   }
-  void TearDown() override { fs::remove_all(root); }
 
   // The demo with this module as its music, packed into a copy of the blank player.
   void Pack(const std::vector<uint8_t>& module) {
@@ -148,7 +145,8 @@ class RenderTest : public ::testing::Test {
     return RunProgram(kRenderProgram, all);
   }
 
-  fs::path root;
+  test::TemporaryFolder scratch{"render-test"};
+  const fs::path root = scratch.path();
 };
 
 TEST_F(RenderTest, SeededWavRunsAreIdenticalAndHoldTheNote) {
