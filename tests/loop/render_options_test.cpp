@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -151,10 +150,7 @@ TEST_F(RenderOptionsTest, RefusedRunsSayWhyOnceAndExitTwo) {
     const Outcome outcome = Render(c.args, c.withPlayer);
     EXPECT_EQ(outcome.exitCode, 2);
     EXPECT_NE(outcome.errors.find(c.message), std::string::npos) << outcome.errors;
-    std::istringstream lines(outcome.errors);
-    int messages = 0;
-    for (std::string line; std::getline(lines, line);) messages += line.rfind("brontavel-render: ", 0) == 0;
-    EXPECT_EQ(messages, 1) << outcome.errors;
+    EXPECT_EQ(test::LinesStartingWith(outcome.errors, "brontavel-render: "), 1) << outcome.errors;
     EXPECT_TRUE(outcome.output.empty());
     EXPECT_FALSE(fs::exists(root / "frames"));
   }

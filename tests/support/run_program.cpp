@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 
 #include "support/scratch.h"
 #include "support/slot_image.h"
@@ -66,6 +67,13 @@ ProgramResult RunProgram(const std::string& program, const ProgramRun& run) {
   }
   posix_spawn_file_actions_destroy(&actions);
   return result;
+}
+
+int LinesStartingWith(const std::string& output, const std::string& prefix) {
+  std::istringstream lines(output);
+  int count = 0;
+  for (std::string line; std::getline(lines, line);) count += line.rfind(prefix, 0) == 0;
+  return count;
 }
 
 }  // namespace brontavel::test

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -223,10 +222,7 @@ TEST_F(RenderTest, BadArgumentsExitWithOneMessageAndWriteNothing) {
     const RunResult run = Render(args);
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
-    std::istringstream lines(run.errors);
-    int messages = 0;
-    for (std::string line; std::getline(lines, line);) messages += line.rfind("brontavel-render: ", 0) == 0;
-    EXPECT_EQ(messages, 1) << run.errors;
+    EXPECT_EQ(test::LinesStartingWith(run.errors, "brontavel-render: "), 1) << run.errors;
     EXPECT_TRUE(FilesIn(out).empty());
     EXPECT_FALSE(fs::exists(wav));
     EXPECT_FALSE(fs::exists(wav + ".part"));
