@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/render.h"
+#include "support/cube_mesh.h"
 
 namespace brontavel {
 namespace {
@@ -211,18 +212,7 @@ void BM_TexturedCube(benchmark::State& state) {
   r.createDepthBuffer();
   r.createSprite(1, 256, 256, true);
   fillSprite(*r.spriteSurface(1), false);
-  const float faces[6][4][3] = {
-      {{-1, 1, -1}, {1, 1, -1}, {-1, -1, -1}, {1, -1, -1}},
-      {{1, 1, -1}, {1, 1, 1}, {1, -1, -1}, {1, -1, 1}},
-      {{1, 1, 1}, {-1, 1, 1}, {1, -1, 1}, {-1, -1, 1}},
-      {{-1, 1, 1}, {-1, 1, -1}, {-1, -1, 1}, {-1, -1, -1}},
-      {{-1, 1, 1}, {1, 1, 1}, {-1, 1, -1}, {1, 1, -1}},
-      {{-1, -1, -1}, {1, -1, -1}, {-1, -1, 1}, {1, -1, 1}}};
-  const float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
-  std::vector<TexturedVertex> mesh;
-  for (const auto& face : faces)
-    for (int corner : {0, 1, 2, 1, 3, 2})
-      mesh.push_back({face[corner][0], face[corner][1], face[corner][2], uv[corner][0], uv[corner][1]});
+  const std::vector<TexturedVertex> mesh = test::CubeMesh();
   // Close enough to cover about half of the screen (the count is reported).
   r.setWorldMatrix(MultiplyMatrices(MultiplyMatrices(RotationYMatrix(0.6f), RotationXMatrix(0.4f)),
                                     TranslationMatrix(0, 0, 4.6f)));

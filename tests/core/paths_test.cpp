@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "core/paths.h"
+#include "support/scratch.h"
 
 namespace brontavel {
 namespace {
@@ -16,18 +17,9 @@ namespace fs = std::filesystem;
 // Points TMPDIR at a fresh folder for one test and restores it afterwards.
 class TemporaryFolderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* old = std::getenv("TMPDIR");
-    if (old) saved_ = old;
-    char pattern[] = "/tmp/brontavel-paths-XXXXXX";
-    base_ = mkdtemp(pattern);
-    setenv("TMPDIR", base_.c_str(), 1);
-  }
-  void TearDown() override {
-    if (saved_.empty()) unsetenv("TMPDIR"); else setenv("TMPDIR", saved_.c_str(), 1);
-    fs::remove_all(base_);
-  }
-  std::string base_, saved_;
+  test::TemporaryFolder scratch_{"paths"};
+  const std::string base_ = scratch_.path().string();
+  test::ScopedEnvironment tmpdir_{"TMPDIR", base_};
 };
 
 TEST_F(TemporaryFolderTest, CreatesPrivateFolderAndNamesFilesInIt) {
@@ -74,21 +66,16 @@ TEST(Paths, ProgramFolderEndsWithSeparatorAndHoldsThisTest) {
 }
 
 TEST(Paths, PicturesFolderFromUserDirsElseHome) {
-  char pattern[] = "/tmp/brontavel-home-XXXXXX";
-  const std::string home = mkdtemp(pattern);
-  const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
-  const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
-  const std::string savedConfig = oldConfig ? oldConfig : "";
-  setenv("HOME", home.c_str(), 1);
+  const test::TemporaryFolder folder("home");
+  const std::string home = folder.path().string();
+  const test::ScopedEnvironment homeVariable("HOME", home);
+  const test::ScopedEnvironment config("XDG_CONFIG_HOME");
   unsetenv("XDG_CONFIG_HOME");
   EXPECT_EQ(PicturesFolder(), home + "/Pictures");
   fs::create_directory(home + "/.config");
   std::ofstream(home + "/.config/user-dirs.dirs") << "XDG_DESKTOP_DIR=\"$HOME/Desk\"\n"
                                                    << "XDG_PICTURES_DIR=\"$HOME/Bilder/\"\n";
   EXPECT_EQ(PicturesFolder(), home + "/Bilder");
-  setenv("HOME", oldHome.c_str(), 1);
-  if (oldConfig) setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
-  fs::remove_all(home);
 }
 
 }  // namespace

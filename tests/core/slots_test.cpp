@@ -6,6 +6,7 @@
 #include "core/object_numbers.h"
 #include "core/slots.h"
 #include "core/switches.h"
+#include "support/programs.h"
 #include "support/slot_image.h"
 
 namespace brontavel {
@@ -22,7 +23,7 @@ TEST(SlotTable, SizesAddUpToTheBlock) {
 
 // The built player carries each tag exactly once, at offsets stepping by the slot sizes.
 TEST(SlotTable, PlayerExecutableHoldsEveryTagOnceInOrder) {
-  const std::vector<uint8_t> file = test::ReadFileBytes(BRONTAVEL_BINARY_DIR "/src/brontavel");
+  const std::vector<uint8_t> file = test::ReadFileBytes(test::kPlayer);
   const std::string bytes(file.begin(), file.end());
   size_t expected = std::string::npos;
   for (int i = 0; i < kSlotCount; ++i) {

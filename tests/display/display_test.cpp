@@ -6,6 +6,7 @@
 #include "display/window_skin.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/picture.h"
+#include "support/skin_fixture.h"
 #include "support/slot_image.h"
 
 namespace brontavel {
@@ -138,15 +139,7 @@ TEST(WindowHousekeeping, ClickStartsAWindowMoveOnlyWhenNothingElseUsesIt) {
   }
 }
 
-// A skin picture as the editor stores it: a BMP file in the slot, raw or packed.
-void putSkin(test::SlotImage& image, int32_t offsetX, int32_t offsetY, int32_t percent,
-             const std::vector<uint8_t>& picture, bool packed) {
-  image.setInt32(SlotId::SKW, SkinField::offsetX, offsetX)
-      .setInt32(SlotId::SKW, SkinField::offsetY, offsetY)
-      .setInt32(SlotId::SKW, SkinField::sizePercent, percent)
-      .setColour(SlotId::SKW, SkinField::keyColour, 255, 0, 255)
-      .setBytes(SlotId::SKW, SkinField::picture, picture, packed);
-}
+using test::PutSkin;
 
 std::vector<uint8_t> skinBmp() {
   Surface picture(40, 30);
@@ -174,21 +167,15 @@ TEST(WindowSkin, SizedFromTheConfiguredSizeAndCentredThenOffset) {
   };
   for (const Case& c : cases) {
     test::SlotImage image;
-    putSkin(image, c.offsetX, c.offsetY, c.percent, c.picture, c.packed);
+    PutSkin(image, c.offsetX, c.offsetY, c.percent, c.picture, c.packed);
     HeadlessBackend backend(desktopSettings());
     const Screen screen = screenFor(0, c.width, c.height);
     Switches switches{};
     switches.skinEnabled = 1;
     OpenDisplay(screen, switches, backend);
 
-    SlotDataState slotData;
-    MemoryArena arena;
-    ObjectNumberAllocator numbers;
-    InMemoryObjectSpace objects;
-    const Slots slots = image.slots();
-    WindowSkin skin;
-    BuildWindowSkin(skin, screen, switches.skinEnabled, {slots, slotData, arena, numbers, objects},
-                    backend);
+    test::SkinFixture skin(image);
+    skin.build(screen, switches.skinEnabled, backend);
 
     const WindowGeometry window = backend.windowGeometry(kSkinWindow);
     ASSERT_TRUE(window.exists) << c.name;
@@ -202,8 +189,7 @@ TEST(WindowSkin, SizedFromTheConfiguredSizeAndCentredThenOffset) {
     EXPECT_EQ(skin.imageNumber, kFirstObjectNumber) << c.name;
 
     // Built a second time, the skin closes: the operation toggles.
-    BuildWindowSkin(skin, screen, switches.skinEnabled, {slots, slotData, arena, numbers, objects},
-                    backend);
+    skin.build(screen, switches.skinEnabled, backend);
     EXPECT_FALSE(backend.windowGeometry(kSkinWindow).exists) << c.name;
   }
 }
@@ -211,20 +197,14 @@ TEST(WindowSkin, SizedFromTheConfiguredSizeAndCentredThenOffset) {
 TEST(WindowSkin, NoWindowOfImpossibleSize) {
   for (int32_t percent : {-100, -150, 2000000}) {
     test::SlotImage image;
-    putSkin(image, 0, 0, percent, skinBmp(), false);
+    PutSkin(image, 0, 0, percent, skinBmp(), false);
     HeadlessBackend backend(desktopSettings());
     const Screen screen = screenFor(0, 640, 480);
     Switches switches{};
     switches.skinEnabled = 1;
     OpenDisplay(screen, switches, backend);
-    SlotDataState slotData;
-    MemoryArena arena;
-    ObjectNumberAllocator numbers;
-    InMemoryObjectSpace objects;
-    const Slots slots = image.slots();
-    WindowSkin skin;
-    BuildWindowSkin(skin, screen, switches.skinEnabled,
-                    {slots, slotData, arena, numbers, objects}, backend);
+    test::SkinFixture skin(image);
+    skin.build(screen, switches.skinEnabled, backend);
     EXPECT_FALSE(backend.windowGeometry(kSkinWindow).exists) << percent;
     EXPECT_EQ(skin.image.width, 0) << percent;
   }
@@ -232,39 +212,27 @@ TEST(WindowSkin, NoWindowOfImpossibleSize) {
 
 TEST(WindowSkin, NeverInFullScreen) {
   test::SlotImage image;
-  putSkin(image, 0, 0, 10, skinBmp(), false);
+  PutSkin(image, 0, 0, 10, skinBmp(), false);
   HeadlessBackend backend(desktopSettings());
   const Screen screen = screenFor(1, 800, 600);
   Switches switches{};
   switches.skinEnabled = 1;
   ASSERT_TRUE(OpenDisplay(screen, switches, backend));
-  SlotDataState slotData;
-  MemoryArena arena;
-  ObjectNumberAllocator numbers;
-  InMemoryObjectSpace objects;
-  const Slots slots = image.slots();
-  WindowSkin skin;
-  BuildWindowSkin(skin, screen, switches.skinEnabled, {slots, slotData, arena, numbers, objects},
-                  backend);
+  test::SkinFixture skin(image);
+  skin.build(screen, switches.skinEnabled, backend);
   EXPECT_FALSE(backend.windowGeometry(kSkinWindow).exists);
 }
 
 TEST(WindowSkin, ActivatedOnQuit) {
   test::SlotImage image;
-  putSkin(image, 0, 0, 10, skinBmp(), false);
+  PutSkin(image, 0, 0, 10, skinBmp(), false);
   HeadlessBackend backend(desktopSettings());
   const Screen screen = screenFor(0, 640, 480);
   Switches switches{};
   switches.skinEnabled = 1;
   OpenDisplay(screen, switches, backend);
-  SlotDataState slotData;
-  MemoryArena arena;
-  ObjectNumberAllocator numbers;
-  InMemoryObjectSpace objects;
-  const Slots slots = image.slots();
-  WindowSkin skin;
-  BuildWindowSkin(skin, screen, switches.skinEnabled, {slots, slotData, arena, numbers, objects},
-                  backend);
+  test::SkinFixture skin(image);
+  skin.build(screen, switches.skinEnabled, backend);
   ShowDemoWindow(screen, backend);
   EXPECT_FALSE(backend.windowGeometry(kSkinWindow).active);
   ActivateSkinWindow(switches, backend);

@@ -24,10 +24,12 @@
 #include <thread>
 #include <vector>
 
-#include "display/fake_input.h"
-#include "display/xvfb_session.h"
 #include "platform/picture.h"
 #include "platform/sdl/x11_session.h"
+#include "support/fake_input.h"
+#include "support/programs.h"
+#include "support/scratch.h"
+#include "support/xvfb_session.h"
 
 extern char** environ;
 
@@ -38,7 +40,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using std::chrono::seconds;
 
-constexpr char kPlayer[] = BRONTAVEL_BINARY_DIR "/src/brontavel";
+using test::kPlayer;
 constexpr char kShotFolder[] = BRONTAVEL_BINARY_DIR "/xvfb-shots";
 // Bounds for a loaded two-core machine with a sanitizer build, far above what a run takes.
 constexpr seconds kAppearBound{30};
@@ -313,27 +315,18 @@ bool darkOnLight(const Surface& shown, int left, int top, int right, int bottom)
 
 class PlayerUnderXvfb : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { session_ = new test::XvfbSession(); }
-  static void TearDownTestSuite() {
-    delete session_;
-    session_ = nullptr;
-  }
+  // Started before the fixture's own connections to the X server are made.
+  static void SetUpTestSuite() { test::SharedXvfbSession(); }
 
   void SetUp() override {
     // On a desktop the clicks would land on the user's screen and a window manager would
     // move and frame the windows.
-    if (!session_->ownServer())
+    if (!test::SharedXvfbSession().ownServer())
       GTEST_SKIP() << "Xvfb is not installed: the player is only run on a private X server";
-    if (!mouse_.available()) GTEST_SKIP() << test::FakeMouse::kSkipMessage;
+    if (!mouse_.available()) GTEST_SKIP() << test::FakeInput::kSkipMessage;
     ASSERT_EQ(access(kPlayer, X_OK), 0) << kPlayer << " is missing: build the brontavel target";
     ASSERT_TRUE(server_.connected());
-    std::string pattern = (fs::temp_directory_path() / "brontavel-xvfb-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
     fs::create_directories(kShotFolder);
-  }
-  void TearDown() override {
-    if (!folder_.empty()) fs::remove_all(folder_);
   }
 
   // The first titled window of the player that fits, once it is there.
@@ -368,13 +361,11 @@ class PlayerUnderXvfb : public ::testing::Test {
     EXPECT_EQ(player.waitExit(kExitBound), 0) << player.log();
   }
 
-  static test::XvfbSession* session_;
   XServer server_;
-  test::FakeMouse mouse_;
-  fs::path folder_;
+  test::FakeInput mouse_;
+  test::TemporaryFolder scratch_{"xvfb"};
+  const fs::path folder_ = scratch_.path();
 };
-
-test::XvfbSession* PlayerUnderXvfb::session_ = nullptr;
 
 TEST_F(PlayerUnderXvfb, DefaultDemoPlaysInACentredBorderlessWindowWithSoundUntilClicked) {
   PlayerProcess player(folder_, {});

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <X11/Xlib.h>
 #include <X11/keysym.h>
 
 #include <memory>
@@ -23,11 +21,13 @@
 #include "display/screen.h"
 #include "display/setup_dialog.h"
 #include "display/window_skin.h"
-#include "display/xvfb_session.h"
 #include "platform/picture.h"
 #include "platform/sdl/gtk_setup_dialog.h"
 #include "platform/sdl/sdl_backend.h"
+#include "support/fake_input.h"
+#include "support/skin_fixture.h"
 #include "support/slot_image.h"
+#include "support/xvfb_session.h"
 
 namespace brontavel {
 namespace {
@@ -52,20 +52,15 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 
 class SdlWindows : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { session_ = new test::XvfbSession(); }
-  static void TearDownTestSuite() {
-    delete session_;
-    session_ = nullptr;
-  }
   void SetUp() override {
-    if (!session_->available()) GTEST_SKIP() << test::XvfbSession::kSkipMessage;
+    if (!test::SharedXvfbSession().available()) GTEST_SKIP() << test::XvfbSession::kSkipMessage;
     ignoreLibraryLeaks(true);
     backend_ = std::make_unique<SdlBackend>();
     ASSERT_TRUE(backend_->videoAvailable());
   }
   void TearDown() override {
     backend_.reset();
-    if (session_->available()) ignoreLibraryLeaks(false);
+    if (test::SharedXvfbSession().available()) ignoreLibraryLeaks(false);
   }
 
   // The screen settings of the default demo.
@@ -96,11 +91,8 @@ class SdlWindows : public ::testing::Test {
     return shown;
   }
 
-  static test::XvfbSession* session_;
   std::unique_ptr<SdlBackend> backend_;
 };
-
-test::XvfbSession* SdlWindows::session_ = nullptr;
 
 // Quarters in four colours, so that a stretch shows where each quarter ends up.
 Surface quarters(int width, int height) {
@@ -185,21 +177,13 @@ TEST_F(SdlWindows, SkinFramesTheWindowAndShowsTheDemoThroughItsKeyColour) {
   for (int y = 0; y < 100; ++y)
     for (int x = 0; x < 100; ++x)
       picture.row(y)[x] = x < 20 || x >= 80 || y < 20 || y >= 80 ? 0x808000 : 0xFF00FF;
-  image.setInt32(SlotId::SKW, SkinField::sizePercent, 10)
-      .setColour(SlotId::SKW, SkinField::keyColour, 255, 0, 255)
-      .setBytes(SlotId::SKW, SkinField::picture, EncodeBmp(picture));
+  test::PutSkin(image, 0, 0, 10, EncodeBmp(picture));
   Switches switches{};
   switches.skinEnabled = 1;
   const Screen screen = openWith(image, {"-W", "800", "-H", "600"}, switches);
 
-  SlotDataState slotData;
-  MemoryArena arena;
-  ObjectNumberAllocator numbers;
-  InMemoryObjectSpace objects;
-  const Slots slots = image.slots();
-  WindowSkin skin;
-  BuildWindowSkin(skin, screen, switches.skinEnabled, {slots, slotData, arena, numbers, objects},
-                  *backend_);
+  test::SkinFixture skin(image);
+  skin.build(screen, switches.skinEnabled, *backend_);
   ShowDemoWindow(screen, *backend_);
   for (int i = 0; i < 3; ++i) backend_->present(quarters(screen.W, screen.H));
 
@@ -246,50 +230,6 @@ TEST_F(SdlWindows, LowQualityFullScreenShowsThroughSixteenBits) {
   EXPECT_LE((pixel >> 16) & 255, 0x0Cu);
 }
 
-// The mouse and keyboard of the X server, driven through the XTEST extension. Loaded at
-// run time so that the program does not link the library for these tests.
-class FakeInput {
- public:
-  FakeInput() {
-    library_ = dlopen("libXtst.so.6", RTLD_NOW);
-    display_ = XOpenDisplay(nullptr);
-    if (!library_ || !display_) return;
-    motion_ = reinterpret_cast<MotionFunction>(dlsym(library_, "XTestFakeMotionEvent"));
-    button_ = reinterpret_cast<ButtonFunction>(dlsym(library_, "XTestFakeButtonEvent"));
-    key_ = reinterpret_cast<KeyFunction>(dlsym(library_, "XTestFakeKeyEvent"));
-  }
-  ~FakeInput() {
-    if (display_) XCloseDisplay(display_);
-    if (library_) dlclose(library_);
-  }
-  FakeInput(const FakeInput&) = delete;
-  FakeInput& operator=(const FakeInput&) = delete;
-
-  bool available() const { return motion_ && button_ && key_; }
-  void moveTo(int x, int y) {
-    motion_(display_, -1, x, y, 0);
-    XSync(display_, False);
-  }
-  void leftButton(bool down) {
-    button_(display_, 1, down ? True : False, 0);
-    XSync(display_, False);
-  }
-  void key(KeySym symbol, bool down) {
-    key_(display_, XKeysymToKeycode(display_, symbol), down ? True : False, 0);
-    XSync(display_, False);
-  }
-
- private:
-  using MotionFunction = int (*)(Display*, int, int, int, unsigned long);
-  using ButtonFunction = int (*)(Display*, unsigned int, Bool, unsigned long);
-  using KeyFunction = int (*)(Display*, unsigned int, Bool, unsigned long);
-  void* library_ = nullptr;
-  Display* display_ = nullptr;
-  MotionFunction motion_ = nullptr;
-  ButtonFunction button_ = nullptr;
-  KeyFunction key_ = nullptr;
-};
-
 TEST_F(SdlWindows, DraggingMovesThePlainWindowOnly) {
   struct Case {
     const char* name;
@@ -300,8 +240,8 @@ TEST_F(SdlWindows, DraggingMovesThePlainWindowOnly) {
       {"no skin, no fade: the window follows the mouse", false, 50, 30},
       {"with the fade overlay the click does nothing", true, 0, 0},
   };
-  FakeInput mouse;
-  if (!mouse.available()) GTEST_SKIP() << "the XTEST library is not installed";
+  test::FakeInput mouse;
+  if (!mouse.available()) GTEST_SKIP() << test::FakeInput::kSkipMessage;
   for (const Case& c : cases) {
     test::SlotImage image;
     putDefaultScreen(image);
@@ -343,8 +283,8 @@ TEST_F(SdlWindows, KeysByVirtualKeyCodeDownNowOrPressedSincePolled) {
       {"digit 5", XK_5, 53},       {"letter A", XK_a, 65},         {"letter Z", XK_z, 90},
       {"F1", XK_F1, 112},          {"F10", XK_F10, 121},
   };
-  FakeInput input;
-  if (!input.available()) GTEST_SKIP() << "the XTEST library is not installed";
+  test::FakeInput input;
+  if (!input.available()) GTEST_SKIP() << test::FakeInput::kSkipMessage;
   test::SlotImage image;
   putDefaultScreen(image);
   Switches switches{};

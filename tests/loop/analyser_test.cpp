@@ -17,6 +17,7 @@
 #include "platform/picture.h"
 #include "support/golden.h"
 #include "support/headless_run.h"
+#include "support/programs.h"
 
 namespace brontavel {
 namespace {
@@ -274,7 +275,7 @@ TEST_F(Analyser, WildSettingsDrawNothingOutsideTheRules) {
 }
 
 std::vector<uint8_t> BuiltSpectrumLibrary() {
-  return test::ReadFileBytes(BRONTAVEL_BINARY_DIR "/src/music/libs/spectrum.dll");
+  return test::ReadFileBytes(test::kSpectrumLibrary);
 }
 
 TEST_F(Analyser, WatchFlagAloneMapsTheLibraryAndMakesNoSprite) {

@@ -20,6 +20,8 @@
 #include "music/analyser.h"
 #include "platform/headless/headless_backend.h"
 #include "support/headless_run.h"
+#include "support/programs.h"
+#include "support/scratch.h"
 
 namespace brontavel {
 namespace {
@@ -92,29 +94,17 @@ std::vector<uint8_t> MdatWithThreeSongs() {
 }
 
 std::vector<uint8_t> BuiltPlayer() {
-  return test::ReadFileBytes(BRONTAVEL_BINARY_DIR "/src/music/libs/player.dll");
+  return test::ReadFileBytes(test::kPlayerLibrary);
 }
 
 class Music : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/brontavel-music-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
-    const char* previous = std::getenv("TMPDIR");
-    if (previous) previousTmpdir = previous;
-    setenv("TMPDIR", root.c_str(), 1);
     image.setInt32(SlotId::DAT, kMusicEnabled, 1).setBytes(SlotId::MDL, 0, BuiltPlayer());
   }
 
   void TearDown() override {
     Stop();
-    if (previousTmpdir.empty()) {
-      unsetenv("TMPDIR");
-    } else {
-      setenv("TMPDIR", previousTmpdir.c_str(), 1);
-    }
-    fs::remove_all(root);
   }
 
   void SetMusic(const std::vector<uint8_t>& music, int32_t song = 0) {
@@ -148,8 +138,9 @@ class Music : public ::testing::Test {
     return readText(image.slots().payload(SlotId::KEY) + kTrackEntryWidth * i, kTrackEntryWidth);
   }
 
-  fs::path root;
-  std::string previousTmpdir;
+  test::TemporaryFolder scratch{"music-test"};
+  const fs::path root = scratch.path();
+  test::ScopedEnvironment tmpdir{"TMPDIR", root.string()};
   test::SlotImage image = test::MinimalDemo();
   HeadlessBackend backend;
   std::unique_ptr<Engine> engine;
@@ -238,7 +229,7 @@ TEST_F(Music, SongNumberSelectsTheSongOfPsidAndMdatModules) {
 TEST_F(Music, WithoutAPlayerNothingPlays) {
   const std::vector<uint8_t> notAPlayer[] = {
       std::vector<uint8_t>(4096, 0),
-      test::ReadFileBytes(BRONTAVEL_BINARY_DIR "/src/music/libs/spectrum.dll"),
+      test::ReadFileBytes(test::kSpectrumLibrary),
   };
   for (const auto& library : notAPlayer) {
     SetMusic(musicgen::ToneMod(21));

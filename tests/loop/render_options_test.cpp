@@ -8,12 +8,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/picture.h"
+#include "support/programs.h"
 #include "support/run_program.h"
+#include "support/scratch.h"
 #include "support/slot_image.h"
 
 namespace brontavel {
@@ -21,8 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kRenderProgram = BRONTAVEL_BINARY_DIR "/tools/brontavel-render";
-const std::string kPlayer = BRONTAVEL_BINARY_DIR "/src/brontavel";
+using test::kPlayer;
+using test::kRenderProgram;
 
 using Outcome = test::ProgramResult;
 
@@ -31,12 +32,8 @@ class RenderOptionsTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(fs::exists(kRenderProgram) && fs::exists(kPlayer))
         << "build brontavel-render and brontavel first";
-    char pattern[] = "/tmp/brontavel-render-options-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
     fs::create_directories(root / "home");
   }
-  void TearDown() override { fs::remove_all(root); }
 
   // Runs in root, with HOME in root/home and no user-dirs file.
   Outcome Render(std::vector<std::string> args, bool withPlayer = true) {
@@ -55,7 +52,8 @@ class RenderOptionsTest : public ::testing::Test {
     return names;
   }
 
-  fs::path root;
+  test::TemporaryFolder scratch{"render-options"};
+  const fs::path root = scratch.path();
 };
 
 // The frames rendered, from the one summary line; -1 when there is no such line.
@@ -152,10 +150,7 @@ TEST_F(RenderOptionsTest, RefusedRunsSayWhyOnceAndExitTwo) {
     const Outcome outcome = Render(c.args, c.withPlayer);
     EXPECT_EQ(outcome.exitCode, 2);
     EXPECT_NE(outcome.errors.find(c.message), std::string::npos) << outcome.errors;
-    std::istringstream lines(outcome.errors);
-    int messages = 0;
-    for (std::string line; std::getline(lines, line);) messages += line.rfind("brontavel-render: ", 0) == 0;
-    EXPECT_EQ(messages, 1) << outcome.errors;
+    EXPECT_EQ(test::LinesStartingWith(outcome.errors, "brontavel-render: "), 1) << outcome.errors;
     EXPECT_TRUE(outcome.output.empty());
     EXPECT_FALSE(fs::exists(root / "frames"));
   }

@@ -22,6 +22,7 @@
 #include "music/analyser.h"
 #include "platform/headless/scripted_setup_dialog.h"
 #include "support/headless_run.h"
+#include "support/scratch.h"
 
 namespace brontavel {
 namespace {
@@ -31,37 +32,12 @@ namespace fs = std::filesystem;
 constexpr size_t kFadeEnabled = 72;
 constexpr size_t kRunTarget = 0, kRunTargetWidth = 260;
 
-// Sets an environment variable for the life of the object.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
-    if (const char* previous = std::getenv(name)) previous_ = previous, hadValue_ = true;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnvironment() {
-    if (hadValue_) {
-      setenv(name_, previous_.c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::string previous_;
-  bool hadValue_ = false;
-};
+using test::ScopedEnvironment;
 
 class RunOrder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/brontavel-run-order-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
-  }
-  void TearDown() override { fs::remove_all(root); }
-
-  fs::path root;
+  test::TemporaryFolder scratch{"run-order"};
+  const fs::path root = scratch.path();
 };
 
 // The desktop opener is a script of ours first in PATH: it notes where it ran and what it got.

@@ -14,6 +14,7 @@
 #include "core/engine.h"
 #include "platform/picture.h"
 #include "support/headless_run.h"
+#include "support/scratch.h"
 
 namespace brontavel {
 namespace {
@@ -35,31 +36,10 @@ std::vector<fs::path> Screenshots(const fs::path& folder) {
 
 class ScreenshotKey : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/brontavel-screenshot-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
-    Remember("HOME");
-    Remember("XDG_CONFIG_HOME");
-    setenv("XDG_CONFIG_HOME", (root / "no-config").c_str(), 1);
-  }
-  void TearDown() override {
-    for (const auto& [name, value] : saved) {
-      if (value.empty()) {
-        unsetenv(name.c_str());
-      } else {
-        setenv(name.c_str(), value.c_str(), 1);
-      }
-    }
-    fs::remove_all(root);
-  }
-  void Remember(const char* name) {
-    const char* value = std::getenv(name);
-    saved.emplace_back(name, value ? value : "");
-  }
-
-  fs::path root;
-  std::vector<std::pair<std::string, std::string>> saved;
+  test::TemporaryFolder scratch{"screenshot"};
+  const fs::path root = scratch.path();
+  test::ScopedEnvironment home{"HOME"};
+  test::ScopedEnvironment config{"XDG_CONFIG_HOME", (root / "no-config").string()};
 };
 
 TEST_F(ScreenshotKey, BackspaceSavesTheSurfaceBesideThePicturesFolder) {

@@ -4,8 +4,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
@@ -15,6 +13,9 @@
 #include "music/library_loader.h"
 #include "music/system_libraries.h"
 #include "platform/audio.h"
+#include "support/programs.h"
+#include "support/slot_image.h"
+#include "support/sound.h"
 
 namespace brontavel {
 namespace {
@@ -25,11 +26,6 @@ using SpectrumFunction = const int16_t*(__attribute__((ms_abi)) *)();
 
 constexpr size_t kChunkFrames = 1024;  // below what the player keeps queued
 constexpr double kBandWidth = 44100.0 / 512;
-
-std::vector<uint8_t> ReadBuiltLibrary(const char* name) {
-  std::ifstream file(std::string(BRONTAVEL_BINARY_DIR) + "/src/music/libs/" + name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), {}};
-}
 
 struct Tone {
   const char* name;
@@ -63,11 +59,7 @@ std::vector<double> Pull(AudioStream& audio, size_t frames) {
   return mono;
 }
 
-double Loudness(const std::vector<double>& mono) {
-  double sum = 0;
-  for (double x : mono) sum += x * x;
-  return mono.empty() ? 0 : std::sqrt(sum / mono.size());
-}
+using test::Loudness;
 
 // Zero crossings of a held tone, its mean removed.
 double ToneFrequency(const std::vector<double>& mono) {
@@ -82,8 +74,8 @@ double ToneFrequency(const std::vector<double>& mono) {
 class CarriedLibraries : public ::testing::Test {
  protected:
   void SetUp() override {
-    player = Map("player.dll");
-    spectrum = Map("spectrum.dll");
+    player = Map(test::kPlayerLibrary);
+    spectrum = Map(test::kSpectrumLibrary);
     ASSERT_NE(player, nullptr);
     ASSERT_NE(spectrum, nullptr);
     play = reinterpret_cast<PlayFunction>(FindImageExport(player, "VELQ_Play"));
@@ -98,8 +90,8 @@ class CarriedLibraries : public ::testing::Test {
     EXPECT_EQ(system.liveObjectCount(), 0u);
   }
 
-  MappedLibrary* Map(const char* name) {
-    std::vector<uint8_t> image = ReadBuiltLibrary(name);
+  MappedLibrary* Map(const char* path) {
+    std::vector<uint8_t> image = test::ReadFileBytes(path);
     return MapLibraryImage(image.data(), image.size(), system);
   }
 

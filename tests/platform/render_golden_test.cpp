@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/render.h"
+#include "support/cube_mesh.h"
 #include "support/golden.h"
 
 namespace brontavel {
@@ -73,23 +74,6 @@ TEST(Sprite3DScene, TurnedZoomedKeyedSprite) {
   ExpectMatchesGolden(r.backBuffer(), "render-sprite3d");
 }
 
-// The six faces of the cube from -1 to 1, each as two triangles with the whole texture.
-std::vector<TexturedVertex> cube() {
-  const float faces[6][4][3] = {
-      {{-1, 1, -1}, {1, 1, -1}, {-1, -1, -1}, {1, -1, -1}},
-      {{1, 1, -1}, {1, 1, 1}, {1, -1, -1}, {1, -1, 1}},
-      {{1, 1, 1}, {-1, 1, 1}, {1, -1, 1}, {-1, -1, 1}},
-      {{-1, 1, 1}, {-1, 1, -1}, {-1, -1, 1}, {-1, -1, -1}},
-      {{-1, 1, 1}, {1, 1, 1}, {-1, 1, -1}, {1, 1, -1}},
-      {{-1, -1, -1}, {1, -1, -1}, {-1, -1, 1}, {1, -1, 1}}};
-  const float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
-  std::vector<TexturedVertex> mesh;
-  for (const auto& face : faces)
-    for (int corner : {0, 1, 2, 1, 3, 2})
-      mesh.push_back({face[corner][0], face[corner][1], face[corner][2], uv[corner][0], uv[corner][1]});
-  return mesh;
-}
-
 TEST(TrianglesScene, SpinningCubeWithDepthBufferAndFog) {
   Renderer r(kWidth, kHeight);
   ASSERT_TRUE(r.createDepthBuffer());
@@ -105,7 +89,7 @@ TEST(TrianglesScene, SpinningCubeWithDepthBufferAndFog) {
       TranslationMatrix(0, 0, 4.5f)));
   ASSERT_TRUE(r.begin3D());
   r.clearViewport(0x101830);
-  const std::vector<TexturedVertex> mesh = cube();
+  const std::vector<TexturedVertex> mesh = test::CubeMesh();
   r.drawTriangles(2, mesh.data(), mesh.size());
   r.end3D();
   ExpectMatchesGolden(r.backBuffer(), "render-cube");

@@ -7,7 +7,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 
+#include "support/scratch.h"
 #include "support/slot_image.h"
 
 extern char** environ;
@@ -38,9 +40,8 @@ std::string FileText(const std::string& path) {
 }  // namespace
 
 ProgramResult RunProgram(const std::string& program, const ProgramRun& run) {
-  char pattern[] = "/tmp/brontavel-run-XXXXXX";
-  const std::string capture = mkdtemp(pattern) ? pattern : "/tmp";
-  const std::string outputFile = capture + "/stdout", errorsFile = capture + "/stderr";
+  const TemporaryFolder capture("run");
+  const std::string outputFile = capture.path() / "stdout", errorsFile = capture.path() / "stderr";
 
   std::vector<std::string> arguments = run.arguments, environment = Environment(run.environment);
   std::vector<char*> argv{const_cast<char*>(program.c_str())}, envp;
@@ -65,10 +66,14 @@ ProgramResult RunProgram(const std::string& program, const ProgramRun& run) {
     result.errors = FileText(errorsFile);
   }
   posix_spawn_file_actions_destroy(&actions);
-  unlink(outputFile.c_str());
-  unlink(errorsFile.c_str());
-  rmdir(capture.c_str());
   return result;
+}
+
+int LinesStartingWith(const std::string& output, const std::string& prefix) {
+  std::istringstream lines(output);
+  int count = 0;
+  for (std::string line; std::getline(lines, line);) count += line.rfind(prefix, 0) == 0;
+  return count;
 }
 
 }  // namespace brontavel::test

@@ -23,4 +23,7 @@ inline ProgramResult RunProgram(const std::string& program, const std::vector<st
   return RunProgram(program, ProgramRun{arguments, {}, {}});
 }
 
+// How many lines of a program's output start with prefix, such as its "name: " messages.
+int LinesStartingWith(const std::string& output, const std::string& prefix);
+
 }  // namespace brontavel::test

@@ -17,14 +17,15 @@
 #include "core/slots.h"
 #include "platform/picture.h"
 #include "support/headless_run.h"
+#include "support/programs.h"
 #include "support/slot_image.h"
 
 namespace brontavel {
 namespace {
 
-const std::string kPlayer = BRONTAVEL_BINARY_DIR "/src/brontavel";
-const std::string kBlankPlayer = BRONTAVEL_BINARY_DIR "/src/brontavel-blank";
-const std::string kDemoFolder = BRONTAVEL_BINARY_DIR "/demo/default/";
+using test::kBlankPlayer;
+using test::kDemoFolder;
+using test::kPlayer;
 
 // The built player is read once for all tests; they only read it.
 class DefaultDemo : public ::testing::Test {
@@ -164,7 +165,7 @@ TEST_F(DefaultDemo, CarriesTheBuiltAssets) {
   };
   for (const Asset& asset : assets) {
     SCOPED_TRACE(asset.file);
-    const std::vector<uint8_t> file = test::ReadFileBytes(kDemoFolder + asset.file);
+    const std::vector<uint8_t> file = test::ReadFileBytes(std::string(kDemoFolder) + asset.file);
     ASSERT_FALSE(file.empty());
     ASSERT_LE(asset.offset + file.size(), payloadCapacity(asset.slot));
     const uint8_t* data = payload(asset.slot) + asset.offset;

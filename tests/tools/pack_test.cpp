@@ -16,7 +16,9 @@
 #include "core/slots.h"
 #include "core/unpack.h"
 #include "platform/picture.h"
+#include "support/programs.h"
 #include "support/run_program.h"
+#include "support/scratch.h"
 #include "support/slot_image.h"
 
 namespace brontavel {
@@ -24,10 +26,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kPackProgram = BRONTAVEL_BINARY_DIR "/tools/brontavel-pack";
-const std::string kBlankPlayer = BRONTAVEL_BINARY_DIR "/src/brontavel-blank";
-const std::string kPlayerLibrary = BRONTAVEL_BINARY_DIR "/src/music/libs/player.dll";
-const std::string kSpectrumLibrary = BRONTAVEL_BINARY_DIR "/src/music/libs/spectrum.dll";
+using test::kBlankPlayer;
+using test::kPackProgram;
+using test::kPlayerLibrary;
+using test::kSpectrumLibrary;
 
 using RunResult = test::ProgramResult;
 
@@ -66,19 +68,16 @@ uint8_t* slotBlockOf(std::vector<uint8_t>& file) {
 class PackTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/brontavel-pack-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
     fs::create_directory(root_ / "out");
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   RunResult pack(const fs::path& toml, const fs::path& output,
                  const std::string& player = kBlankPlayer) {
     return runPack({toml.string(), "-o", output.string(), "--player", player});
   }
 
-  fs::path root_;
+  test::TemporaryFolder scratch_{"pack-test"};
+  const fs::path root_ = scratch_.path();
 };
 
 constexpr char kFullDemo[] = R"(

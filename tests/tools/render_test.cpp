@@ -10,24 +10,26 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "../../tools/musicgen/tracker_music.h"
 #include "core/fields.h"
+#include "support/programs.h"
 #include "support/run_program.h"
+#include "support/scratch.h"
 #include "support/slot_image.h"
+#include "support/sound.h"
 
 namespace brontavel {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kRenderProgram = BRONTAVEL_BINARY_DIR "/tools/brontavel-render";
-const std::string kPackProgram = BRONTAVEL_BINARY_DIR "/tools/brontavel-pack";
-const std::string kBlankPlayer = BRONTAVEL_BINARY_DIR "/src/brontavel-blank";
-const std::string kPlayerLibrary = BRONTAVEL_BINARY_DIR "/src/music/libs/player.dll";
+using test::kBlankPlayer;
+using test::kPackProgram;
+using test::kPlayerLibrary;
+using test::kRenderProgram;
 constexpr int kModNote = 21;  // index into the periods table
 constexpr int kXmNote = musicgen::kXmMiddleNote + 3;
 
@@ -76,11 +78,7 @@ std::vector<double> MonoSamples(const std::vector<uint8_t>& wav) {
   return mono;
 }
 
-double Loudness(const std::vector<double>& mono) {
-  double sum = 0;
-  for (double x : mono) sum += x * x;
-  return mono.empty() ? 0 : std::sqrt(sum / mono.size());
-}
+using test::Loudness;
 
 // The frequency of the strongest bin between 20 Hz and 5 kHz of a plain DFT of 8192 samples
 // from the middle of the sound.
@@ -124,14 +122,10 @@ std::vector<fs::path> FilesIn(const fs::path& folder) {
 class RenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/brontavel-render-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
     std::ofstream(root / "demo.toml") << kDemo;
     fs::copy_file(kPlayerLibrary, root / "player.dll");
     Pack(musicgen::ToneMod(kModNote));
   }
-  void TearDown() override { fs::remove_all(root); }
 
   // The demo with this module as its music, packed into a copy of the blank player.
   void Pack(const std::vector<uint8_t>& module) {
@@ -150,7 +144,8 @@ class RenderTest : public ::testing::Test {
     return RunProgram(kRenderProgram, all);
   }
 
-  fs::path root;
+  test::TemporaryFolder scratch{"render-test"};
+  const fs::path root = scratch.path();
 };
 
 TEST_F(RenderTest, SeededWavRunsAreIdenticalAndHoldTheNote) {
@@ -227,10 +222,7 @@ TEST_F(RenderTest, BadArgumentsExitWithOneMessageAndWriteNothing) {
     const RunResult run = Render(args);
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
-    std::istringstream lines(run.errors);
-    int messages = 0;
-    for (std::string line; std::getline(lines, line);) messages += line.rfind("brontavel-render: ", 0) == 0;
-    EXPECT_EQ(messages, 1) << run.errors;
+    EXPECT_EQ(test::LinesStartingWith(run.errors, "brontavel-render: "), 1) << run.errors;
     EXPECT_TRUE(FilesIn(out).empty());
     EXPECT_FALSE(fs::exists(wav));
     EXPECT_FALSE(fs::exists(wav + ".part"));

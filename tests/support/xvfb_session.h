@@ -1,6 +1,6 @@
-// A private X server for tests that need real windows: an Xvfb started on a free display
-// number and ended with the test program. Tests skip when neither Xvfb nor a display is
-// there.
+// A private X server for tests and benchmarks that need real windows: an Xvfb started on a
+// free display number and ended with the program. Tests skip when neither Xvfb nor a display
+// is there.
 #pragma once
 
 #include <csignal>
@@ -73,5 +73,11 @@ class XvfbSession {
   pid_t server_ = -1;
   std::string displayName_;
 };
+
+// The one session of the program, started by the first caller and ended at exit.
+inline XvfbSession& SharedXvfbSession() {
+  static XvfbSession session;
+  return session;
+}
 
 }  // namespace brontavel::test
