@@ -11,12 +11,6 @@ namespace {
 
 constexpr int kWidth = 640, kHeight = 480, kBorder = 48;
 
-HeadlessSettings fullScreenDesktop() {
-  HeadlessSettings settings;
-  settings.desktop = {kWidth, kHeight, 60};
-  return settings;
-}
-
 template <typename Draw>
 void runFrames(benchmark::State& state, test::EffectFixture& fixture, Draw&& draw) {
   for (auto _ : state) {
@@ -28,7 +22,7 @@ void runFrames(benchmark::State& state, test::EffectFixture& fixture, Draw&& dra
 }
 
 void BM_MovingBars(benchmark::State& state) {
-  test::EffectFixture fixture(kWidth, kHeight, kBorder, 1, fullScreenDesktop());
+  test::EffectFixture fixture(kWidth, kHeight, kBorder, 1, test::DesktopOf(kWidth, kHeight));
   fixture.image.setInt32(SlotId::COP, 0, 1).setInt32(SlotId::COP, 4, 1);
   fixture.image.setInt32(SlotId::COP, 8, 256).setColour(SlotId::COP, 12, 155, 155, 180);
   MovingBars bars;
@@ -38,7 +32,7 @@ void BM_MovingBars(benchmark::State& state) {
 BENCHMARK(BM_MovingBars);
 
 void BM_Copper(benchmark::State& state) {
-  test::EffectFixture fixture(kWidth, kHeight, kBorder, 1, fullScreenDesktop());
+  test::EffectFixture fixture(kWidth, kHeight, kBorder, 1, test::DesktopOf(kWidth, kHeight));
   fixture.image.setColour(SlotId::COP, 16, 0, 100, 0).setInt32(SlotId::COP, 20, 0);
   fixture.image.setFloat(SlotId::COP, 24, 0.2f).setInt32(SlotId::COP, 28, 220);
   fixture.image.setInt32(SlotId::COP, 32, 1).setInt32(SlotId::COP, 36, 135);

@@ -1,10 +1,12 @@
 #include "fxlib/copper.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "core/fields.h"
 #include "fxlib/colour_channels.h"
+#include "fxlib/colour_key.h"
 #include "fxlib/fxlib.h"
 #include "fxlib/numeric.h"
 #include "platform/platform.h"
@@ -50,19 +52,12 @@ int32_t wrappingAdd(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
 
-// The renderer leaves out a texture's key colour, and the band must cover the whole area:
-// the texture is keyed with a colour it never holds (it only ever gets table colours, the
-// tile's first black and its own first white).
+// The band must cover the whole area: the texture is keyed with a colour it never holds (it
+// only ever gets table colours, the tile's first black and its own first white).
 uint32_t unusedColour(const CopperState& copper) {
   std::vector<uint32_t> used{0, kWhite};
   for (int k = 0; k <= kLastTableEntry; ++k) used.push_back(pixelFromColour(copper.colourTable[k]));
-  std::sort(used.begin(), used.end());
-  uint32_t candidate = 0;
-  for (uint32_t colour : used) {
-    if (colour > candidate) break;
-    if (colour == candidate) ++candidate;
-  }
-  return candidate;
+  return UnusedColour(std::move(used));
 }
 
 void freeCopperObjects(CopperState& copper, Renderer& renderer) {

@@ -14,12 +14,6 @@ namespace {
 constexpr int kW = 640, kH = 480, kB = 48;
 constexpr size_t kTexturedObjectBorderViewport = 12;
 
-HeadlessSettings fullScreenDesktop() {
-  HeadlessSettings settings;
-  settings.desktop = {kW, kH, 60};
-  return settings;
-}
-
 struct CopperSlot {
   int32_t baseColour, layout;
   float speed;
@@ -30,7 +24,7 @@ constexpr CopperSlot kShipped{100 << 8, 0, 0.2f, 220, 1, 135, 2};
 
 struct CopperScene : test::EffectFixture {
   explicit CopperScene(const CopperSlot& s = kShipped, uint32_t seed = 1)
-      : EffectFixture(kW, kH, kB, seed, fullScreenDesktop()) {
+      : EffectFixture(kW, kH, kB, seed, test::DesktopOf(kW, kH)) {
     image.setInt32(SlotId::COP, 16, s.baseColour).setInt32(SlotId::COP, 20, s.layout);
     image.setFloat(SlotId::COP, 24, s.speed).setInt32(SlotId::COP, 28, s.waveHeight);
     image.setInt32(SlotId::COP, 32, s.waveStep).setInt32(SlotId::COP, 36, s.shakeWidth);
@@ -63,7 +57,9 @@ TEST(CopperEffect, AreaCoversTheWholeScreenOnlyForTheTexturedObjectsBorderViewpo
     // The copy fills exactly the area's rows.
     const Surface& shown = scene.frames(1);
     for (int x : {0, 320, kW - 1}) {
-      if (c.y > 0) EXPECT_EQ(shown.row(c.y - 1)[x], 0u);
+      if (c.y > 0) {
+        EXPECT_EQ(shown.row(c.y - 1)[x], 0u);
+      }
       EXPECT_NE(shown.row(c.y)[x], 0u);
     }
   }

@@ -19,14 +19,8 @@ namespace {
 constexpr int kW = 640, kH = 480, kB = 48;
 constexpr uint32_t kClear = 0x203040;
 
-HeadlessSettings fullScreenDesktop() {
-  HeadlessSettings settings;
-  settings.desktop = {kW, kH, 60};
-  return settings;
-}
-
 struct BarsScene : test::EffectFixture {
-  BarsScene() : EffectFixture(kW, kH, kB, 1, fullScreenDesktop()) {}
+  BarsScene() : EffectFixture(kW, kH, kB, 1, test::DesktopOf(kW, kH)) {}
 
   void movingBars(int32_t count, int32_t speed, int32_t height, uint8_t r, uint8_t g, uint8_t b) {
     image.setInt32(SlotId::COP, 0, count).setInt32(SlotId::COP, 4, speed);

@@ -115,8 +115,9 @@ TEST(Reflection, GoldenReflectionOfTextOverATint) {
         Renderer& r = scene.renderer;
         r.beginDrawing(kBackBuffer);
         for (int line = 0; line < 8; ++line)
-          r.drawText(40 + line * 12, kB + 8 + line * 17, "A TEXT OVER THE WATER " + std::to_string(line),
-                     0xFFFFFF - 0x201000u * line, kNoBackColour);
+          r.drawText(40 + line * 12, kB + 8 + line * 17,
+                     "A TEXT OVER THE WATER " + std::to_string(line), 0xFFFFFF - 0x201000u * line,
+                     kNoBackColour);
         r.drawDisc(520, kB + 70, 40, 0xF0C020);
         r.endDrawing();
         DrawReflection(scene.reflection, scene.context);

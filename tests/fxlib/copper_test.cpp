@@ -6,24 +6,21 @@
 
 #include <vector>
 
+#include "core/fields.h"
 #include "fxlib/colour_channels.h"
 #include "fxlib/fxlib.h"
 #include "fxlib/numeric.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/render.h"
+#include "support/effect_fixture.h"
 
 namespace brontavel {
 namespace {
 
 constexpr int kWidth = 640, kHeight = 480;
 
-uint32_t pixelOf(uint32_t colour) {
-  return static_cast<uint32_t>(Red(colour)) << 16 | static_cast<uint32_t>(Green(colour)) << 8 |
-         static_cast<uint32_t>(Blue(colour));
-}
-
 struct CopperFixture : ::testing::Test {
-  HeadlessBackend backend{HeadlessSettings{{kWidth, kHeight, 60}}};
+  HeadlessBackend backend{test::DesktopOf(kWidth, kHeight)};
   Renderer renderer{kWidth, kHeight};
   FXLib fx;
   ObjectNumberAllocator numbers;
@@ -45,7 +42,9 @@ struct CopperFixture : ::testing::Test {
     for (int k = 0; k < kCopperColourTableSize; ++k)
       copper.colourTable[k] = ColourFromChannels(k & 255, k >> 8, 77);
   }
-  uint32_t entry(int64_t k) const { return pixelOf(copper.colourTable[((k % 1000) + 1000) % 1000]); }
+  uint32_t entry(int64_t k) const {
+    return pixelFromColour(copper.colourTable[((k % 1000) + 1000) % 1000]);
+  }
 };
 
 TEST_F(CopperFixture, ColourRunsAreRoundedLinearGradients) {
@@ -121,7 +120,7 @@ TEST_F(CopperFixture, StripRowsShowTheTableCyclicallyFromRow256) {
 }
 
 TEST_F(CopperFixture, AreaIsHeldToTheDisplayMode) {
-  HeadlessBackend small(HeadlessSettings{{320, 200, 60}});
+  HeadlessBackend small(test::DesktopOf(320, 200));
   CreateCopperArea(fx, renderer, small, numbers, 0, 10, kWidth, kHeight);
   EXPECT_EQ(copper.areaWidth, 320);
   EXPECT_EQ(copper.areaHeight, 200);
@@ -143,7 +142,7 @@ TEST_F(CopperFixture, TileColumnsShowTheTableBentByTheirWave) {
       const float offset = wave(static_cast<float>(phase + 3 * u)) * 40.0f;
       const int32_t top = rnd(offset - 256.0f);
       for (int v = 0; v < kCopperTileSide; ++v)
-        ASSERT_EQ(tile.row(v)[u], entry(p + v - top - 256)) << "frame " << f << " at " << u << "," << v;
+        ASSERT_EQ(tile.row(v)[u], entry(p + v - top - 256)) << "frame " << f << " " << u << "," << v;
     }
     EXPECT_EQ(copper.wavePhase, phase + 3);  // one step a frame, whatever the column count
   }
@@ -183,7 +182,7 @@ TEST_F(CopperFixture, ScrollPositionMovesAndWrapsWithItsSpeed) {
 
 TEST_F(CopperFixture, ShakeWidthAbove29RendersAs29) {
   const auto framesWithShake = [](int32_t shake) {
-    HeadlessBackend backend(HeadlessSettings{{kWidth, kHeight, 60}});
+    HeadlessBackend backend(test::DesktopOf(kWidth, kHeight));
     Renderer renderer(kWidth, kHeight);
     FXLib fx;
     ObjectNumberAllocator numbers;

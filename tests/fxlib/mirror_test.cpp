@@ -27,7 +27,8 @@ TEST(MirrorSprite, FlagsTurnTheSpriteOverInPlace) {
        [](int x, int y) { return original(kW - 1 - x, kH - 1 - y); }},
       // Source columns 0..w-2 land from column w backwards: column w is off the sprite and
       // the first two columns keep their pixels.
-      {kMirrorLeftRightShort, [](int x, int y) { return x < 2 ? original(x, y) : original(kW - x, y); }},
+      {kMirrorLeftRightShort,
+       [](int x, int y) { return x < 2 ? original(x, y) : original(kW - x, y); }},
   };
   for (const Case& c : cases) {
     Renderer renderer(8, 8);
@@ -39,7 +40,7 @@ TEST(MirrorSprite, FlagsTurnTheSpriteOverInPlace) {
     EXPECT_FALSE(renderer.drawingOpen());
     for (int y = 0; y < kH; ++y)
       for (int x = 0; x < kW; ++x)
-        EXPECT_EQ(pixels.row(y)[x], c.expected(x, y)) << "flags " << c.flags << " at " << x << "," << y;
+        EXPECT_EQ(pixels.row(y)[x], c.expected(x, y)) << "flags " << c.flags << " " << x << "," << y;
   }
 }
 

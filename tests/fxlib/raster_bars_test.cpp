@@ -10,6 +10,7 @@
 #include "fxlib/numeric.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/render.h"
+#include "support/effect_fixture.h"
 
 namespace brontavel {
 namespace {
@@ -17,7 +18,7 @@ namespace {
 constexpr int kWidth = 640, kHeight = 480;
 
 struct BarsFixture : ::testing::Test {
-  HeadlessBackend backend{HeadlessSettings{{kWidth, kHeight, 60}}};
+  HeadlessBackend backend{test::DesktopOf(kWidth, kHeight)};
   Renderer renderer{kWidth, kHeight};
   FXLib fx;
   ObjectNumberAllocator numbers;
