@@ -14,16 +14,15 @@ namespace {
 constexpr int32_t kHalfWaveStart = 320;
 constexpr int kLastBobImage = 99;
 
+// The start is held to 0..720, and to 320 from the side each half wave leaves.
 void writeAnimation(AnimRecord& anim, const std::string& value) {
-  anim.amplitude = DescriptionInteger(DescriptionField(value, 2));
-  anim.step = static_cast<float>(DescriptionInteger(DescriptionField(value, 3)));
-  anim.waveMode = DescriptionInteger(DescriptionField(value, 5));
+  const int32_t waveMode = DescriptionInteger(DescriptionField(value, 5));
   int32_t start = std::clamp(DescriptionInteger(DescriptionField(value, 4)), 0, 720);
-  if (anim.waveMode == kNegativeHalfWave && start < kHalfWaveStart) start = kHalfWaveStart;
-  if (anim.waveMode == kPositiveHalfWave && start > kHalfWaveStart) start = kHalfWaveStart;
-  anim.start = start;
-  anim.phase = static_cast<float>(start);
-  anim.on = anim.amplitude != 0 ? 1 : 0;
+  if (waveMode == kNegativeHalfWave && start < kHalfWaveStart) start = kHalfWaveStart;
+  if (waveMode == kPositiveHalfWave && start > kHalfWaveStart) start = kHalfWaveStart;
+  SetAnimation(anim, DescriptionInteger(DescriptionField(value, 2)),
+               static_cast<float>(DescriptionInteger(DescriptionField(value, 3))), start,
+               waveMode);
 }
 
 // An index past the list names the last bob; a negative one, or a line before any bob,

@@ -26,6 +26,17 @@ struct VectorColourEntry {
   int32_t red = 0, green = 0, blue = 0;
 };
 
+// Writes an animation record as a description line gives it; an amplitude of 0 leaves it off.
+inline void SetAnimation(AnimRecord& anim, int32_t amplitude, float step, int32_t start,
+                         int32_t waveMode) {
+  anim.on = amplitude != 0 ? 1 : 0;
+  anim.amplitude = amplitude;
+  anim.step = step;
+  anim.start = start;
+  anim.waveMode = waveMode;
+  anim.phase = static_cast<float>(start);
+}
+
 struct VectorPoint {
   float x = 0, y = 0, z = 0;
   float x2 = 0, y1 = 0, z1 = 0;

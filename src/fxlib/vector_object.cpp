@@ -82,15 +82,6 @@ void readSurface(FXLib& fx, VectorSurface& surface, const std::string& value) {
   surface.size = surfaceSize(fx, surface);
 }
 
-void writeAnimation(AnimRecord& anim, const std::string& value) {
-  anim.amplitude = field(value, 2);
-  anim.step = static_cast<float>(field(value, 3));
-  anim.start = field(value, 4);
-  anim.waveMode = field(value, 5);
-  anim.phase = static_cast<float>(anim.start);
-  anim.on = anim.amplitude != 0 ? 1 : 0;
-}
-
 void showOnCorners(Renderer& renderer, int sprite3D, const FaceRecord& face, int opacity) {
   const ScreenPoint corners[4] = {
       {static_cast<float>(face.x1), static_cast<float>(face.y1)},
@@ -217,7 +208,8 @@ int32_t LoadVectorDescription(FXLib& fx, Backend& backend, Renderer& renderer,
       const int32_t index = field(value, 1);
       if (index < 0 || index > object.pointCount || static_cast<size_t>(index) >= fx.points.size())
         continue;
-      writeAnimation(fx.points[static_cast<size_t>(index)].*anim.record, value);
+      SetAnimation(fx.points[static_cast<size_t>(index)].*anim.record, field(value, 2),
+                   static_cast<float>(field(value, 3)), field(value, 4), field(value, 5));
     }
   }
   return object.pointCount;

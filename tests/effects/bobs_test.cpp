@@ -119,12 +119,6 @@ std::vector<uint8_t> SolidPicture(uint32_t colour, int side = 8) {
   return EncodeBmp(picture);
 }
 
-HeadlessSettings DesktopOf(int width, int height) {
-  HeadlessSettings settings;
-  settings.desktop = {width, height, 60};
-  return settings;
-}
-
 void SetDescription(test::SlotImage& image, const std::string& text) {
   image.setText(SlotId::Bobs3DO, kDescription, text, 16384)
       .setInt32(SlotId::Bobs3DO, kLength, static_cast<int32_t>(text.size()));
@@ -174,7 +168,8 @@ Box BoxOf(const Surface& frame, uint32_t background) {
         box.top = std::min(box.top, y);
         box.bottom = std::max(box.bottom, y);
       }
-  if (box.right >= 0) box.centre = frame.row((box.top + box.bottom) / 2)[(box.left + box.right) / 2];
+  if (box.right >= 0)
+    box.centre = frame.row((box.top + box.bottom) / 2)[(box.left + box.right) / 2];
   return box;
 }
 
@@ -187,7 +182,7 @@ TEST(Bobs3DLayer, SquareAtTheProjectedCentreWithOpacityFromTransparency) {
   };
   const Case cases[] = {{0, 0xFF0000}, {-50, 0xFF0000}, {55, 0xC80000}, {255, 0}, {300, 0}};
   for (const Case& c : cases) {
-    test::EffectFixture fixture(640, 480, 48, 1, DesktopOf(640, 480));
+    test::EffectFixture fixture(640, 480, 48, 1, test::DesktopSettings(640, 480));
     fixture.image.setInt32(SlotId::Bobs3DO, Field::x, -10)
         .setInt32(SlotId::Bobs3DO, Field::z, -229)
         .setBytes(SlotId::Bobs3DB, 2 * kPictureBytes, SolidPicture(0xFF0000));
@@ -212,7 +207,7 @@ TEST(Bobs3DLayer, SquareAtTheProjectedCentreWithOpacityFromTransparency) {
 // 0..99 draw nothing.
 TEST(Bobs3DLayer, BadImagesDrawNothing) {
   for (int image : {5, 99, 100, -1, 1000000}) {
-    test::EffectFixture fixture(640, 480, 48, 1, DesktopOf(640, 480));
+    test::EffectFixture fixture(640, 480, 48, 1, test::DesktopSettings(640, 480));
     fixture.image.setInt32(SlotId::Bobs3DO, Field::z, -229)
         .setBytes(SlotId::Bobs3DB, 0, SolidPicture(0xFF0000));
     SetDescription(fixture.image, "Data 0,0,0," + std::to_string(image) + ",20,0");
@@ -225,7 +220,7 @@ TEST(Bobs3DLayer, BadImagesDrawNothing) {
 
 // The near bob is drawn last from the second frame on, whatever the order of its lines.
 TEST(Bobs3DLayer, BackToFrontOnTheLastFramesDepths) {
-  test::EffectFixture fixture(640, 480, 48, 1, DesktopOf(640, 480));
+  test::EffectFixture fixture(640, 480, 48, 1, test::DesktopSettings(640, 480));
   fixture.image.setBytes(SlotId::Bobs3DB, 0, SolidPicture(0xFF0000))
       .setBytes(SlotId::Bobs3DB, kPictureBytes, SolidPicture(0x0000FF));
   // The near red one is smaller than the far blue one would be at its depth.
@@ -244,7 +239,7 @@ TEST(Bobs3DLayer, BackToFrontOnTheLastFramesDepths) {
 
 // Four pictures round a spinning ring, wobbling, after some frames.
 TEST(Bobs3DLayer, GroupWithSeveralPicturesGolden) {
-  test::EffectFixture fixture(640, 480, 48, 1, DesktopOf(640, 480));
+  test::EffectFixture fixture(640, 480, 48, 1, test::DesktopSettings(640, 480));
   const uint32_t colours[] = {0xFF4040, 0x40FF40, 0x4080FF, 0xFFFF40};
   for (int k = 0; k < 4; ++k) {
     Surface picture(16, 16);

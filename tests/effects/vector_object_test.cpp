@@ -20,14 +20,8 @@ constexpr size_t x = 0, y = 4, z = 8, spinX = 12, spinY = 16, spinZ = 20, swingX
                  swingY = 28, swingZ = 32, shading = 36, outline = 40, length = 44, text = 48;
 }
 
-HeadlessSettings DesktopOf(int width, int height) {
-  HeadlessSettings settings;
-  settings.desktop = {width, height, 60};
-  return settings;
-}
-
 struct VectorFixture {
-  test::EffectFixture fixture{640, 480, 48, 1, DesktopOf(640, 480)};
+  test::EffectFixture fixture{640, 480, 48, 1, test::DesktopSettings(640, 480)};
   VectorObject vector;
 
   void load(const std::string& text) {
@@ -220,7 +214,7 @@ TEST(VectorObjectLayer, CentresAndSwingsOverwritingTheCentre) {
   const Case cases[] = {{kWindowOfConfiguredSize, 641, -30, 20, 0},
                         {kFullScreen, 641, -30 + 320, 20 + 240, 213}};
   for (const Case& c : cases) {
-    test::EffectFixture fixture(c.width, 480, 48, 1, DesktopOf(c.width, 480));
+    test::EffectFixture fixture(c.width, 480, 48, 1, test::DesktopSettings(c.width, 480));
     fixture.screen.displayMode = c.displayMode;
     fixture.image.setInt32(SlotId::VEC, Field::x, 30)
         .setInt32(SlotId::VEC, Field::y, -20)

@@ -31,6 +31,14 @@ class RecordedLayerEntries : public LayerEntries {
   std::map<int, int32_t> visible_;
 };
 
+// Backend settings whose desktop (the display size effects lay out on in a window) is
+// width x height.
+inline HeadlessSettings DesktopSettings(int width, int height) {
+  HeadlessSettings settings;
+  settings.desktop = {width, height, 60};
+  return settings;
+}
+
 struct EffectFixture {
   // A W x H surface with border B; the backend's clock and random numbers start from seed.
   explicit EffectFixture(int width = 640, int height = 480, int border = 48, uint32_t seed = 1,

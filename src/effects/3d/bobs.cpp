@@ -1,6 +1,6 @@
 #include "effects/3d/bobs.h"
 
-#include "effects/3d/description_data.h"
+#include "effects/3d/object_setup.h"
 #include "effects/effect_context.h"
 #include "fxlib/bobs.h"
 #include "fxlib/fxlib.h"
@@ -49,20 +49,10 @@ void LoadBobs3D(Bobs3D& bobs, EffectContext& context) {
   if (screen.displayMode == kFullScreen) {
     group.x.base = static_cast<float>(-static_cast<double>(s.x) + screen.W / 2.0 - 80);
     group.y.base = static_cast<float>(-static_cast<double>(s.y) + screen.H / 2.0 - 60);
-    if (s.swingXStep != 0) {
-      group.x.amplitude = static_cast<float>(screen.W / 3);
-      group.x.step = s.swingXStep;
-    }
-    if (s.swingYStep != 0) {
-      group.y.amplitude = static_cast<float>((screen.H - screen.B) / 6);
-      group.y.step = s.swingYStep;
-    }
   }
   group.z.base = static_cast<float>(s.z);
-  if (s.swingZStep != 0) {
-    group.z.amplitude = static_cast<float>(s.z);
-    group.z.step = s.swingZStep;
-  }
+  SetCentreSwings(group.x, group.y, group.z, screen, s.swingXStep, s.swingYStep, s.swingZStep,
+                  s.z);
   group.spin.stepC = s.spinZ / 100;
   group.spin.stepB = s.spinY / 100;
   group.spin.stepA = s.spinX / 100;

@@ -1,6 +1,6 @@
 #include "effects/3d/vector_object.h"
 
-#include "effects/3d/description_data.h"
+#include "effects/3d/object_setup.h"
 #include "effects/effect_context.h"
 #include "fxlib/fxlib.h"
 #include "fxlib/vector_object.h"
@@ -45,21 +45,9 @@ void LoadVectorObject(VectorObject& vector, EffectContext& context) {
   const int64_t halfHeight = screen.displayMode == kFullScreen ? screen.H / 2 : 0;
   object.x.base = static_cast<float>(-int64_t{s.x} + halfWidth);
   object.y.base = static_cast<float>(-int64_t{s.y} + halfHeight);
-  if (screen.displayMode == kFullScreen) {
-    if (s.swingXStep != 0) {
-      object.x.amplitude = static_cast<float>(screen.W / 3);
-      object.x.step = s.swingXStep;
-    }
-    if (s.swingYStep != 0) {
-      object.y.amplitude = static_cast<float>((screen.H - screen.B) / 6);
-      object.y.step = s.swingYStep;
-    }
-  }
   object.z.base = static_cast<float>(s.z);
-  if (s.swingZStep != 0) {
-    object.z.amplitude = static_cast<float>(s.z);
-    object.z.step = s.swingZStep;
-  }
+  SetCentreSwings(object.x, object.y, object.z, screen, s.swingXStep, s.swingYStep, s.swingZStep,
+                  s.z);
   object.spin.stepA = s.spinX / 100;
   object.spin.stepB = s.spinY / 100;
   object.spin.stepC = s.spinZ / 100;
