@@ -29,6 +29,9 @@ struct FXLib {
   std::array<CornerScratch, kCornerScratchSize> corners{};
   std::vector<FaceRecord> faces;
   std::vector<BobRecord> bobs;
+  DotCloud dotCloud;
+  BobGroupState bobGroup;
+  VectorObjectState vectorObject;
 
   FontTables fonts;
   SineScrollerTables sineScrollers;

@@ -3,6 +3,7 @@
 // entry.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "core/object_numbers.h"
@@ -24,6 +25,17 @@ struct VectorColourEntry {
   int sprite3D = kNoObjectNumber;
   int32_t red = 0, green = 0, blue = 0;
 };
+
+// Writes an animation record as a description line gives it; an amplitude of 0 leaves it off.
+inline void SetAnimation(AnimRecord& anim, int32_t amplitude, float step, int32_t start,
+                         int32_t waveMode) {
+  anim.on = amplitude != 0 ? 1 : 0;
+  anim.amplitude = amplitude;
+  anim.step = step;
+  anim.start = start;
+  anim.waveMode = waveMode;
+  anim.phase = static_cast<float>(start);
+}
 
 struct VectorPoint {
   float x = 0, y = 0, z = 0;
@@ -61,6 +73,34 @@ struct BobRecord {
   int32_t size = 0;
   int32_t transparency = 0;
   AnimRecord animZ, animY, animX;
+};
+
+// The dot object's cloud: dots 1..count, entries 0 and count + 1 stay 0. The eye sits at a
+// fixed distance.
+inline constexpr int kDotCount = 1000;
+inline constexpr int kDotEyeDistance = 400;
+
+struct DotCloud {
+  int32_t count = 0;
+  std::array<int32_t, kDotCount + 2> x{}, y{}, z{};
+  float ax = 0, ay = 0, az = 0;  // degrees, never wrapped
+};
+
+// The motion of the 3D bob group; its bobs are the library's bob list.
+struct BobGroupState {
+  SpinState spin;
+  CentreAxis x, y, z;
+};
+
+// The vector object beside its point, surface and face tables.
+struct VectorObjectState {
+  SpinState spin;
+  CentreAxis x, y, z;
+  int32_t outlineMode = 0;
+  int32_t pointCount = 0;    // n: points 0..n are drawn
+  int32_t surfaceCount = 0;  // m: faces 0..m are drawn
+  // Shade sprites, made only when the object is shaded.
+  Texture3DEntry whiteShade, darkShade;
 };
 
 }  // namespace brontavel

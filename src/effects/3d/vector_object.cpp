@@ -1,0 +1,63 @@
+#include "effects/3d/vector_object.h"
+
+#include "effects/3d/object_setup.h"
+#include "effects/effect_context.h"
+#include "fxlib/fxlib.h"
+#include "fxlib/vector_object.h"
+
+namespace brontavel {
+namespace {
+
+constexpr size_t kDescriptionOffset = 48;
+
+VectorObjectSettings readSettings(const Slots& slots) {
+  VectorObjectSettings s;
+  s.x = slots.int32(SlotId::VEC, 0);
+  s.y = slots.int32(SlotId::VEC, 4);
+  s.z = slots.int32(SlotId::VEC, 8);
+  s.spinX = slots.float32(SlotId::VEC, 12);
+  s.spinY = slots.float32(SlotId::VEC, 16);
+  s.spinZ = slots.float32(SlotId::VEC, 20);
+  s.swingXStep = slots.float32(SlotId::VEC, 24);
+  s.swingYStep = slots.float32(SlotId::VEC, 28);
+  s.swingZStep = slots.float32(SlotId::VEC, 32);
+  s.shading = slots.int32(SlotId::VEC, 36);
+  s.outlineMode = slots.int32(SlotId::VEC, 40);
+  s.descriptionLength = slots.int32(SlotId::VEC, 44);
+  return s;
+}
+
+}  // namespace
+
+void LoadVectorObject(VectorObject& vector, EffectContext& context) {
+  vector.settings = readSettings(context.slots);
+  const VectorObjectSettings& s = vector.settings;
+  FXLib& fx = context.fx;
+  const DescriptionBytes text =
+      SlotDescription(context, SlotId::VEC, kDescriptionOffset, s.descriptionLength);
+  LoadVectorDescription(fx, context.backend, context.renderer, context.objectNumbers,
+                        text.begin, text.end);
+
+  VectorObjectState& object = fx.vectorObject;
+  const Screen& screen = context.screen;
+  // Whole-number halves: the full-screen centre is integer arithmetic here.
+  const int64_t halfWidth = screen.displayMode == kFullScreen ? screen.W / 2 : 0;
+  const int64_t halfHeight = screen.displayMode == kFullScreen ? screen.H / 2 : 0;
+  object.x.base = static_cast<float>(-int64_t{s.x} + halfWidth);
+  object.y.base = static_cast<float>(-int64_t{s.y} + halfHeight);
+  object.z.base = static_cast<float>(s.z);
+  SetCentreSwings(object.x, object.y, object.z, screen, s.swingXStep, s.swingYStep, s.swingZStep,
+                  s.z);
+  object.spin.stepA = s.spinX / 100;
+  object.spin.stepB = s.spinY / 100;
+  object.spin.stepC = s.spinZ / 100;
+  object.outlineMode = s.outlineMode;
+  if (s.shading != 0) CreateShadeSprites(fx, context.renderer, context.objectNumbers);
+  vector.loaded = true;
+}
+
+void DrawVectorObject(VectorObject& vector, EffectContext& context) {
+  if (vector.loaded) DrawVectorObject(context.fx, context.renderer);
+}
+
+}  // namespace brontavel
