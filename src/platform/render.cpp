@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/picture.h"
+#include "platform/render_raster.h"
 #include "platform/render_spans.h"
 
 namespace brontavel {
@@ -49,7 +50,8 @@ Renderer::Renderer(int width, int height)
     : backBuffer_(std::clamp(width, 1, kMaxObjectSide), std::clamp(height, 1, kMaxObjectSide)),
       sprites_(kObjectCount),
       sprites3D_(kObjectCount),
-      images_(kObjectCount) {}
+      images_(kObjectCount),
+      spanRows_(std::make_unique<SpanRows>()) {}
 
 Renderer::~Renderer() = default;
 

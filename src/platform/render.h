@@ -16,7 +16,6 @@
 
 #include "core/object_numbers.h"
 #include "platform/matrix.h"
-#include "platform/render_spans.h"
 #include "platform/surface.h"
 
 namespace brontavel {
@@ -70,6 +69,7 @@ uint32_t FogFactor(float viewZ, float start, float end);
 
 struct RasterPoint;
 struct AffineMap;
+struct TextureView;
 
 class Renderer final : public ObjectSpace {
  public:
@@ -293,10 +293,8 @@ class Renderer final : public ObjectSpace {
   TextureTransform textureTransform_;
   bool bilinear_ = true;
   bool simd_ = true;
-  std::vector<uint32_t> span_;  // one row of samples
-  FragmentRow fragments_;       // one row of triangle fragments
-  std::vector<ColumnTap> columnTaps_;       // of an unturned 3D sprite
-  std::vector<uint16_t> filteredRows_[2];   // texture rows filtered across, for the same
+  struct SpanRows;  // rows the 3D sprite paths work in, kept between calls
+  std::unique_ptr<SpanRows> spanRows_;
 };
 
 }  // namespace brontavel
