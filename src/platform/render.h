@@ -39,6 +39,13 @@ struct Rect {
   int height = 0;
 };
 
+// One column of showSpriteColumnsKeyed: the columns from sourceX shown at (x, y).
+struct SpriteColumn {
+  int sourceX = 0;
+  int x = 0;
+  int y = 0;
+};
+
 struct ScreenPoint {
   float x = 0;
   float y = 0;
@@ -128,6 +135,11 @@ class Renderer final : public ObjectSpace {
   void showSprite(int number, int x, int y);
   // The same, leaving out pixels of the sprite's transparent colour.
   void showSpriteKeyed(int number, int x, int y);
+  // For each column in order the same as clipSprite(number, column.sourceX, sourceY, width,
+  // height) and then showSpriteKeyed(number, column.x, column.y), with the sprite looked up
+  // once; the sprite's own clip rectangle is neither used nor changed.
+  void showSpriteColumnsKeyed(int number, int sourceY, int width, int height,
+                              const SpriteColumn* columns, size_t count);
   // Writes the sprite, or the back buffer for kBackBuffer, as an uncompressed BMP file.
   bool saveBmp(int number, const std::string& path) const;
 
@@ -262,6 +274,7 @@ class Renderer final : public ObjectSpace {
   Surface* passSurface();
   bool setSprite(int number, Surface pixels);
   void blit(int number, int x, int y, bool keyed);
+  void copyArea(const Sprite& sprite, Surface& target, Rect area, int x, int y, bool keyed);
   void markDepthWritten(int x, int y, int width);
   void drawQuad(const Sprite& sprite, const RasterPoint quad[4], const RasterPoint texture[4],
                 bool twoTriangles, int opacity);
