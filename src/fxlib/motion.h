@@ -60,6 +60,17 @@ float UpdateSwing(CentreAxis& axis);
 // This frame's offset of the record (0 unless on is 1); advances and wraps its phase.
 float UpdateAnimation(AnimRecord& anim);
 
+// The cosines and sines of the angles about X, Y and Z, taken once for many points.
+struct AxisTurns {
+  float cosA, sinA, cosB, sinB, cosC, sinC;
+};
+
+AxisTurns TurnsOf(float angleA, float angleB, float angleC);
+
+// Rotates (x, y, z) about X, then Y, then Z: the one rotation the point objects and the
+// star cloud share.
+RotatedPoint RotateXYZ(const AxisTurns& turns, float x, float y, float z);
+
 // Rotates (x + ox, y + oy, z + oz) about X by A, then Y by B, then Z by C.
 RotatedPoint RotatePoint(const SpinState& spin, float x, float y, float z, float ox, float oy,
                          float oz);
