@@ -41,22 +41,6 @@ float UpdateAnimation(AnimRecord& anim) {
   return offset;
 }
 
-AxisTurns TurnsOf(float angleA, float angleB, float angleC) {
-  return {std::cos(angleA), std::sin(angleA), std::cos(angleB),
-          std::sin(angleB), std::cos(angleC), std::sin(angleC)};
-}
-
-RotatedPoint RotateXYZ(const AxisTurns& t, float x, float y, float z) {
-  RotatedPoint r;
-  r.y1 = t.cosA * y - t.sinA * z;
-  r.z1 = t.sinA * y + t.cosA * z;
-  r.x2 = t.cosB * x + t.sinB * r.z1;
-  r.z2 = -t.sinB * x + t.cosB * r.z1;
-  r.x3 = t.cosC * r.x2 - t.sinC * r.y1;
-  r.y3 = t.sinC * r.x2 + t.cosC * r.y1;
-  return r;
-}
-
 RotatedPoint RotatePoint(const SpinState& spin, float x, float y, float z, float ox, float oy,
                          float oz) {
   return RotateXYZ(TurnsOf(spin.angleA, spin.angleB, spin.angleC), x + ox, y + oy, z + oz);
