@@ -528,8 +528,11 @@ void shadeBilinearSpanSse2(const TriangleShading& shading, const FragmentSetup& 
   // Texel indices in 32-bit lanes need the whole texture within their range.
   const bool vectorIndices = static_cast<int64_t>(t.width) * t.height <= INT32_MAX;
   int i = 0;
+  // The next four fragments are worked out while this four's texels load.
+  FragmentQuad next = count >= 4 ? steps.at(0, depthRow) : FragmentQuad{};
   for (; i + 4 <= count; i += 4) {
-    const FragmentQuad q = steps.at(i, depthRow);
+    const FragmentQuad q = next;
+    if (i + 8 <= count) next = steps.at(i + 4, depthRow);
     const int passed = _mm_movemask_ps(_mm_castsi128_ps(q.passed));
     if (passed == 0) continue;
     __m128i top[4], bottom[4];
