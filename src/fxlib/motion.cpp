@@ -43,17 +43,7 @@ float UpdateAnimation(AnimRecord& anim) {
 
 RotatedPoint RotatePoint(const SpinState& spin, float x, float y, float z, float ox, float oy,
                          float oz) {
-  const float cosA = std::cos(spin.angleA), sinA = std::sin(spin.angleA);
-  const float cosB = std::cos(spin.angleB), sinB = std::sin(spin.angleB);
-  const float cosC = std::cos(spin.angleC), sinC = std::sin(spin.angleC);
-  RotatedPoint r;
-  r.y1 = cosA * (y + oy) - sinA * (z + oz);
-  r.z1 = sinA * (y + oy) + cosA * (z + oz);
-  r.x2 = cosB * (x + ox) + sinB * r.z1;
-  r.z2 = -sinB * (x + ox) + cosB * r.z1;
-  r.x3 = cosC * r.x2 - sinC * r.y1;
-  r.y3 = sinC * r.x2 + cosC * r.y1;
-  return r;
+  return RotateXYZ(TurnsOf(spin.angleA, spin.angleB, spin.angleC), x + ox, y + oy, z + oz);
 }
 
 ProjectedPoint ProjectPoint(float x, float y, float z, int32_t displayWidth,

@@ -60,6 +60,29 @@ float UpdateSwing(CentreAxis& axis);
 // This frame's offset of the record (0 unless on is 1); advances and wraps its phase.
 float UpdateAnimation(AnimRecord& anim);
 
+// The cosines and sines of the angles about X, Y and Z, taken once for many points.
+struct AxisTurns {
+  float cosA, sinA, cosB, sinB, cosC, sinC;
+};
+
+inline AxisTurns TurnsOf(float angleA, float angleB, float angleC) {
+  return {std::cos(angleA), std::sin(angleA), std::cos(angleB),
+          std::sin(angleB), std::cos(angleC), std::sin(angleC)};
+}
+
+// Rotates (x, y, z) about X, then Y, then Z: the one rotation the point objects and the
+// star cloud share. Inline: the star cloud turns thousands of points a frame.
+inline RotatedPoint RotateXYZ(const AxisTurns& t, float x, float y, float z) {
+  RotatedPoint r;
+  r.y1 = t.cosA * y - t.sinA * z;
+  r.z1 = t.sinA * y + t.cosA * z;
+  r.x2 = t.cosB * x + t.sinB * r.z1;
+  r.z2 = -t.sinB * x + t.cosB * r.z1;
+  r.x3 = t.cosC * r.x2 - t.sinC * r.y1;
+  r.y3 = t.sinC * r.x2 + t.cosC * r.y1;
+  return r;
+}
+
 // Rotates (x + ox, y + oy, z + oz) about X by A, then Y by B, then Z by C.
 RotatedPoint RotatePoint(const SpinState& spin, float x, float y, float z, float ox, float oy,
                          float oz);

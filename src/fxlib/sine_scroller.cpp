@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "fxlib/numeric.h"
 #include "platform/render.h"
@@ -62,17 +63,19 @@ void moveText(SineScrollerRecord& r, int s) {
 }
 
 // Each column shows the strip one column to its right, lifted by the wave at its phase.
-void showOnWave(SineScrollerRecord& r, Renderer& renderer, int s) {
+void showOnWave(SineScrollerRecord& r, std::vector<SpriteColumn>& columns, Renderer& renderer,
+                int s) {
   const int step = r.columnWidth > 1 ? r.columnWidth : 1;
   float phase = r.phase;
   int count = 0;
+  columns.clear();
   for (int x = 0; x <= r.stripWidth - s; x += step) {
     const float offset = wave(phase) * static_cast<float>(r.waveAmplitude);
-    renderer.clipSprite(r.strip, x + r.columnWidth, 0, r.columnWidth, s);
-    renderer.showSpriteKeyed(r.strip, r.left + x, rnd(static_cast<float>(r.top) + offset));
+    columns.push_back({x + r.columnWidth, r.left + x, rnd(static_cast<float>(r.top) + offset)});
     phase += r.phaseStep;
     ++count;
   }
+  renderer.showSpriteColumnsKeyed(r.strip, 0, r.columnWidth, s, columns.data(), columns.size());
   renderer.unclipSprite(r.strip);
   phase -= (static_cast<float>(count) - r.phaseAdvance) * r.phaseStep;
   r.phase = std::isfinite(phase) ? std::fmod(phase, kWaveTurn) : 0.0f;
@@ -156,7 +159,7 @@ void DrawSineScroller(SineScrollerTables& tables, const FontTables& fonts, Rende
     renderer.unclipSprite(r.strip);
     return;
   }
-  showOnWave(r, renderer, s);
+  showOnWave(r, tables.waveColumns, renderer, s);
 }
 
 void FreeSineScroller(SineScrollerTables& tables, Renderer& renderer, int cellSize, int id) {

@@ -4,8 +4,10 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/object_numbers.h"
+#include "platform/render.h"
 
 namespace brontavel {
 
@@ -35,6 +37,7 @@ struct SineScrollerTables {
   std::array<SineScrollerRecord, kScrollerTableSize> cell16;
   std::array<SineScrollerRecord, kScrollerTableSize> cell32;
   std::array<std::string, kScrollTextTableSize> texts;
+  std::vector<SpriteColumn> waveColumns;  // where one wave draw puts its columns
 };
 
 }  // namespace brontavel

@@ -23,11 +23,9 @@ void moveStars3D(Stars3D& s, Draw draw) {
   AdvanceTurningAngle(s.angleX, s.stepX);
   AdvanceTurningAngle(s.angleY, s.stepY);
   AdvanceTurningAngle(s.angleZ, s.stepZ);
-  const float cosX = std::cos(s.angleX), sinX = std::sin(s.angleX);
-  const float cosY = std::cos(s.angleY), sinY = std::sin(s.angleY);
-  const float cosZ = std::cos(s.angleZ), sinZ = std::sin(s.angleZ);
+  const AxisTurns t = TurnsOf(s.angleX, s.angleY, s.angleZ);
   for (Star3D& star : s.stars) {
-    const ProjectedStar p = MoveStar3D(star, s, cosX, sinX, cosY, sinY, cosZ, sinZ);
+    const ProjectedStar p = MoveStar3D(star, s, t.cosA, t.sinA, t.cosB, t.sinB, t.cosC, t.sinC);
     if (p.visible) draw(p);
   }
 }
@@ -197,12 +195,11 @@ ProjectedStar MoveStar3D(Star3D& star, const Stars3D& s, float cosX, float sinX,
                          float sinY, float cosZ, float sinZ) {
   star.x -= s.speed;
   if (star.x < -kStarCubeHalfSide) star.x = kStarCubeHalfSide;
-  star.t1 = cosX * star.y - sinX * star.z;
-  star.t2 = sinX * star.y + cosX * star.z;
-  star.t0 = cosY * star.x + sinY * star.t2;
-  const float pz = -sinY * star.x + cosY * star.t2;
-  const float px = cosZ * star.t0 - sinZ * star.t1;
-  const float py = sinZ * star.t0 + cosZ * star.t1;
+  const RotatedPoint r = RotateXYZ({cosX, sinX, cosY, sinY, cosZ, sinZ}, star.x, star.y, star.z);
+  star.t0 = r.x2;
+  star.t1 = r.y1;
+  star.t2 = r.z1;
+  const float pz = r.z2, px = r.x3, py = r.y3;
 
   ProjectedStar p;
   p.brightness = std::clamp(255 - divideTowardZero(rnd(pz + 1000.0f), 22), 0, 255);

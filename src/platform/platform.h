@@ -166,7 +166,13 @@ class Backend {
   virtual bool grabDesktop(int x, int y, int width, int height, Surface& out) = 0;
 
   // True when the key is down now or was pressed since the previous call for it.
-  virtual bool keyPressed(int virtualKey) = 0;
+  bool keyPressed(int virtualKey) {
+    if (virtualKey <= 0 || virtualKey >= VirtualKey::Count) return false;
+    pollInput();
+    const bool pressed = keyDown_[virtualKey] || keyLatched_[virtualKey];
+    keyLatched_[virtualKey] = false;
+    return pressed;
+  }
   virtual MouseState mouse() = 0;
 
   virtual uint32_t milliseconds() = 0;
@@ -180,8 +186,25 @@ class Backend {
   int Random(int n) { return brontavel::Random(random_, milliseconds(), n); }
   void seedRandom(uint32_t seed) { SeedRandom(random_, seed); }
 
+ protected:
+  // What a backend tells of its keys and buttons: each report of down (key repeats too)
+  // counts as a press for keyPressed. Codes outside the table are ignored.
+  void reportKey(int virtualKey, bool down) {
+    if (virtualKey <= 0 || virtualKey >= VirtualKey::Count) return;
+    keyDown_[virtualKey] = down;
+    if (down) keyLatched_[virtualKey] = true;
+  }
+  // As last reported; false for codes outside the table.
+  bool keyDown(int virtualKey) const {
+    return virtualKey > 0 && virtualKey < VirtualKey::Count && keyDown_[virtualKey];
+  }
+  // Reports what happened to the keys since the last call, before keyPressed reads them.
+  virtual void pollInput() {}
+
  private:
   RandomGenerator random_;
+  bool keyDown_[VirtualKey::Count] = {};
+  bool keyLatched_[VirtualKey::Count] = {};
 };
 
 }  // namespace brontavel

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/picture.h"
+#include "platform/render_raster.h"
 #include "platform/render_spans.h"
 
 namespace brontavel {
@@ -21,19 +22,23 @@ bool validSize(int width, int height) {
   return width > 0 && height > 0 && width <= kMaxObjectSide && height <= kMaxObjectSide;
 }
 
+// One axis of clipCopy, in 64 bits: positions anywhere in the int range must not overflow.
+// False when nothing is left.
+inline bool clipAxis(int64_t& source, int64_t& at, int64_t& length, int64_t sourceSize,
+                     int64_t targetSize) {
+  if (source < 0) { at -= source; length += source; source = 0; }
+  if (at < 0) { source -= at; length += at; at = 0; }
+  length = std::min({length, sourceSize - source, targetSize - at});
+  return length > 0;
+}
+
 // Cuts a width x height copy from (sourceX, sourceY) of a sourceWidth x sourceHeight
 // surface to (x, y) of a targetWidth x targetHeight one; false when nothing is left.
 bool clipCopy(int& sourceX, int& sourceY, int& x, int& y, int& width, int& height,
               int sourceWidth, int sourceHeight, int targetWidth, int targetHeight) {
-  // In 64 bits: positions anywhere in the int range must not overflow.
   int64_t sx = sourceX, sy = sourceY, tx = x, ty = y, w = width, h = height;
-  if (sx < 0) { tx -= sx; w += sx; sx = 0; }
-  if (sy < 0) { ty -= sy; h += sy; sy = 0; }
-  if (tx < 0) { sx -= tx; w += tx; tx = 0; }
-  if (ty < 0) { sy -= ty; h += ty; ty = 0; }
-  w = std::min({w, sourceWidth - sx, targetWidth - tx});
-  h = std::min({h, sourceHeight - sy, targetHeight - ty});
-  if (w <= 0 || h <= 0) return false;
+  const bool across = clipAxis(sx, tx, w, sourceWidth, targetWidth);
+  if (!clipAxis(sy, ty, h, sourceHeight, targetHeight) || !across) return false;
   sourceX = static_cast<int>(sx);
   sourceY = static_cast<int>(sy);
   x = static_cast<int>(tx);
@@ -43,13 +48,19 @@ bool clipCopy(int& sourceX, int& sourceY, int& x, int& y, int& width, int& heigh
   return true;
 }
 
+// A display position moved by the part of an area cut off on its left or top.
+inline int64_t movedBy(int64_t position, int64_t cut) {
+  return std::clamp<int64_t>(position + cut, INT32_MIN, INT32_MAX);
+}
+
 }  // namespace
 
 Renderer::Renderer(int width, int height)
     : backBuffer_(std::clamp(width, 1, kMaxObjectSide), std::clamp(height, 1, kMaxObjectSide)),
       sprites_(kObjectCount),
       sprites3D_(kObjectCount),
-      images_(kObjectCount) {}
+      images_(kObjectCount),
+      spanRows_(std::make_unique<SpanRows>()) {}
 
 Renderer::~Renderer() = default;
 
@@ -190,46 +201,84 @@ void Renderer::blit(int number, int x, int y, bool keyed) {
   const Sprite* sprite = findSprite(number);
   Surface* target = targetSurface(displayTarget_);
   if (sprite == nullptr || target == nullptr) return;
-  int sourceX = 0, sourceY = 0;
-  int width = sprite->pixels.width, height = sprite->pixels.height;
-  if (sprite->clipped) {
-    // The clip rectangle is cut to the sprite first, so its parts outside show nothing;
-    // a part cut off on the left or top moves the display position along with it.
-    sourceX = sprite->clip.x;
-    sourceY = sprite->clip.y;
-    width = sprite->clip.width;
-    height = sprite->clip.height;
-    int cutX = 0, cutY = 0;
-    if (!clipCopy(sourceX, sourceY, cutX, cutY, width, height, sprite->pixels.width,
-                  sprite->pixels.height, kMaxObjectSide * 2, kMaxObjectSide * 2))
-      return;
-    x = static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(x) + cutX, INT32_MIN, INT32_MAX));
-    y = static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(y) + cutY, INT32_MIN, INT32_MAX));
-  }
-  if (!clipCopy(sourceX, sourceY, x, y, width, height, sprite->pixels.width,
-                sprite->pixels.height, target->width, target->height))
+  const Rect whole{0, 0, sprite->pixels.width, sprite->pixels.height};
+  copyArea(*sprite, *target, sprite->clipped ? sprite->clip : whole, x, y, keyed);
+}
+
+void Renderer::copyArea(const Sprite& sprite, Surface& target, Rect area, int x, int y,
+                        bool keyed) {
+  // The area is cut to the sprite first, so its parts outside show nothing; a part cut off
+  // on the left or top moves the display position along with it.
+  int sourceX = area.x, sourceY = area.y, width = area.width, height = area.height;
+  int cutX = 0, cutY = 0;
+  if (!clipCopy(sourceX, sourceY, cutX, cutY, width, height, sprite.pixels.width,
+                sprite.pixels.height, kMaxObjectSide * 2, kMaxObjectSide * 2))
+    return;
+  x = static_cast<int>(movedBy(x, cutX));
+  y = static_cast<int>(movedBy(y, cutY));
+  if (!clipCopy(sourceX, sourceY, x, y, width, height, sprite.pixels.width,
+                sprite.pixels.height, target.width, target.height))
     return;
   // Displaying a sprite onto itself reads rows that the copy may already have written.
-  const bool sameSurface = target == &sprite->pixels;
+  const bool sameSurface = &target == &sprite.pixels;
   Surface copy;
-  const Surface* source = &sprite->pixels;
+  const Surface* source = &sprite.pixels;
   if (sameSurface) {
-    copy = sprite->pixels;
+    copy = sprite.pixels;
     source = &copy;
   }
   // Held in locals: the rows' stores could alias the key and the surfaces' fields, which
-  // would otherwise be read again for every row of the many narrow blits of a sine scroller.
-  const uint32_t key = sprite->key;
+  // would otherwise be read again for every row of the many narrow columns of a sine scroller.
+  const uint32_t key = sprite.key;
   const bool simd = simd_;
   const size_t sourceStride = static_cast<size_t>(source->width);
-  const size_t targetStride = static_cast<size_t>(target->width);
+  const size_t targetStride = static_cast<size_t>(target.width);
   const uint32_t* in = source->row(sourceY) + sourceX;
-  uint32_t* out = target->row(y) + x;
+  uint32_t* out = target.row(y) + x;
   for (int row = 0; row < height; ++row, in += sourceStride, out += targetStride) {
     if (keyed)
       CopyKeyedSpan(out, in, width, key, simd);
     else
       CopySpan(out, in, width, simd);
+  }
+}
+
+void Renderer::showSpriteColumnsKeyed(int number, int sourceY, int width, int height,
+                                      const SpriteColumn* columns, size_t count) {
+  const Sprite* sprite = findSprite(number);
+  Surface* target = targetSurface(displayTarget_);
+  if (sprite == nullptr || target == nullptr || columns == nullptr) return;
+  if (target == &sprite->pixels) {
+    // Each column reads what the ones before it wrote, as separate displays would.
+    for (size_t i = 0; i < count; ++i)
+      copyArea(*sprite, *target, {columns[i].sourceX, sourceY, width, height}, columns[i].x,
+               columns[i].y, true);
+    return;
+  }
+  // The rows are the same for every column: cut to the sprite once, as copyArea does.
+  const int64_t spriteWidth = sprite->pixels.width, spriteHeight = sprite->pixels.height;
+  int64_t rowsFrom = sourceY, cutY = 0, rows = height;
+  if (!clipAxis(rowsFrom, cutY, rows, spriteHeight, kMaxObjectSide * 2)) return;
+  const uint32_t key = sprite->key;
+  const size_t sourceStride = static_cast<size_t>(spriteWidth);
+  const size_t targetStride = static_cast<size_t>(target->width);
+  for (size_t i = 0; i < count; ++i) {
+    int64_t sx = columns[i].sourceX, cutX = 0, w = width;
+    if (!clipAxis(sx, cutX, w, spriteWidth, kMaxObjectSide * 2)) continue;
+    int64_t x = movedBy(columns[i].x, cutX), y = movedBy(columns[i].y, cutY);
+    int64_t sy = rowsFrom, h = rows;
+    if (!clipAxis(sx, x, w, spriteWidth, target->width) ||
+        !clipAxis(sy, y, h, spriteHeight, target->height))
+      continue;
+    const uint32_t* in = sprite->pixels.row(static_cast<int>(sy)) + sx;
+    uint32_t* out = target->row(static_cast<int>(y)) + x;
+    for (int64_t row = 0; row < h; ++row, in += sourceStride, out += targetStride) {
+      if (w == 1) {
+        if ((*in & 0xFFFFFF) != key) *out = *in;
+      } else {
+        CopyKeyedSpan(out, in, static_cast<int>(w), key, simd_);
+      }
+    }
   }
 }
 

@@ -16,7 +16,6 @@
 
 #include "core/object_numbers.h"
 #include "platform/matrix.h"
-#include "platform/render_spans.h"
 #include "platform/surface.h"
 
 namespace brontavel {
@@ -38,6 +37,13 @@ struct Rect {
   int y = 0;
   int width = 0;
   int height = 0;
+};
+
+// One column of showSpriteColumnsKeyed: the columns from sourceX shown at (x, y).
+struct SpriteColumn {
+  int sourceX = 0;
+  int x = 0;
+  int y = 0;
 };
 
 struct ScreenPoint {
@@ -70,6 +76,7 @@ uint32_t FogFactor(float viewZ, float start, float end);
 
 struct RasterPoint;
 struct AffineMap;
+struct TextureView;
 
 class Renderer final : public ObjectSpace {
  public:
@@ -128,6 +135,11 @@ class Renderer final : public ObjectSpace {
   void showSprite(int number, int x, int y);
   // The same, leaving out pixels of the sprite's transparent colour.
   void showSpriteKeyed(int number, int x, int y);
+  // For each column in order the same as clipSprite(number, column.sourceX, sourceY, width,
+  // height) and then showSpriteKeyed(number, column.x, column.y), with the sprite looked up
+  // once; the sprite's own clip rectangle is neither used nor changed.
+  void showSpriteColumnsKeyed(int number, int sourceY, int width, int height,
+                              const SpriteColumn* columns, size_t count);
   // Writes the sprite, or the back buffer for kBackBuffer, as an uncompressed BMP file.
   bool saveBmp(int number, const std::string& path) const;
 
@@ -262,6 +274,7 @@ class Renderer final : public ObjectSpace {
   Surface* passSurface();
   bool setSprite(int number, Surface pixels);
   void blit(int number, int x, int y, bool keyed);
+  void copyArea(const Sprite& sprite, Surface& target, Rect area, int x, int y, bool keyed);
   void markDepthWritten(int x, int y, int width);
   void drawQuad(const Sprite& sprite, const RasterPoint quad[4], const RasterPoint texture[4],
                 bool twoTriangles, int opacity);
@@ -293,10 +306,8 @@ class Renderer final : public ObjectSpace {
   TextureTransform textureTransform_;
   bool bilinear_ = true;
   bool simd_ = true;
-  std::vector<uint32_t> span_;  // one row of samples
-  FragmentRow fragments_;       // one row of triangle fragments
-  std::vector<ColumnTap> columnTaps_;       // of an unturned 3D sprite
-  std::vector<uint16_t> filteredRows_[2];   // texture rows filtered across, for the same
+  struct SpanRows;  // rows the 3D sprite paths work in, kept between calls
+  std::unique_ptr<SpanRows> spanRows_;
 };
 
 }  // namespace brontavel

@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "platform/render.h"
+#include "platform/render_spans.h"
 
 namespace brontavel {
 
@@ -18,6 +21,12 @@ struct RasterPoint {
 // u = a x + b y + c and v = d x + e y + f, in texels, x and y in screen pixels.
 struct AffineMap {
   double a, b, c, d, e, f;
+};
+
+struct Renderer::SpanRows {
+  std::vector<uint32_t> samples;             // one row of samples
+  std::vector<ColumnTap> columnTaps;         // of an unturned 3D sprite
+  std::vector<uint16_t> filteredRows[2];     // texture rows filtered across, for the same
 };
 
 // Calls span(y, x0, x1) for every row of the convex polygon inside clip, covering

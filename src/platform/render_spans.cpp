@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/render.h"
+
 namespace brontavel {
 namespace {
 
@@ -216,16 +218,27 @@ inline int32_t wrappedPosition(float c, float size, float shift) {
   return floorToInt(((c - floorFloat(c)) * size - shift) * 65536.0f);
 }
 
-inline void computeFragment(const FragmentSetup& s, int i, const float* depthRow, float width,
-                            float height, float shift, FragmentRow& row) {
+// One pixel of a triangle span: its depth, whether it passed the depth test, its wrapped
+// 16.16 texture position (shifted half a texel for bilinear filtering, so it runs from -0.5
+// to size - 0.5 texels) and its view depth.
+struct Fragment {
+  float depth;
+  bool passed;
+  int32_t u, v;
+  float viewZ;
+};
+
+inline Fragment computeFragment(const FragmentSetup& s, int i, const float* depthRow, float width,
+                                float height, float shift) {
   const float fi = static_cast<float>(i);
-  const float z = s.depth + s.depthStep * fi;
-  row.depth[i] = z;
-  row.passed[i] = depthRow == nullptr || z <= depthRow[i];
+  Fragment f;
+  f.depth = s.depth + s.depthStep * fi;
+  f.passed = depthRow == nullptr || f.depth <= depthRow[i];
   const float w = 1.0f / (s.inverseW + s.inverseWStep * fi);
-  row.u[i] = wrappedPosition((s.uOverW + s.uOverWStep * fi) * w, width, shift);
-  row.v[i] = wrappedPosition((s.vOverW + s.vOverWStep * fi) * w, height, shift);
-  row.viewZ[i] = (s.viewZOverW + s.viewZOverWStep * fi) * w;
+  f.u = wrappedPosition((s.uOverW + s.uOverWStep * fi) * w, width, shift);
+  f.v = wrappedPosition((s.vOverW + s.vOverWStep * fi) * w, height, shift);
+  f.viewZ = (s.viewZOverW + s.viewZOverWStep * fi) * w;
+  return f;
 }
 
 #if BRONTAVEL_HAVE_SSE2
@@ -247,39 +260,44 @@ inline __m128i wrappedPositionSse2(__m128 c, __m128 size, __m128 shift) {
       _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(fraction, size), shift), _mm_set1_ps(65536.0f)));
 }
 
-void computeFragmentsSse2(const FragmentSetup& s, int count, const float* depthRow, float width,
-                          float height, float shift, FragmentRow& row, int& done) {
-  const __m128 sizeU = _mm_set1_ps(width), sizeV = _mm_set1_ps(height);
-  const __m128 shifts = _mm_set1_ps(shift);
-  const __m128 one = _mm_set1_ps(1.0f);
-  int i = 0;
-  for (; i + 4 <= count; i += 4) {
-    const __m128 fi = _mm_add_ps(_mm_set1_ps(static_cast<float>(i)), _mm_set_ps(3, 2, 1, 0));
-    const __m128 z = _mm_add_ps(_mm_set1_ps(s.depth), _mm_mul_ps(_mm_set1_ps(s.depthStep), fi));
-    _mm_storeu_ps(row.depth.data() + i, z);
-    // The test's lane masks narrowed to one byte each, then to 0 or 1, stored in one piece.
-    int32_t passed = 0x01010101;
-    if (depthRow) {
-      const __m128i mask = _mm_castps_si128(_mm_cmple_ps(z, _mm_loadu_ps(depthRow + i)));
-      const __m128i bytes = _mm_packs_epi16(_mm_packs_epi32(mask, mask), mask);
-      passed = _mm_cvtsi128_si32(bytes) & 0x01010101;
-    }
-    std::memcpy(row.passed.data() + i, &passed, sizeof passed);
-    const __m128 w = _mm_div_ps(
-        one, _mm_add_ps(_mm_set1_ps(s.inverseW), _mm_mul_ps(_mm_set1_ps(s.inverseWStep), fi)));
-    const __m128 u = _mm_mul_ps(
-        _mm_add_ps(_mm_set1_ps(s.uOverW), _mm_mul_ps(_mm_set1_ps(s.uOverWStep), fi)), w);
-    const __m128 v = _mm_mul_ps(
-        _mm_add_ps(_mm_set1_ps(s.vOverW), _mm_mul_ps(_mm_set1_ps(s.vOverWStep), fi)), w);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(row.u.data() + i), wrappedPositionSse2(u, sizeU, shifts));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(row.v.data() + i), wrappedPositionSse2(v, sizeV, shifts));
-    _mm_storeu_ps(row.viewZ.data() + i,
-                  _mm_mul_ps(_mm_add_ps(_mm_set1_ps(s.viewZOverW),
-                                        _mm_mul_ps(_mm_set1_ps(s.viewZOverWStep), fi)),
-                             w));
+// Four pixels of a triangle span from pixel i on, the lanes of Fragment; passed is -1 or 0.
+struct FragmentQuad {
+  __m128 depth;
+  __m128i passed;
+  __m128i u, v;
+  __m128 w;
+};
+
+// The span's values and steps in every lane, set once per span.
+struct FragmentQuadSteps {
+  __m128 depth, depthStep, inverseW, inverseWStep, uOverW, uOverWStep, vOverW, vOverWStep;
+  __m128 sizeU, sizeV, shift;
+
+  FragmentQuadSteps(const FragmentSetup& s, float width, float height, float shiftBy)
+      : depth(_mm_set1_ps(s.depth)), depthStep(_mm_set1_ps(s.depthStep)),
+        inverseW(_mm_set1_ps(s.inverseW)), inverseWStep(_mm_set1_ps(s.inverseWStep)),
+        uOverW(_mm_set1_ps(s.uOverW)), uOverWStep(_mm_set1_ps(s.uOverWStep)),
+        vOverW(_mm_set1_ps(s.vOverW)), vOverWStep(_mm_set1_ps(s.vOverWStep)),
+        sizeU(_mm_set1_ps(width)), sizeV(_mm_set1_ps(height)), shift(_mm_set1_ps(shiftBy)) {}
+
+  static __m128 lanes(int i) {
+    return _mm_add_ps(_mm_set1_ps(static_cast<float>(i)), _mm_set_ps(3, 2, 1, 0));
   }
-  done = i;
-}
+
+  FragmentQuad at(int i, const float* depthRow) const {
+    const __m128 fi = lanes(i);
+    FragmentQuad q;
+    q.depth = _mm_add_ps(depth, _mm_mul_ps(depthStep, fi));
+    q.passed = depthRow ? _mm_castps_si128(_mm_cmple_ps(q.depth, _mm_loadu_ps(depthRow + i)))
+                        : _mm_set1_epi32(-1);
+    q.w = _mm_div_ps(_mm_set1_ps(1.0f), _mm_add_ps(inverseW, _mm_mul_ps(inverseWStep, fi)));
+    q.u = wrappedPositionSse2(_mm_mul_ps(_mm_add_ps(uOverW, _mm_mul_ps(uOverWStep, fi)), q.w),
+                              sizeU, shift);
+    q.v = wrappedPositionSse2(_mm_mul_ps(_mm_add_ps(vOverW, _mm_mul_ps(vOverWStep, fi)), q.w),
+                              sizeV, shift);
+    return q;
+  }
+};
 #endif
 
 // One output column of a horizontally filtered row, four channels.
@@ -426,8 +444,75 @@ inline bool texelIndices(__m128i u, __m128i v, __m128i width, __m128i height, in
   return true;
 }
 
-void shadeBilinearSse2(const TextureView& t, const FragmentRow& row, int count, uint32_t* dst,
-                       float* depthRow, int& done) {
+#endif
+
+// One fragment's share of a triangle span: sampled, fogged and blended over its pixel, and
+// its depth stored when it drew.
+inline void shadeFragment(const TriangleShading& shading, const Fragment& f, uint32_t& pixel,
+                          float* depth, bool simd) {
+  if (!f.passed) return;
+  uint32_t texel = SampleWrapped(shading.texture, f.u, f.v, shading.bilinear, simd);
+  if ((texel >> 24) == 0) return;
+  if (shading.fog) {
+    const uint32_t factor = FogFactor(f.viewZ, shading.fogStart, shading.fogEnd);
+    uint32_t fogged = texel & 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8)
+      fogged |= Divide255(((texel >> shift) & 255) * factor) << shift;
+    texel = fogged;
+  }
+  // An opaque texel at full opacity replaces the pixel: the blend's own result.
+  pixel = (texel >> 24) == 255 ? texel & 0xFFFFFF : BlendPremultipliedPixel(pixel, texel, 255);
+  if (depth) *depth = f.depth;
+}
+
+inline float textureShift(const TriangleShading& shading) { return shading.bilinear ? 0.5f : 0.0f; }
+
+// Any filtering, with or without fog, one fragment after the other.
+void shadeSpanScalar(const TriangleShading& shading, const FragmentSetup& setup, int count,
+                     uint32_t* dst, float* depthRow) {
+  const float width = static_cast<float>(shading.texture.width);
+  const float height = static_cast<float>(shading.texture.height);
+  for (int i = 0; i < count; ++i)
+    shadeFragment(shading, computeFragment(setup, i, depthRow, width, height, textureShift(shading)),
+                  dst[i], depthRow ? depthRow + i : nullptr, false);
+}
+
+#if BRONTAVEL_HAVE_SSE2
+// The same with the fragments computed four at a time.
+void shadeSpanSse2(const TriangleShading& shading, const FragmentSetup& setup, int count,
+                   uint32_t* dst, float* depthRow) {
+  const float width = static_cast<float>(shading.texture.width);
+  const float height = static_cast<float>(shading.texture.height);
+  const float shift = textureShift(shading);
+  const FragmentQuadSteps steps(setup, width, height, shift);
+  const __m128 viewZOverW = _mm_set1_ps(setup.viewZOverW);
+  const __m128 viewZOverWStep = _mm_set1_ps(setup.viewZOverWStep);
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const FragmentQuad q = steps.at(i, depthRow);
+    const int passed = _mm_movemask_ps(_mm_castsi128_ps(q.passed));
+    if (passed == 0) continue;
+    alignas(16) float depth[4], viewZ[4];
+    alignas(16) int32_t u[4], v[4];
+    _mm_store_ps(depth, q.depth);
+    _mm_store_si128(reinterpret_cast<__m128i*>(u), q.u);
+    _mm_store_si128(reinterpret_cast<__m128i*>(v), q.v);
+    _mm_store_ps(viewZ, _mm_mul_ps(_mm_add_ps(viewZOverW, _mm_mul_ps(viewZOverWStep,
+                                                                     FragmentQuadSteps::lanes(i))),
+                                   q.w));
+    for (int k = 0; k < 4; ++k)
+      shadeFragment(shading, {depth[k], ((passed >> k) & 1) != 0, u[k], v[k], viewZ[k]},
+                    dst[i + k], depthRow ? depthRow + i + k : nullptr, true);
+  }
+  for (; i < count; ++i)
+    shadeFragment(shading, computeFragment(setup, i, depthRow, width, height, shift), dst[i],
+                  depthRow ? depthRow + i : nullptr, true);
+}
+
+// Bilinear without fog, fragments computed, sampled and blended four at a time in registers.
+void shadeBilinearSpanSse2(const TriangleShading& shading, const FragmentSetup& setup, int count,
+                           uint32_t* dst, float* depthRow) {
+  const TextureView& t = shading.texture;
   const __m128i zero = _mm_setzero_si128();
   const __m128i key = _mm_set1_epi32(static_cast<int>(t.key));
   const __m128i rgbMask = _mm_set1_epi32(0xFFFFFF);
@@ -438,25 +523,31 @@ void shadeBilinearSse2(const TextureView& t, const FragmentRow& row, int count, 
     return _mm_andnot_si128(keyed, _mm_or_si128(texels, alphaMask));
   };
   const __m128i widths = _mm_set1_epi32(t.width), heights = _mm_set1_epi32(t.height);
+  const float width = static_cast<float>(t.width), height = static_cast<float>(t.height);
+  const FragmentQuadSteps steps(setup, width, height, 0.5f);
   // Texel indices in 32-bit lanes need the whole texture within their range.
   const bool vectorIndices = static_cast<int64_t>(t.width) * t.height <= INT32_MAX;
   int i = 0;
+  // The next four fragments are worked out while this four's texels load.
+  FragmentQuad next = count >= 4 ? steps.at(0, depthRow) : FragmentQuad{};
   for (; i + 4 <= count; i += 4) {
-    int32_t passed;
-    std::memcpy(&passed, row.passed.data() + i, sizeof passed);
+    const FragmentQuad q = next;
+    if (i + 8 <= count) next = steps.at(i + 4, depthRow);
+    const int passed = _mm_movemask_ps(_mm_castsi128_ps(q.passed));
     if (passed == 0) continue;
-    const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row.u.data() + i));
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row.v.data() + i));
     __m128i top[4], bottom[4];
     alignas(16) int32_t topIndex[4], bottomIndex[4];
-    if (vectorIndices && texelIndices(u, v, widths, heights, topIndex, bottomIndex)) {
+    if (vectorIndices && texelIndices(q.u, q.v, widths, heights, topIndex, bottomIndex)) {
       for (int k = 0; k < 4; ++k) {
         top[k] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(t.pixels + topIndex[k]));
         bottom[k] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(t.pixels + bottomIndex[k]));
       }
     } else {
+      alignas(16) int32_t u[4], v[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(u), q.u);
+      _mm_store_si128(reinterpret_cast<__m128i*>(v), q.v);
       for (int k = 0; k < 4; ++k) {
-        const int xi = row.u[i + k] >> 16, yi = row.v[i + k] >> 16;
+        const int xi = u[k] >> 16, yi = v[k] >> 16;
         const int x0 = xi < 0 ? t.width - 1 : xi, y0 = yi < 0 ? t.height - 1 : yi;
         const int x1 = xi + 1 >= t.width ? 0 : xi + 1, y1 = yi + 1 >= t.height ? 0 : yi + 1;
         top[k] = texelPair(t.pixels + static_cast<size_t>(y0) * t.width, x0, x1);
@@ -467,7 +558,7 @@ void shadeBilinearSse2(const TextureView& t, const FragmentRow& row, int count, 
     const __m128i top23 = premultiply(_mm_unpacklo_epi64(top[2], top[3]));
     const __m128i bottom01 = premultiply(_mm_unpacklo_epi64(bottom[0], bottom[1]));
     const __m128i bottom23 = premultiply(_mm_unpacklo_epi64(bottom[2], bottom[3]));
-    const __m128i weightX = tapWeights(u), weightY = tapWeights(v);
+    const __m128i weightX = tapWeights(q.u), weightY = tapWeights(q.v);
     const __m128i mixed0 = mixInterleaved(_mm_unpacklo_epi8(top01, bottom01),
                                           _mm_shuffle_epi32(weightY, 0x00), _mm_shuffle_epi32(weightX, 0x00));
     const __m128i mixed1 = mixInterleaved(_mm_unpackhi_epi8(top01, bottom01),
@@ -479,17 +570,15 @@ void shadeBilinearSse2(const TextureView& t, const FragmentRow& row, int count, 
     const __m128i low = _mm_packs_epi32(mixed0, mixed1), high = _mm_packs_epi32(mixed2, mixed3);
     // Fragments that failed the depth test or whose texel is all key keep the target.
     const __m128i texels = _mm_packus_epi16(low, high);
-    const __m128i failed = _mm_cmpeq_epi32(
-        _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(passed), zero), zero), zero);
-    const __m128i kept = _mm_or_si128(failed, _mm_cmpeq_epi32(_mm_and_si128(texels, alphaMask), zero));
+    const __m128i kept = _mm_or_si128(_mm_cmpeq_epi32(q.passed, zero),
+                                      _mm_cmpeq_epi32(_mm_and_si128(texels, alphaMask), zero));
     if (_mm_movemask_epi8(kept) == 0xFFFF) continue;
     __m128i* out = reinterpret_cast<__m128i*>(dst + i);
-    const __m128 newDepth = _mm_loadu_ps(row.depth.data() + i);
     // Four opaque texels that all passed replace the target: the blend's own result, sooner.
-    if (passed == 0x01010101 &&
+    if (passed == 0xF &&
         _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(texels, alphaMask), alphaMask)) == 0xFFFF) {
       _mm_storeu_si128(out, _mm_and_si128(texels, rgbMask));
-      if (depthRow) _mm_storeu_ps(depthRow + i, newDepth);
+      if (depthRow) _mm_storeu_ps(depthRow + i, q.depth);
       continue;
     }
     const __m128i d = _mm_loadu_si128(out);
@@ -502,10 +591,12 @@ void shadeBilinearSse2(const TextureView& t, const FragmentRow& row, int count, 
       const __m128 keptDepth = _mm_castsi128_ps(kept);
       const __m128 oldDepth = _mm_loadu_ps(depthRow + i);
       _mm_storeu_ps(depthRow + i, _mm_or_ps(_mm_and_ps(keptDepth, oldDepth),
-                                            _mm_andnot_ps(keptDepth, newDepth)));
+                                            _mm_andnot_ps(keptDepth, q.depth)));
     }
   }
-  done = i;
+  for (; i < count; ++i)
+    shadeFragment(shading, computeFragment(setup, i, depthRow, width, height, 0.5f), dst[i],
+                  depthRow ? depthRow + i : nullptr, true);
 }
 #endif
 
@@ -562,20 +653,6 @@ void BlendFilteredRows(uint32_t* dst, const uint16_t* top, const uint16_t* botto
       texel |= ((top[4 * i + c] * (128 - fy) + bottom[4 * i + c] * fy + 8192) >> 14) << (8 * c);
     dst[i] = BlendPremultipliedPixel(dst[i], texel, opacity);
   }
-}
-
-void ComputeFragments(const FragmentSetup& setup, int count, const float* depthRow,
-                      int textureWidth, int textureHeight, bool bilinear, FragmentRow& row,
-                      bool simd) {
-  const float width = static_cast<float>(textureWidth), height = static_cast<float>(textureHeight);
-  const float shift = bilinear ? 0.5f : 0.0f;
-  int i = 0;
-#if BRONTAVEL_HAVE_SSE2
-  if (simd) computeFragmentsSse2(setup, count, depthRow, width, height, shift, row, i);
-#else
-  (void)simd;
-#endif
-  for (; i < count; ++i) computeFragment(setup, i, depthRow, width, height, shift, row);
 }
 
 void SampleBilinearClamped(const TextureView& texture, int64_t u, int64_t v, int64_t du,
@@ -650,20 +727,14 @@ void BlendSolidSpan(uint32_t* dst, uint32_t colour, int count, uint32_t opacity,
   for (; i < count; ++i) dst[i] = BlendPremultipliedPixel(dst[i], source, opacity);
 }
 
-void ShadeBilinearFragments(const TextureView& texture, const FragmentRow& row, int count,
-                            uint32_t* dst, float* depthRow, bool simd) {
-  int i = 0;
+TriangleSpanShader ChooseTriangleSpanShader(const TriangleShading& shading, bool simd) {
 #if BRONTAVEL_HAVE_SSE2
-  if (simd) shadeBilinearSse2(texture, row, count, dst, depthRow, i);
+  if (simd) return shading.bilinear && !shading.fog ? shadeBilinearSpanSse2 : shadeSpanSse2;
+#else
+  (void)simd;
 #endif
-  for (; i < count; ++i) {
-    if (!row.passed[i]) continue;
-    const uint32_t texel = SampleWrapped(texture, row.u[i], row.v[i], true, simd);
-    if ((texel >> 24) == 0) continue;
-    // An opaque texel at full opacity replaces the pixel: the blend's own result.
-    dst[i] = (texel >> 24) == 255 ? texel & 0xFFFFFF : BlendPremultipliedPixel(dst[i], texel, 255);
-    if (depthRow) depthRow[i] = row.depth[i];
-  }
+  (void)shading;
+  return shadeSpanScalar;
 }
 
 }  // namespace brontavel

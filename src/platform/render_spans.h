@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -232,32 +231,22 @@ struct FragmentSetup {
   float viewZOverW, viewZOverWStep;
 };
 
-// Per pixel of a span: whether it passed the depth test, its depth and view depth, and its
-// texture position in 16.16 texels after wrapping (shifted half a texel for bilinear
-// filtering, so it runs from -0.5 to size - 0.5 texels).
-struct FragmentRow {
-  std::vector<uint8_t> passed;
-  std::vector<float> depth, viewZ;
-  std::vector<int32_t> u, v;
-  void resize(size_t count) {
-    passed.resize(count);
-    depth.resize(count);
-    viewZ.resize(count);
-    u.resize(count);
-    v.resize(count);
-  }
+// What every span of one drawTriangles call shares.
+struct TriangleShading {
+  TextureView texture;
+  bool bilinear = true;
+  bool fog = false;
+  float fogStart = 0, fogEnd = 0;
 };
 
-// Fills the first count entries of row (sized for them); depthRow is null without a
-// depth test.
-void ComputeFragments(const FragmentSetup& setup, int count, const float* depthRow,
-                      int textureWidth, int textureHeight, bool bilinear, FragmentRow& row,
-                      bool simd);
+// Shades count pixels of a triangle span over dst. Each pixel's texture position is the
+// perspective-correct one, wrapped into the texture; a pixel is drawn when it passes the
+// depth test against depthRow (null without one) and its texel is not all key, and then
+// stores its depth there.
+using TriangleSpanShader = void (*)(const TriangleShading& shading, const FragmentSetup& setup,
+                                    int count, uint32_t* dst, float* depthRow);
 
-// Draws the first count fragments of row over dst at full opacity with bilinear texels and
-// no fog: each fragment that passed and whose texel is not all key is blended and writes its
-// depth to depthRow (null without a depth test).
-void ShadeBilinearFragments(const TextureView& texture, const FragmentRow& row, int count,
-                            uint32_t* dst, float* depthRow, bool simd);
+// The shader of a call's state, chosen once per call; every choice gives the same bytes.
+TriangleSpanShader ChooseTriangleSpanShader(const TriangleShading& shading, bool simd);
 
 }  // namespace brontavel

@@ -149,7 +149,7 @@ void Renderer::drawQuad(const Sprite& sprite, const RasterPoint quad[4],
   if (kind == Uniformity::AllKeyed) return;
   const TextureView view{sprite.pixels.pixels.data(), sprite.pixels.width, sprite.pixels.height,
                          sprite.key};
-  span_.resize(static_cast<size_t>(target.width));
+  spanRows_->samples.resize(static_cast<size_t>(target.width));
 
   auto drawPolygon = [&](const RasterPoint* points, int count, const AffineMap& map) {
     // Bilinear taps sit half a texel up and left of the sampled point.
@@ -170,11 +170,11 @@ void Renderer::drawQuad(const Sprite& sprite, const RasterPoint quad[4],
       const int64_t v = toFixed(map.d * px + map.e * py + map.f - shift);
       const int64_t du = toFixed(map.a), dv = toFixed(map.d);
       if (bilinear_) {
-        BlendBilinearSpan(out, view, u, v, du, dv, n, static_cast<uint32_t>(opacity), span_.data(), simd_);
+        BlendBilinearSpan(out, view, u, v, du, dv, n, static_cast<uint32_t>(opacity), spanRows_->samples.data(), simd_);
         return;
       }
-      SampleNearestClamped(view, u, v, du, dv, n, span_.data());
-      BlendPremultipliedSpan(out, span_.data(), n, static_cast<uint32_t>(opacity), simd_);
+      SampleNearestClamped(view, u, v, du, dv, n, spanRows_->samples.data());
+      BlendPremultipliedSpan(out, spanRows_->samples.data(), n, static_cast<uint32_t>(opacity), simd_);
     });
   };
 
@@ -202,21 +202,21 @@ void Renderer::drawUnturned(const TextureView& view, const RasterPoint* points, 
   int cachedRow[2] = {-1, -1};
   auto filteredRow = [&](int row, int keep) -> const uint16_t* {
     for (int k = 0; k < 2; ++k)
-      if (cachedRow[k] == row) return filteredRows_[k].data();
+      if (cachedRow[k] == row) return spanRows_->filteredRows[k].data();
     const int k = cachedRow[0] == keep ? 1 : 0;
-    FilterTextureRow(view, row, columnTaps_.data(), columnsCount, filteredRows_[k].data(), simd_);
+    FilterTextureRow(view, row, spanRows_->columnTaps.data(), columnsCount, spanRows_->filteredRows[k].data(), simd_);
     cachedRow[k] = row;
-    return filteredRows_[k].data();
+    return spanRows_->filteredRows[k].data();
   };
   ForEachPolygonSpan(points, count, clip, [&](int y, int x0, int x1) {
     const int n = x1 - x0;
     if (x0 != columnsStart || n != columnsCount) {
-      columnTaps_.resize(static_cast<size_t>(n));
+      spanRows_->columnTaps.resize(static_cast<size_t>(n));
       // The positions of the general path, term for term, so the texels come out the same.
       const double px = x0 + 0.5, py = y + 0.5;
       ComputeColumnTaps(view.width, toFixed(map.a * px + map.b * py + map.c - shift), toFixed(map.a),
-                        n, columnTaps_.data());
-      for (auto& row : filteredRows_) row.resize(4 * static_cast<size_t>(n));
+                        n, spanRows_->columnTaps.data());
+      for (auto& row : spanRows_->filteredRows) row.resize(4 * static_cast<size_t>(n));
       columnsStart = x0;
       columnsCount = n;
       cachedRow[0] = cachedRow[1] = -1;

@@ -62,6 +62,82 @@ Gradient gradientOf(const ScreenVertex& p0, const ScreenVertex& p1, const Screen
   return g;
 }
 
+// One triangle made ready for its spans: the clipped polygon on screen and the gradients
+// of the values that vary linearly across it.
+struct TriangleSetup {
+  RasterPoint outline[8];
+  int count = 0;
+  Gradient depth, inverseW, uOverW, vOverW, viewZOverW;
+
+  // The values at the centre of pixel (x, y), then a step per pixel along the row.
+  FragmentSetup spanStart(int x, int y) const {
+    const double px = x + 0.5, py = y + 0.5;
+    return {static_cast<float>(depth.at(px, py)),      static_cast<float>(depth.dx),
+            static_cast<float>(inverseW.at(px, py)),   static_cast<float>(inverseW.dx),
+            static_cast<float>(uOverW.at(px, py)),     static_cast<float>(uOverW.dx),
+            static_cast<float>(vOverW.at(px, py)),     static_cast<float>(vOverW.dx),
+            static_cast<float>(viewZOverW.at(px, py)), static_cast<float>(viewZOverW.dx)};
+  }
+};
+
+// Transforms the corners, transforms their texture coordinates, clips the triangle to the
+// near and far planes and culls it; false when nothing of it is left to draw.
+bool setUpTriangle(const TexturedVertex* corners, const Matrix4& worldView,
+                   const Matrix4& projection, const TextureTransform& tt, Rect clip,
+                   int cullMode, TriangleSetup& out) {
+  ClipVertex polygon[8], clipped[8];
+  for (int i = 0; i < 3; ++i) {
+    const TexturedVertex& in = corners[i];
+    const Vector4 eye = TransformPoint(worldView, in.x, in.y, in.z);
+    const Vector4 c = TransformPoint(projection, eye.x, eye.y, eye.z);
+    polygon[i] = {c.x, c.y, c.z, c.w, tt.a * in.u + tt.b * in.v + tt.offsetU,
+                  tt.c * in.u + tt.d * in.v + tt.offsetV, eye.z};
+  }
+  int count = clipPolygon(polygon, 3, clipped, [](const ClipVertex& p) { return p.z; });
+  count = clipPolygon(clipped, count, polygon, [](const ClipVertex& p) { return p.w - p.z; });
+  count = clipPolygon(polygon, count, clipped, [](const ClipVertex& p) { return p.w - 1e-6f; });
+  if (count < 3) return false;
+
+  ScreenVertex screen[8];
+  double area = 0;
+  for (int i = 0; i < count; ++i) {
+    const ClipVertex& p = clipped[i];
+    const double inverseW = 1.0 / p.w;
+    screen[i] = {clip.x + (1.0 + p.x * inverseW) * clip.width / 2.0,
+                 clip.y + (1.0 - p.y * inverseW) * clip.height / 2.0,
+                 p.z * inverseW, inverseW, p.u * inverseW, p.v * inverseW, p.viewZ * inverseW};
+    out.outline[i] = {screen[i].x, screen[i].y};
+  }
+  out.count = count;
+  for (int i = 0; i < count; ++i) {
+    const ScreenVertex& a = screen[i];
+    const ScreenVertex& b = screen[(i + 1) % count];
+    area += a.x * b.y - b.x * a.y;
+  }
+  // y runs down the screen, so a positive area is a clockwise turn.
+  if (!(area != 0) || !std::isfinite(area)) return false;
+  if (cullMode == kCullClockwise && area > 0) return false;
+  if (cullMode == kCullCounterClockwise && area < 0) return false;
+
+  // The clipped polygon is flat, so one set of gradients serves all of it; they are taken
+  // from its widest corner triangle.
+  int best = 1;
+  double bestArea = 0;
+  for (int i = 1; i + 1 < count; ++i) {
+    const double a = std::fabs((screen[i].x - screen[0].x) * (screen[i + 1].y - screen[0].y) -
+                               (screen[i + 1].x - screen[0].x) * (screen[i].y - screen[0].y));
+    if (a > bestArea) { bestArea = a; best = i; }
+  }
+  if (!(bestArea > 1e-12)) return false;
+  const ScreenVertex &p0 = screen[0], &p1 = screen[best], &p2 = screen[best + 1];
+  out.depth = gradientOf(p0, p1, p2, p0.depth, p1.depth, p2.depth);
+  out.inverseW = gradientOf(p0, p1, p2, p0.inverseW, p1.inverseW, p2.inverseW);
+  out.uOverW = gradientOf(p0, p1, p2, p0.uOverW, p1.uOverW, p2.uOverW);
+  out.vOverW = gradientOf(p0, p1, p2, p0.vOverW, p1.vOverW, p2.vOverW);
+  out.viewZOverW = gradientOf(p0, p1, p2, p0.viewZOverW, p1.viewZOverW, p2.viewZOverW);
+  return true;
+}
+
 }  // namespace
 
 uint32_t FogFactor(float viewZ, float start, float end) {
@@ -190,100 +266,25 @@ void Renderer::drawTriangles(int textureSprite, const TexturedVertex* vertices,
   if (!passOpen_ || texture == nullptr || target == nullptr || vertices == nullptr) return;
   const Rect clip = viewport();
   if (clip.width <= 0 || clip.height <= 0) return;
-  const TextureView view{texture->pixels.pixels.data(), texture->pixels.width,
-                         texture->pixels.height, texture->key};
+  const TriangleShading shading{{texture->pixels.pixels.data(), texture->pixels.width,
+                                 texture->pixels.height, texture->key},
+                                bilinear_, fog_, fogStart_, fogEnd_};
+  const TriangleSpanShader shadeSpan = ChooseTriangleSpanShader(shading, simd_);
   const bool depthTest = depthTest_ && passTarget_ == kBackBuffer && hasDepthBuffer();
-  fragments_.resize(static_cast<size_t>(target->width));
   const Matrix4 worldView = MultiplyMatrices(world_, view_);
-  const TextureTransform& tt = textureTransform_;
 
   for (size_t first = 0; first + 3 <= vertexCount; first += 3) {
-    ClipVertex polygon[8], clipped[8];
-    for (int i = 0; i < 3; ++i) {
-      const TexturedVertex& in = vertices[first + i];
-      const Vector4 eye = TransformPoint(worldView, in.x, in.y, in.z);
-      const Vector4 c = TransformPoint(projection_, eye.x, eye.y, eye.z);
-      polygon[i] = {c.x, c.y, c.z, c.w, tt.a * in.u + tt.b * in.v + tt.offsetU,
-                    tt.c * in.u + tt.d * in.v + tt.offsetV, eye.z};
-    }
-    int count = clipPolygon(polygon, 3, clipped, [](const ClipVertex& p) { return p.z; });
-    count = clipPolygon(clipped, count, polygon, [](const ClipVertex& p) { return p.w - p.z; });
-    count = clipPolygon(polygon, count, clipped, [](const ClipVertex& p) { return p.w - 1e-6f; });
-    if (count < 3) continue;
-
-    ScreenVertex screen[8];
-    RasterPoint outline[8];
-    double area = 0;
-    for (int i = 0; i < count; ++i) {
-      const ClipVertex& p = clipped[i];
-      const double inverseW = 1.0 / p.w;
-      screen[i] = {clip.x + (1.0 + p.x * inverseW) * clip.width / 2.0,
-                   clip.y + (1.0 - p.y * inverseW) * clip.height / 2.0,
-                   p.z * inverseW, inverseW, p.u * inverseW, p.v * inverseW, p.viewZ * inverseW};
-      outline[i] = {screen[i].x, screen[i].y};
-    }
-    for (int i = 0; i < count; ++i) {
-      const ScreenVertex& a = screen[i];
-      const ScreenVertex& b = screen[(i + 1) % count];
-      area += a.x * b.y - b.x * a.y;
-    }
-    // y runs down the screen, so a positive area is a clockwise turn.
-    if (!(area != 0) || !std::isfinite(area)) continue;
-    if (cullMode_ == kCullClockwise && area > 0) continue;
-    if (cullMode_ == kCullCounterClockwise && area < 0) continue;
-
-    // The clipped polygon is flat, so one set of gradients serves all of it; they are taken
-    // from its widest corner triangle.
-    int best = 1;
-    double bestArea = 0;
-    for (int i = 1; i + 1 < count; ++i) {
-      const double a = std::fabs((screen[i].x - screen[0].x) * (screen[i + 1].y - screen[0].y) -
-                                 (screen[i + 1].x - screen[0].x) * (screen[i].y - screen[0].y));
-      if (a > bestArea) { bestArea = a; best = i; }
-    }
-    if (!(bestArea > 1e-12)) continue;
-    const ScreenVertex &p0 = screen[0], &p1 = screen[best], &p2 = screen[best + 1];
-    const Gradient depth = gradientOf(p0, p1, p2, p0.depth, p1.depth, p2.depth);
-    const Gradient inverseW = gradientOf(p0, p1, p2, p0.inverseW, p1.inverseW, p2.inverseW);
-    const Gradient uOverW = gradientOf(p0, p1, p2, p0.uOverW, p1.uOverW, p2.uOverW);
-    const Gradient vOverW = gradientOf(p0, p1, p2, p0.vOverW, p1.vOverW, p2.vOverW);
-    const Gradient zOverW = gradientOf(p0, p1, p2, p0.viewZOverW, p1.viewZOverW, p2.viewZOverW);
-
-    ForEachPolygonSpan(outline, count, clip, [&](int y, int x0, int x1) {
-      uint32_t* out = target->row(y);
-      float* depthRow = depthTest ? depth_.data() + static_cast<size_t>(y) * backBuffer_.width : nullptr;
-      // Values at the span's first pixel centre, then a step per pixel.
-      const double px = x0 + 0.5, py = y + 0.5;
-      const FragmentSetup setup{
-          static_cast<float>(depth.at(px, py)),    static_cast<float>(depth.dx),
-          static_cast<float>(inverseW.at(px, py)), static_cast<float>(inverseW.dx),
-          static_cast<float>(uOverW.at(px, py)),   static_cast<float>(uOverW.dx),
-          static_cast<float>(vOverW.at(px, py)),   static_cast<float>(vOverW.dx),
-          static_cast<float>(zOverW.at(px, py)),   static_cast<float>(zOverW.dx)};
-      const int n = x1 - x0;
-      if (depthRow) markDepthWritten(x0, y, n);
-      ComputeFragments(setup, n, depthRow ? depthRow + x0 : nullptr, view.width, view.height,
-                       bilinear_, fragments_, simd_);
-      if (bilinear_ && !fog_) {
-        ShadeBilinearFragments(view, fragments_, n, out + x0, depthRow ? depthRow + x0 : nullptr, simd_);
-        return;
+    TriangleSetup triangle;
+    if (!setUpTriangle(vertices + first, worldView, projection_, textureTransform_, clip,
+                       cullMode_, triangle))
+      continue;
+    ForEachPolygonSpan(triangle.outline, triangle.count, clip, [&](int y, int x0, int x1) {
+      float* depthRow = nullptr;
+      if (depthTest) {
+        depthRow = depth_.data() + static_cast<size_t>(y) * backBuffer_.width + x0;
+        markDepthWritten(x0, y, x1 - x0);
       }
-      for (int i = 0; i < n; ++i) {
-        if (!fragments_.passed[i]) continue;
-        const int x = x0 + i;
-        uint32_t texel = SampleWrapped(view, fragments_.u[i], fragments_.v[i], bilinear_, simd_);
-        if ((texel >> 24) == 0) continue;
-        if (fog_) {
-          const uint32_t f = FogFactor(fragments_.viewZ[i], fogStart_, fogEnd_);
-          uint32_t fogged = texel & 0xFF000000u;
-          for (int shift = 0; shift < 24; shift += 8)
-            fogged |= Divide255(((texel >> shift) & 255) * f) << shift;
-          texel = fogged;
-        }
-        // An opaque texel at full opacity replaces the pixel: the blend's own result.
-        out[x] = (texel >> 24) == 255 ? texel & 0xFFFFFF : BlendPremultipliedPixel(out[x], texel, 255);
-        if (depthRow) depthRow[x] = fragments_.depth[i];
-      }
+      shadeSpan(shading, triangle.spanStart(x0, y), x1 - x0, target->row(y) + x0, depthRow);
     });
   }
 }

@@ -1,7 +1,9 @@
 // Sprites, blits, grabbing and drawing blocks of the software renderer.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
+#include <iterator>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -89,6 +91,40 @@ TEST(Sprites, KeyedDisplayLeavesTransparentPixelsAndClipShowsOnlyItsRectangle) {
   EXPECT_EQ(r.backBuffer().row(1)[1], patternPixel(5, 2));
   EXPECT_EQ(r.backBuffer().row(0)[2], kBackground);
   EXPECT_EQ(r.backBuffer().row(2)[0], kBackground);
+}
+
+TEST(Sprites, ColumnDisplaysEqualOneClippedKeyedDisplayPerColumn) {
+  // Columns inside, cut on every side of the sprite and of the target, past the int range,
+  // onto the sprite itself (each column then reads what the ones before wrote), and rows
+  // starting above or below the sprite.
+  const SpriteColumn columns[] = {{0, 3, 2},  {5, 10, -3}, {-2, 0, 4},        {9, 18, 1},
+                                  {11, 4, 4}, {2, -1, 13}, {3, INT32_MAX, 0}, {4, 2, INT32_MIN},
+                                  {1, 7, 5},  {6, 1, 0}};
+  struct Case {
+    int target, sourceY, width, height;
+  };
+  const Case cases[] = {{kBackBuffer, 0, 1, 5}, {kBackBuffer, 1, 3, 3}, {kBackBuffer, -2, 2, 9},
+                        {kBackBuffer, 4, 1, 2}, {kBackBuffer, 5, 1, 2}, {kBackBuffer, 0, 0, 5},
+                        {1, 0, 1, 5},           {1, 1, 2, 4}};
+  for (const Case& c : cases) {
+    Renderer columnWise(20, 14), oneByOne(20, 14);
+    for (Renderer* r : {&columnWise, &oneByOne}) {
+      r->clear(kBackground);
+      makePatternSprite(*r, 1, 10, 5);
+      r->setSpriteKey(1, patternPixel(1, 1));
+      r->setDisplayTarget(c.target);
+    }
+    columnWise.showSpriteColumnsKeyed(1, c.sourceY, c.width, c.height, columns, std::size(columns));
+    for (const SpriteColumn& column : columns) {
+      oneByOne.clipSprite(1, column.sourceX, c.sourceY, c.width, c.height);
+      oneByOne.showSpriteKeyed(1, column.x, column.y);
+    }
+    const std::string what = "target " + std::to_string(c.target) + " rows from " +
+                             std::to_string(c.sourceY) + ", " + std::to_string(c.width) + " x " +
+                             std::to_string(c.height);
+    EXPECT_EQ(columnWise.backBuffer().pixels, oneByOne.backBuffer().pixels) << what;
+    EXPECT_EQ(columnWise.spriteSurface(1)->pixels, oneByOne.spriteSurface(1)->pixels) << what;
+  }
 }
 
 TEST(Sprites, DisplayTargetAndGrabSourceCanBeSprites) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/render.h"
@@ -131,71 +132,47 @@ TEST(Simd, SeparableFilteringMatchesBothPaths) {
         }
 }
 
-TEST(Simd, TriangleFragmentsMatchScalar) {
-  // Spans with coordinates far past the texture, negative ones, and a depth row that
-  // rejects some pixels.
+TEST(Simd, TriangleSpanShadersMatchScalar) {
+  // 13 x 7 textures, so positions wrap on both axes: one texel in four keyed, no key at all,
+  // and all key but the last column, where whole groups of pixels draw nothing.
+  Sequence sequence;
+  std::vector<uint32_t> sparse(13 * 7, 0x00FF00);
+  for (int y = 0; y < 7; ++y) sparse[y * 13 + 12] = 0x123456;
+  const std::vector<uint32_t> textures[] = {randomPixels(sequence, 13 * 7, 0x00FF00),
+                                            randomPixels(sequence, 13 * 7, 0x00FE00), sparse};
+  // An ordinary span, coordinates far past the texture and negative ones, and coordinates
+  // past what a float can wrap.
   const FragmentSetup setups[] = {
       {0.5f, 0.001f, 0.25f, 0.0001f, 0.1f, 0.013f, -0.3f, 0.007f, 1.0f, 0.0f},
       {0.9f, -0.002f, 0.5f, -0.0003f, -7.25f, 0.5f, 1000.5f, -3.1f, 2.0f, 0.01f},
       {0.2f, 0.0f, 1e-7f, 0.0f, 3e9f, 1e8f, -3e9f, 0.0f, 1.0f, 1.0f}};
-  std::vector<float> depth(641);
-  for (size_t i = 0; i < depth.size(); ++i) depth[i] = i % 3 == 0 ? 0.0f : 1.0f;
-  for (const FragmentSetup& setup : setups)
-    for (const bool bilinear : {true, false})
-      for (const float* depthRow : {static_cast<const float*>(nullptr),
-                                    static_cast<const float*>(depth.data())}) {
-        FragmentRow scalar, simd;
-        scalar.resize(641);
-        simd.resize(641);
-        ComputeFragments(setup, 641, depthRow, 37, 256, bilinear, scalar, false);
-        ComputeFragments(setup, 641, depthRow, 37, 256, bilinear, simd, true);
-        EXPECT_EQ(scalar.passed, simd.passed);
-        EXPECT_EQ(scalar.u, simd.u);
-        EXPECT_EQ(scalar.v, simd.v);
-        EXPECT_EQ(scalar.depth, simd.depth);
-        EXPECT_EQ(scalar.viewZ, simd.viewZ);
-        for (size_t i = 0; i < 641; ++i) {
-          ASSERT_GE(scalar.u[i], bilinear ? -32768 : 0);
-          ASSERT_LT(scalar.u[i], 37 << 16) << "wrapped into the texture";
-        }
-      }
-}
-
-TEST(Simd, BilinearFragmentShadingMatchesScalar) {
-  // A 13 x 7 texture, so taps wrap on both axes: with one texel in four keyed, with no key
-  // at all, and all key but its last column, where whole groups of fragments draw nothing.
-  Sequence sequence;
-  std::vector<uint32_t> sparse(13 * 7, 0x00FF00);
-  for (int y = 0; y < 7; ++y) sparse[y * 13 + 12] = 0x123456;
-  const std::vector<uint32_t> opaque = randomPixels(sequence, 13 * 7, 0x00FE00);
-  const std::vector<uint32_t> textures[] = {randomPixels(sequence, 13 * 7, 0x00FF00), opaque, sparse};
   const int n = 641;
-  FragmentRow row;
-  row.resize(n);
-  for (int i = 0; i < n; ++i) {
-    // Wrapped positions from half a texel before the texture to half a texel before its end,
-    // the edges included, and runs of fragments that all failed the depth test.
-    row.u[i] = i % 11 == 0 ? -32768 : i % 13 == 0 ? (13 << 16) - 32769
-                                                  : static_cast<int32_t>(sequence.next() % (13 << 16)) - 32768;
-    row.v[i] = i % 7 == 0 ? -32768 : static_cast<int32_t>(sequence.next() % (7 << 16)) - 32768;
-    row.passed[i] = (i / 8) % 5 != 0 && sequence.next() % 6 != 0;
-    row.depth[i] = static_cast<float>(i) / n;
-  }
+  // A depth row that rejects every third pixel and runs of eight.
+  std::vector<float> depth(n);
+  for (int i = 0; i < n; ++i) depth[i] = i % 3 == 0 || (i / 8) % 5 == 0 ? 0.0f : 1.0f;
+  const std::vector<uint32_t> target = randomPixels(sequence, n, 0);
   for (const std::vector<uint32_t>& pixels : textures)
-    for (int count : kCounts)
-      for (const bool withDepth : {false, true}) {
-        const TextureView texture{pixels.data(), 13, 7, 0x00FF00};
-        const std::vector<uint32_t> target = randomPixels(sequence, n, 0);
-        std::vector<uint32_t> scalar = target, simd = target;
-        std::vector<float> scalarDepth(n, 2.0f), simdDepth(n, 2.0f);
-        ShadeBilinearFragments(texture, row, count, scalar.data(), withDepth ? scalarDepth.data() : nullptr, false);
-        ShadeBilinearFragments(texture, row, count, simd.data(), withDepth ? simdDepth.data() : nullptr, true);
-        EXPECT_EQ(scalar, simd) << "count " << count;
-        EXPECT_EQ(scalarDepth, simdDepth) << "count " << count;
-        if (count == n) {
-          EXPECT_NE(scalar, target) << "the span drew nothing";
-        }
-      }
+    for (const FragmentSetup& setup : setups)
+      for (const bool bilinear : {true, false})
+        for (const bool fog : {false, true})
+          for (const bool withDepth : {false, true})
+            for (int count : kCounts) {
+              const TriangleShading shading{{pixels.data(), 13, 7, 0x00FF00}, bilinear, fog, 2.0f, 6.0f};
+              std::vector<uint32_t> scalar = target, simd = target;
+              std::vector<float> scalarDepth = depth, simdDepth = depth;
+              ChooseTriangleSpanShader(shading, false)(shading, setup, count, scalar.data(),
+                                                       withDepth ? scalarDepth.data() : nullptr);
+              ChooseTriangleSpanShader(shading, true)(shading, setup, count, simd.data(),
+                                                      withDepth ? simdDepth.data() : nullptr);
+              const std::string what = "count " + std::to_string(count) +
+                                       (bilinear ? " bilinear" : " nearest") + (fog ? " fog" : "") +
+                                       (withDepth ? " depth" : "");
+              ASSERT_EQ(scalar, simd) << what;
+              ASSERT_EQ(scalarDepth, simdDepth) << what;
+              if (count == n && &setup == &setups[0]) {
+                EXPECT_NE(scalar, target) << what << ": the span drew nothing";
+              }
+            }
 }
 
 // A whole scene: keyed blits, turned, zoomed, translucent 3D sprites and textured triangles
@@ -227,6 +204,14 @@ Surface renderScene(bool simd) {
   r.setWorldMatrix(MultiplyMatrices(RotationYMatrix(0.8f), TranslationMatrix(0.3f, 0, 3.5f)));
   const TexturedVertex square[6] = {{-1, 1, 0, 0, 0}, {1, 1, 0, 2, 0}, {-1, -1, 0, 0, 2},
                                     {1, 1, 0, 2, 0}, {1, -1, 0, 2, 2}, {-1, -1, 0, 0, 2}};
+  r.drawTriangles(1, square, 6);
+  // Unfogged, depth tested, bilinear and nearest: a second square through the first.
+  r.createDepthBuffer();
+  r.setFog(false, 0, 0);
+  r.setWorldMatrix(MultiplyMatrices(RotationYMatrix(-0.5f), TranslationMatrix(0, 0.2f, 3.4f)));
+  r.drawTriangles(1, square, 6);
+  r.setBilinearFiltering(false);
+  r.setWorldMatrix(MultiplyMatrices(RotationXMatrix(0.9f), TranslationMatrix(-0.4f, 0, 3.6f)));
   r.drawTriangles(1, square, 6);
   r.end3D();
   return r.backBuffer();

@@ -14,7 +14,7 @@ constexpr int kFallbackRefreshRate = 60;
 
 HeadlessBackend::HeadlessBackend(HeadlessSettings settings) : settings_(std::move(settings)) {
   if (settings_.desktop.refreshRate <= 0) settings_.desktop.refreshRate = kFallbackRefreshRate;
-  latchKeysStartingNow();
+  reportScriptedKeys();
 }
 
 DisplayInfo HeadlessBackend::currentDisplay() {
@@ -88,7 +88,7 @@ void HeadlessBackend::present(const Surface& frame) {
   if (frameSink_) frameSink_(frame, shownFrames_);
   ++shownFrames_;
   ++framesAtBase_;
-  latchKeysStartingNow();
+  reportScriptedKeys();
 }
 
 WindowEventKind HeadlessBackend::pollWindowEvent() {
@@ -149,28 +149,26 @@ bool HeadlessBackend::grabDesktop(int x, int y, int width, int height, Surface& 
   return true;
 }
 
-bool HeadlessBackend::keyDown(int virtualKey) const {
+bool HeadlessBackend::scriptedDown(int virtualKey) const {
   return std::any_of(settings_.keys.begin(), settings_.keys.end(), [&](const ScriptedKey& key) {
     return key.virtualKey == virtualKey && shownFrames_ >= key.frame &&
            shownFrames_ < key.frame + std::max(key.frames, 1);
   });
 }
 
-void HeadlessBackend::latchKeysStartingNow() {
+// A script starting at this frame is a press even while another one holds the key down.
+void HeadlessBackend::reportScriptedKeys() {
   for (const ScriptedKey& key : settings_.keys) {
-    if (key.frame != shownFrames_ || key.virtualKey <= 0 || key.virtualKey >= VirtualKey::Count)
+    if (key.virtualKey <= 0 || key.virtualKey >= VirtualKey::Count) continue;
+    if (key.frame != shownFrames_) {
+      const bool down = scriptedDown(key.virtualKey);
+      if (down != keyDown(key.virtualKey)) reportKey(key.virtualKey, down);
       continue;
-    latched_[key.virtualKey] = true;
+    }
+    reportKey(key.virtualKey, true);
     if (key.virtualKey == VirtualKey::LeftButton && windowEvents_.size() < kMaxPendingWindowEvents)
       windowEvents_.push_back(WindowEventKind::LeftButtonDown);
   }
-}
-
-bool HeadlessBackend::keyPressed(int virtualKey) {
-  if (virtualKey <= 0 || virtualKey >= VirtualKey::Count) return false;
-  const bool pressed = keyDown(virtualKey) || latched_[virtualKey];
-  latched_[virtualKey] = false;
-  return pressed;
 }
 
 MouseState HeadlessBackend::mouse() {

@@ -59,15 +59,14 @@ class HeadlessBackend : public Backend {
   void activateSkinWindow() override;
   WindowGeometry windowGeometry(int window) override;
   bool grabDesktop(int x, int y, int width, int height, Surface& out) override;
-  bool keyPressed(int virtualKey) override;
   MouseState mouse() override;
   uint32_t milliseconds() override;
   void sleep(uint32_t ms) override;
   AudioStream& audio() override { return audio_; }
 
  private:
-  bool keyDown(int virtualKey) const;
-  void latchKeysStartingNow();
+  bool scriptedDown(int virtualKey) const;
+  void reportScriptedKeys();
   int framePeriodRate() const;
 
   HeadlessSettings settings_;
@@ -86,7 +85,6 @@ class HeadlessBackend : public Backend {
   int shownFrames_ = 0;
   int windowDragRequests_ = 0;
 
-  bool latched_[VirtualKey::Count] = {};
   std::deque<WindowEventKind> windowEvents_;
 };
 

@@ -221,12 +221,6 @@ void SdlBackend::paceFrame() {
   lastDeadline_ = deadline;
 }
 
-void SdlBackend::setKey(int virtualKey, bool down) {
-  if (virtualKey <= 0 || virtualKey >= VirtualKey::Count) return;
-  down_[virtualKey] = down;
-  if (down) latched_[virtualKey] = true;
-}
-
 void SdlBackend::pumpEvents() {
   if (!videoReady_) return;
   SDL_Event event;
@@ -236,16 +230,16 @@ void SdlBackend::pumpEvents() {
       case SDL_KEYUP: {
         int sided = 0;
         const int code = VirtualKeyFromSdl(event.key.keysym.sym, &sided);
-        setKey(code, event.type == SDL_KEYDOWN);
-        setKey(sided, event.type == SDL_KEYDOWN);
+        reportKey(code, event.type == SDL_KEYDOWN);
+        reportKey(sided, event.type == SDL_KEYDOWN);
         break;
       }
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
         const bool down = event.type == SDL_MOUSEBUTTONDOWN;
-        if (event.button.button == SDL_BUTTON_LEFT) setKey(VirtualKey::LeftButton, down);
-        if (event.button.button == SDL_BUTTON_RIGHT) setKey(VirtualKey::RightButton, down);
-        if (event.button.button == SDL_BUTTON_MIDDLE) setKey(VirtualKey::MiddleButton, down);
+        if (event.button.button == SDL_BUTTON_LEFT) reportKey(VirtualKey::LeftButton, down);
+        if (event.button.button == SDL_BUTTON_RIGHT) reportKey(VirtualKey::RightButton, down);
+        if (event.button.button == SDL_BUTTON_MIDDLE) reportKey(VirtualKey::MiddleButton, down);
         if (down && event.button.button == SDL_BUTTON_LEFT && window_ &&
             event.button.windowID == SDL_GetWindowID(window_) &&
             windowEvents_.size() < kMaxPendingWindowEvents)
@@ -363,20 +357,12 @@ bool SdlBackend::grabDesktop(int x, int y, int width, int height, Surface& out) 
   return GrabDesktopArea(x, y, width, height, out);
 }
 
-bool SdlBackend::keyPressed(int virtualKey) {
-  if (virtualKey <= 0 || virtualKey >= VirtualKey::Count) return false;
-  pumpEvents();
-  const bool pressed = down_[virtualKey] || latched_[virtualKey];
-  latched_[virtualKey] = false;
-  return pressed;
-}
-
 MouseState SdlBackend::mouse() {
   pumpEvents();
   MouseState state;
   SDL_GetMouseState(&state.x, &state.y);
-  state.leftButton = down_[VirtualKey::LeftButton];
-  state.rightButton = down_[VirtualKey::RightButton];
+  state.leftButton = keyDown(VirtualKey::LeftButton);
+  state.rightButton = keyDown(VirtualKey::RightButton);
   return state;
 }
 

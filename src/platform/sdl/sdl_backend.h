@@ -40,7 +40,6 @@ class SdlBackend : public Backend {
   void activateSkinWindow() override;
   WindowGeometry windowGeometry(int window) override;
   bool grabDesktop(int x, int y, int width, int height, Surface& out) override;
-  bool keyPressed(int virtualKey) override;
   MouseState mouse() override;
   uint32_t milliseconds() override;
   void sleep(uint32_t ms) override;
@@ -53,8 +52,8 @@ class SdlBackend : public Backend {
   void upload(const Surface& frame);
   void paceFrame();
   void pumpEvents();
+  void pollInput() override { pumpEvents(); }
   void followDrag();
-  void setKey(int virtualKey, bool down);
   void drawSkin();
 
   bool videoReady_ = false;
@@ -78,8 +77,6 @@ class SdlBackend : public Backend {
   bool pacingStarted_ = false;
   Clock::time_point lastDeadline_;
 
-  bool down_[VirtualKey::Count] = {};
-  bool latched_[VirtualKey::Count] = {};
   std::deque<WindowEventKind> windowEvents_;
 
   bool dragging_ = false;
