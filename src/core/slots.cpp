@@ -38,7 +38,9 @@ int32_t Slots::int32(Int32Field field, uint32_t record) const {
 int32_t Slots::int32(SwitchField field, uint32_t record) const {
   return readInt32(at(field, record));
 }
-float Slots::float32(FloatField field, uint32_t record) const { return readFloat(at(field, record)); }
+float Slots::float32(FloatField field, uint32_t record) const {
+  return readFloat(at(field, record));
+}
 uint32_t Slots::colour(ColourField field, uint32_t record) const {
   return readColour(at(field, record));
 }

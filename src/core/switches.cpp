@@ -32,7 +32,8 @@ static_assert(offsetof(Switches, bobsEnabled) == DATFields::bobsEnabled.offset);
 static_assert(offsetof(Switches, textPagesEnabled) == DATFields::textPagesEnabled.offset);
 static_assert(offsetof(Switches, dotObjectEnabled) == DATFields::dotObjectEnabled.offset);
 static_assert(offsetof(Switches, vectorObjectEnabled) == DATFields::vectorObjectEnabled.offset);
-static_assert(offsetof(Switches, bouncingSpritesEnabled) == DATFields::bouncingSpritesEnabled.offset);
+static_assert(offsetof(Switches, bouncingSpritesEnabled) ==
+              DATFields::bouncingSpritesEnabled.offset);
 static_assert(offsetof(Switches, maskEnabled) == DATFields::maskEnabled.offset);
 static_assert(offsetof(Switches, spectrumDisplay) == DATFields::spectrumDisplay.offset);
 static_assert(offsetof(Switches, skinEnabled) == DATFields::skinEnabled.offset);
