@@ -27,7 +27,7 @@ checks that it matches. Do not edit it by hand.
 | colour | `"#RRGGBB"`, or the integer r + g·256 + b·65536 | 32 bits, red in the low byte |
 | switch | `true`, `false`, or an integer where a value matters | 32 bits, 0 = off |
 | text | `"..."` (code points 0..255), or `{ file = "name.txt" }` | single bytes and a NUL |
-| text | `"..."` (code points 0..255) or `{ file = "name.txt" }` | single bytes, NUL-ended |
+| asset | `"name.png"` or `{ file = "name.png", packed = true }` | its bytes, or a packed block |
 
 An asset given with `packed = true` is stored compressed and unpacked by the player; library
 images are never packed. Pictures are BMP, PNG, JPEG or GIF; music is a tracker module (MOD,
