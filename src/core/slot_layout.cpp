@@ -1,5 +1,8 @@
-// Checks of the slot layout, made once when the program is compiled.
+// Checks of the slot layout, made once when the program is compiled, and the slots' table
+// names.
 #include "core/slot_layout.h"
+
+#include <cctype>
 
 namespace brontavel {
 namespace {
@@ -74,4 +77,11 @@ constexpr bool layoutsSound() {
 static_assert(layoutsSound(), "every slot's fields lie in order, apart, inside the slot");
 
 }  // namespace
+
+std::string TableName(SlotId id) {
+  std::string name = std::string(kProductPrefix) + kSlotTable[static_cast<int>(id)].kind;
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
+
 }  // namespace brontavel

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "core/slot_field.h"
@@ -551,6 +552,10 @@ inline constexpr SlotLayout kSlotLayouts[kSlotCount] = {
 };
 
 constexpr const SlotLayout& LayoutOf(SlotId id) { return kSlotLayouts[static_cast<int>(id)]; }
+
+// The name a demo description gives a slot's table: the product prefix and kind in lower
+// case ("velq" + "dat").
+std::string TableName(SlotId id);
 
 // Bytes a field spans: its width, or for a data field of width 0 the rest of its slot or
 // record (space: the payload capacity or the record stride).

@@ -4,7 +4,6 @@
 
 #include <unistd.h>
 
-#include <cctype>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -24,12 +23,6 @@ const std::string kPackProgram = BRONTAVEL_BINARY_DIR "/tools/brontavel-pack";
 const std::string kBlankPlayer = BRONTAVEL_BINARY_DIR "/src/brontavel-blank";
 const std::string kFormatDocument = BRONTAVEL_SOURCE_DIR "/docs/demo-format.md";
 
-std::string tableName(SlotId id) {
-  std::string name = std::string(kProductPrefix) + kSlotTable[static_cast<int>(id)].kind;
-  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return name;
-}
-
 std::string fileText(const std::string& path) {
   const std::vector<uint8_t> bytes = test::ReadFileBytes(path);
   return std::string(bytes.begin(), bytes.end());
@@ -40,10 +33,10 @@ std::string fileText(const std::string& path) {
 std::map<std::string, std::vector<std::string>> layoutKeys() {
   std::map<std::string, std::vector<std::string>> tables;
   for (const SlotLayout& layout : kSlotLayouts) {
-    std::vector<std::string>& keys = tables[tableName(layout.id)];
+    std::vector<std::string>& keys = tables[TableName(layout.id)];
     for (const SlotField& field : layout.fields) keys.emplace_back(field.key);
     for (const SlotArray& array : layout.arrays) {
-      const std::string arrayTable = tableName(layout.id) + "." + std::string(array.key);
+      const std::string arrayTable = TableName(layout.id) + "." + std::string(array.key);
       std::vector<std::string>& records = tables[arrayTable];
       for (const SlotField& field : array.fields) records.emplace_back(field.key);
     }

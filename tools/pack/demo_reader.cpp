@@ -1,7 +1,6 @@
 #include "demo_reader.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -387,12 +386,6 @@ void ApplySlotTable(const toml::table& table, SlotId id, const DemoSource& sourc
   }
   applyFields(table, layout.fields, layout.arrays, name, source, payload, payloadCapacity(id),
               checkValues);
-}
-
-std::string TableName(SlotId id) {
-  std::string name = std::string(kProductPrefix) + kSlotTable[static_cast<int>(id)].kind;
-  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return name;
 }
 
 void ReadDemo(const std::string& tomlPath, uint8_t* block) {

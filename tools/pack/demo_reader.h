@@ -7,7 +7,7 @@
 
 #include <toml++/toml.h>
 
-#include "core/slots.h"
+#include "core/slot_layout.h"
 
 namespace brontavel::pack {
 
@@ -17,9 +17,6 @@ struct DemoSource {
   std::string name;
   std::filesystem::path assetFolder;
 };
-
-// The TOML table name of a slot: the product prefix and kind in lower case ("velq" + "dat").
-std::string TableName(SlotId id);
 
 // A table holding this key instead of fields takes the whole payload from one file, as it
 // is; the dump falls back to it for a slot whose bytes no field-by-field form reproduces.
