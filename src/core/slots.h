@@ -2,9 +2,12 @@
 // (the player's own, or one that a tool or a test built in memory).
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "core/slot_field.h"
 
 namespace brontavel {
 
@@ -66,12 +69,29 @@ class Slots {
   std::string text(SlotId id, size_t offset, size_t width) const;
   void setInt32(SlotId id, size_t offset, int32_t value) const;
 
+  // Fields named by the slot layout (core/slot_fields.h); record picks one record of an
+  // array and must be below the field's count.
+  int32_t int32(Int32Field field, uint32_t record = 0) const;
+  int32_t int32(SwitchField field, uint32_t record = 0) const;
+  float float32(FloatField field, uint32_t record = 0) const;
+  uint32_t colour(ColourField field, uint32_t record = 0) const;
+  std::string text(TextField field, uint32_t record = 0) const;
+  uint8_t* data(DataField field, uint32_t record = 0) const { return at(field, record); }
+  void setInt32(Int32Field field, int32_t value, uint32_t record = 0) const;
+  void setInt32(SwitchField field, int32_t value, uint32_t record = 0) const;
+
   // Bytes of the payload from offset to the end of the slot (0 past the end).
   size_t bytesFrom(SlotId id, size_t offset) const {
     return offset < payloadCapacity(id) ? payloadCapacity(id) - offset : 0;
   }
 
  private:
+  template <FieldKind Kind>
+  uint8_t* at(FieldAt<Kind> field, uint32_t record) const {
+    assert(record < field.count);
+    return payload(field.slot) + field.offset + size_t{record} * field.stride;
+  }
+
   uint8_t* block_;
 };
 

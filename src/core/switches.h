@@ -1,4 +1,5 @@
-// The 25 effect master switches of the switch slot, in payload order.
+// The 25 effect master switches of the switch slot, in payload order: the struct is tied to
+// the slot layout's switch fields when the program is compiled (switches.cpp).
 #pragma once
 
 #include <cstdint>
@@ -38,7 +39,7 @@ struct Switches {
 constexpr int kSwitchCount = 25;
 static_assert(sizeof(Switches) == kSwitchCount * 4);
 
-// Reads all 25 switches in payload order.
+// Reads all 25 switches.
 Switches ReadSwitches(const Slots& slots);
 
 }  // namespace brontavel

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/fields.h"
+#include "core/slot_fields.h"
 #include "core/slots.h"
 #include "core/unpack.h"
 #include "platform/picture.h"
@@ -30,6 +31,7 @@ using test::kBlankPlayer;
 using test::kPackProgram;
 using test::kPlayerLibrary;
 using test::kSpectrumLibrary;
+const std::string kModule = std::string(test::kDemoFolder) + "music.mod";
 
 using RunResult = test::ProgramResult;
 
@@ -129,7 +131,7 @@ end_step = 40
 
 [velqmus]
 song_number = 1
-data = "foreign.velq"
+data = "music.mod"
 
 [velqlg0]
 x = -1
@@ -148,7 +150,7 @@ picture = "star.bmp"
 picture = { file = "logo.bmp", packed = true }
 
 [velqvec]
-description_text = "vector.txt"
+description_text = "foreign.velq"
 
 [velq3do]
 description_text = { file = "bobs.txt", packed = true }
@@ -175,18 +177,17 @@ TEST_F(PackTest, FieldsLandAtTheirPayloadOffsetsAndDumpPacksBackByteIdentical) {
   const std::vector<uint8_t> star = smallBmp(0), logo = smallBmp(0x804020);
   const std::string scroll = "CAF\xC9 ^P1\r\nEND";
   const std::string pages = "PAGE ONE\r\n@ALT\r\n\x01";
-  const std::string vector = "POINTS 0\r\n";
   const std::string bobs(3000, 'B');
   writeFile(root_ / "star.bmp", star);
   writeFile(root_ / "logo.bmp", logo);
   writeText(root_ / "scroll.txt", scroll);
   writeText(root_ / "pages.txt", pages);
-  writeText(root_ / "vector.txt", vector);
   writeText(root_ / "bobs.txt", bobs);
   // A packed block of another packer: stored as it is, and dumped raw.
   fs::copy_file(BRONTAVEL_FIXTURES_DIR "/brieflz/text-l5.velq", root_ / "foreign.velq");
   fs::copy_file(kSpectrumLibrary, root_ / "spectrum.dll");
   fs::copy_file(kPlayerLibrary, root_ / "player.dll");
+  fs::copy_file(kModule, root_ / "music.mod");
   writeText(root_ / "demo.toml", kFullDemo);
 
   const RunResult first = pack(root_ / "demo.toml", root_ / "out" / "first");
@@ -218,9 +219,9 @@ TEST_F(PackTest, FieldsLandAtTheirPayloadOffsetsAndDumpPacksBackByteIdentical) {
       {SlotId::LG0, 8, -1},
       {SlotId::MUS, 0, 1},
       // Length fields follow their assets when the TOML leaves them out.
-      {SlotId::MUS, 4, static_cast<int32_t>(fs::file_size(root_ / "foreign.velq"))},
+      {SlotId::MUS, 4, static_cast<int32_t>(fs::file_size(root_ / "music.mod"))},
       {SlotId::LG0, 44, static_cast<int32_t>(logo.size())},
-      {SlotId::VEC, 44, static_cast<int32_t>(vector.size())},
+      {SlotId::VEC, 44, static_cast<int32_t>(fs::file_size(root_ / "foreign.velq"))},
       {SlotId::Bobs3DO, 36, static_cast<int32_t>(bobs.size())},
   };
   for (const StoredInt& field : expected) {
@@ -282,36 +283,71 @@ TEST_F(PackTest, DumpKeepsSlotsThatNoFieldFormReproduces) {
   EXPECT_EQ(test::ReadFileBytes((root_ / "out" / "again").string()), player);
 }
 
-// Any 32-bit value of an integer, colour or switch field and any float but NaN comes back
-// from the dump as a TOML value, not as a whole-payload file.
+// Any value the player can use of an integer, colour or switch field, and any finite float,
+// comes back from the dump as a TOML value, not as a whole-payload file.
 TEST_F(PackTest, EveryScalarValueDumpsFieldByField) {
   std::vector<uint8_t> player = test::ReadFileBytes(kBlankPlayer);
   uint8_t* block = slotBlockOf(player);
   ASSERT_NE(block, nullptr);
   std::mt19937 generator(11);
-  auto fillWords = [&](SlotId id, size_t words) {
-    uint8_t* payload = block + slotOffset(id) + kSlotTagSize;
-    for (size_t i = 0; i < words; ++i) writeInt32(payload + 4 * i, static_cast<int32_t>(generator()));
+  const float special[] = {-0.0f, 1e-45f, 3.4028235e38f, -3.4028235e38f, 0.1f};
+  size_t floats = 0;
+  auto fill = [&](std::span<const SlotField> fields, uint8_t* base) {
+    for (const SlotField& field : fields) {
+      uint8_t* at = base + field.offset;
+      if (field.kind == FieldKind::Float) {
+        float value = floats < std::size(special) ? special[floats] : NAN;
+        ++floats;
+        while (!std::isfinite(value))
+          value = std::bit_cast<float>(static_cast<uint32_t>(generator()));
+        writeFloat(at, value);
+      } else if (field.kind != FieldKind::Text && field.kind != FieldKind::Data) {
+        const uint64_t span = static_cast<uint64_t>(field.range.max - field.range.min) + 1;
+        writeInt32(at, static_cast<int32_t>(field.range.min + static_cast<int64_t>(
+                                                                  generator() % span)));
+      }
+    }
   };
-  fillWords(SlotId::DAT, 25);
-  fillWords(SlotId::SCR, 12);
-  fillWords(SlotId::RGI, 4 + 21 * 4);
-  fillWords(SlotId::R3D, 6);
-  uint8_t* floats = block + slotOffset(SlotId::R3D) + kSlotTagSize + 24;
-  const float special[] = {-0.0f, INFINITY, -INFINITY, 1e-45f, 3.4028235e38f, 0.1f};
-  for (size_t i = 0; i < 12; ++i) {
-    float value = i < std::size(special) ? special[i] : NAN;
-    while (std::isnan(value)) value = std::bit_cast<float>(static_cast<uint32_t>(generator()));
-    writeFloat(floats + 4 * i, value);
+  for (SlotId id : {SlotId::DAT, SlotId::SCR, SlotId::RGI, SlotId::R3D}) {
+    const SlotLayout& layout = LayoutOf(id);
+    uint8_t* payload = block + slotOffset(id) + kSlotTagSize;
+    fill(layout.fields, payload);
+    for (const SlotArray& array : layout.arrays) {
+      for (uint32_t i = 0; i < array.count; ++i) {
+        fill(array.fields, payload + array.offset + i * array.stride);
+      }
+    }
   }
   writeFile(root_ / "random", player);
 
-  ASSERT_EQ(runPack({"--dump", (root_ / "random").string(), (root_ / "dump").string()}).exitCode, 0);
+  ASSERT_EQ(runPack({"--dump", (root_ / "random").string(), (root_ / "dump").string()}).exitCode,
+            0);
   const std::vector<uint8_t> dumped = test::ReadFileBytes((root_ / "dump" / "demo.toml").string());
   EXPECT_EQ(std::string(dumped.begin(), dumped.end()).find("payload_file"), std::string::npos);
   const RunResult packed = pack(root_ / "dump" / "demo.toml", root_ / "out" / "again");
   ASSERT_EQ(packed.exitCode, 0) << packed.errors;
   EXPECT_EQ(test::ReadFileBytes((root_ / "out" / "again").string()), player);
+}
+
+// A player holding values the player cannot use dumps them as they are; packing the dump
+// names each of them.
+TEST_F(PackTest, DumpShowsValuesOutOfRangeAndPackingRefusesThem) {
+  std::vector<uint8_t> player = test::ReadFileBytes(kBlankPlayer);
+  uint8_t* block = slotBlockOf(player);
+  ASSERT_NE(block, nullptr);
+  Slots slots(block);
+  slots.setInt32(SCRFields::screenWidth, 99999);
+  writeFile(root_ / "wide", player);
+
+  ASSERT_EQ(runPack({"--dump", (root_ / "wide").string(), (root_ / "dump").string()}).exitCode, 0);
+  const std::vector<uint8_t> dumped = test::ReadFileBytes((root_ / "dump" / "demo.toml").string());
+  EXPECT_NE(std::string(dumped.begin(), dumped.end()).find("\nscreen_width = 99999  #"),
+            std::string::npos);
+  const RunResult packed = pack(root_ / "dump" / "demo.toml", root_ / "out" / "again");
+  EXPECT_EQ(packed.exitCode, 2);
+  EXPECT_NE(packed.errors.find("velqscr.screen_width: 99999 is outside 1..8192"), std::string::npos)
+      << packed.errors;
+  EXPECT_TRUE(fs::is_empty(root_ / "out"));
 }
 
 struct BadInput {
@@ -333,6 +369,14 @@ TEST_F(PackTest, BadInputIsRefusedWithAClearMessageAndNoOutput) {
   ASSERT_NE(at, nullptr);
   static_cast<char*>(at)[import.size() - 1] = 'Z';
   writeFile(root_ / "renamed.dll", renamed);
+  // A music pack whose one track is a picture.
+  std::vector<uint8_t> musicPack(88, 0);
+  std::memcpy(musicPack.data(), "MPAK", 4);
+  const std::vector<uint8_t> picture = smallBmp(0xFF0000);
+  writeInt32(musicPack.data() + 8, 88);
+  writeInt32(musicPack.data() + 12, static_cast<int32_t>(picture.size()));
+  musicPack.insert(musicPack.end(), picture.begin(), picture.end());
+  writeFile(root_ / "pack.mpak", musicPack);
 
   const BadInput cases[] = {
       {"unknown table", "[velqscr]\n[velqxyz]\n", "demo.toml:2: unknown table [velqxyz]"},
@@ -388,6 +432,26 @@ TEST_F(PackTest, BadInputIsRefusedWithAClearMessageAndNoOutput) {
        "'spectrum.dll' lacks the export VELQ_Play"},
       {"spectrum library without its export", "[velqspc]\nlibrary = \"renamed.dll\"\n",
        "imports GetLatestSampleZ of VELQAUD.dll, which the system libraries lack"},
+      {"size above what the player opens", "[velqscr]\nscreen_width = 99999\n",
+       "demo.toml:2: velqscr.screen_width: 99999 is outside 1..8192"},
+      {"size below one, in the earlier spelling", "[velqscr]\nscreenHeight = -5\n",
+       "velqscr.screenHeight: -5 is outside 1..8192"},
+      {"layer type beyond the last", "[[velqrgi.entry]]\nlayer_type = 33\n",
+       "velqrgi.entry[0].layer_type: 33 is outside 0..20"},
+      {"colour outside 24 bits", "[velqscr]\nclear_colour = -5\n",
+       "velqscr.clear_colour: -5 is outside #000000..#FFFFFF"},
+      {"colour below its one negative value", "[velqcop]\nbase_colour = -2\n",
+       "velqcop.base_colour: -2 is outside -1 or #000000..#FFFFFF"},
+      {"float not a number", "[velqr3d]\nspin_x = nan\n",
+       "velqr3d.spin_x: must be a finite number"},
+      {"float infinite", "[velqsta]\nspeed = -inf\n", "velqsta.speed: must be a finite number"},
+      {"key in both spellings", "[velqscr]\nscreenWidth = 640\nscreen_width = 640\n",
+       "velqscr.screen_width: is given twice (as 'screen_width' and its earlier spelling "
+       "'screenWidth')"},
+      {"picture as the music", "[velqmus]\ndata = \"good.bmp\"\n",
+       "velqmus.data: 'good.bmp' is no music the player reads"},
+      {"music pack with a track that is no module", "[velqmus]\ndata = \"pack.mpak\"\n",
+       "'pack.mpak' is a music pack whose track 0 is no module the player reads"},
   };
   for (const BadInput& bad : cases) {
     SCOPED_TRACE(bad.name);

@@ -1,7 +1,13 @@
 #include "asset_checks.h"
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 
+#include "core/fields.h"
+#include "core/slot_data.h"
+#include "core/unpack.h"
+#include "music/decoder_music.h"
 #include "music/library_loader.h"
 #include "music/system_libraries.h"
 #include "platform/audio.h"
@@ -69,9 +75,63 @@ std::string libraryProblem(const std::vector<uint8_t>& image,
   return problem;
 }
 
+bool startsWith(const uint8_t* bytes, size_t size, const char* magic) {
+  return size >= 4 && std::memcmp(bytes, magic, 4) == 0;
+}
+
+// A tune the player library's decoders open: a SID tune or a tracker module.
+bool playable(const uint8_t* bytes, size_t size) {
+  if (startsWith(bytes, size, "PSID") || startsWith(bytes, size, "RSID")) {
+    return OpenSidDecoder(bytes, size) != nullptr;
+  }
+  return OpenModuleDecoder(bytes, size) != nullptr;
+}
+
+// A music pack: "MPAK", a word not read, then offset and size of tracks 0..9 (size 0 = none).
+std::string packProblem(const std::vector<uint8_t>& pack) {
+  constexpr size_t kTrackTable = 8, kTracks = 10;
+  if (pack.size() < kTrackTable + 8 * kTracks)
+    return "is a music pack too short for its track table";
+  int tracks = 0;
+  for (size_t i = 0; i < kTracks; ++i) {
+    const int64_t offset = readInt32(pack.data() + kTrackTable + 8 * i);
+    const int64_t size = readInt32(pack.data() + kTrackTable + 8 * i + 4);
+    if (size == 0) continue;
+    const std::string track = "is a music pack whose track " + std::to_string(i);
+    if (offset < 0 || size < 0 || offset + size > static_cast<int64_t>(pack.size())) {
+      return track + " lies outside the pack";
+    }
+    if (!playable(pack.data() + offset, static_cast<size_t>(size))) {
+      return track + " is no module the player reads";
+    }
+    ++tracks;
+  }
+  return tracks == 0 ? "is a music pack without tracks" : "";
+}
+
+std::string moduleProblem(const std::vector<uint8_t>& bytes) {
+  if (startsWith(bytes.data(), bytes.size(), "MPAK")) return packProblem(bytes);
+  if (playable(bytes.data(), bytes.size())) return {};
+  return "is no music the player reads (a tracker module such as MOD, XM, S3M or IT, a SID "
+         "tune, or a music pack)";
+}
+
+// The player unpacks a packed block before it uses the bytes: check what it will see.
+std::vector<uint8_t> asThePlayerSees(const std::vector<uint8_t>& bytes) {
+  if (bytes.size() < 8 || std::memcmp(bytes.data(), kProductPrefix, 4) != 0) return bytes;
+  const int32_t length = readInt32(bytes.data() + 4);
+  if (length < 0 || length > kMaxUnpackedLength) return {};
+  std::vector<uint8_t> unpacked(static_cast<size_t>(length) + 4);
+  const uint32_t produced = UnpackBlock(bytes.data() + 8, bytes.size() - 8, unpacked.data(),
+                                        unpacked.size(), static_cast<uint32_t>(length));
+  unpacked.resize(std::min<size_t>(produced, static_cast<size_t>(length)));
+  return unpacked;
+}
+
 }  // namespace
 
-std::string AssetProblem(const std::vector<uint8_t>& bytes, DataContent content) {
+std::string AssetProblem(const std::vector<uint8_t>& asset, DataContent content) {
+  const std::vector<uint8_t> bytes = MayBePacked(content) ? asThePlayerSees(asset) : asset;
   switch (content) {
     case DataContent::Picture: {
       Surface picture;
@@ -80,7 +140,9 @@ std::string AssetProblem(const std::vector<uint8_t>& bytes, DataContent content)
     }
     case DataContent::PlayerLibrary: return libraryProblem(bytes, {"VELQ_Play", "VELQ_Stop"});
     case DataContent::SpectrumLibrary: return libraryProblem(bytes, {"VELQ_GetFFT"});
+    case DataContent::Module: return moduleProblem(bytes);
     case DataContent::Any:
+    case DataContent::DescriptionText:
     case DataContent::PictureUnlessMovie: return {};
   }
   return {};

@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "slot_schema.h"
+#include "core/slot_layout.h"
 
 namespace brontavel::pack {
 
-// Empty when the bytes are fit for the field, else what is wrong with them.
-std::string AssetProblem(const std::vector<uint8_t>& bytes, DataContent content);
+// Empty when the asset is fit for the field, else what is wrong with it. A packed block is
+// judged by what it unpacks to, as the player sees it.
+std::string AssetProblem(const std::vector<uint8_t>& asset, DataContent content);
 
 }  // namespace brontavel::pack

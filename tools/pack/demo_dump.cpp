@@ -10,12 +10,13 @@
 #include "core/fields.h"
 #include "core/pack.h"
 #include "core/slot_data.h"
+#include "core/slot_layout.h"
 #include "core/slots.h"
 #include "core/unpack.h"
 #include "demo_reader.h"
+#include "field_notes.h"
 #include "pack_error.h"
 #include "player_file.h"
-#include "slot_schema.h"
 
 namespace brontavel::pack {
 namespace {
@@ -82,8 +83,8 @@ size_t ownLength(const uint8_t* bytes, size_t width) {
   return end;
 }
 
-DataDump dumpData(const FieldSpec& layout, const uint8_t* base, size_t space,
-                  std::span<const FieldSpec> fields) {
+DataDump dumpData(const SlotField& layout, const uint8_t* base, size_t space,
+                  std::span<const SlotField> fields) {
   const size_t width = FieldWidth(layout, space);
   const uint8_t* field = base + layout.offset;
   DataDump dump;
@@ -97,10 +98,10 @@ DataDump dumpData(const FieldSpec& layout, const uint8_t* base, size_t space,
   size_t length = used;
   const size_t own = ownLength(field, width);
   if (own > used && own <= width) length = own;
-  if (layout.lengthKey) {
+  if (!layout.lengthKey.empty()) {
     // Raw data may end in zeros that belong to it: its length field tells.
-    for (const FieldSpec& other : fields) {
-      if (std::strcmp(other.key, layout.lengthKey) != 0) continue;
+    for (const SlotField& other : fields) {
+      if (other.key != layout.lengthKey) continue;
       const int32_t stored = readInt32(base + other.offset);
       if (stored > 0 && static_cast<size_t>(stored) > used && static_cast<size_t>(stored) <= width) {
         length = static_cast<size_t>(stored);
@@ -179,36 +180,55 @@ std::string switchText(int32_t value) {
   return std::to_string(value);
 }
 
+// One key's line: the value, or the key commented out when packing without it gives the
+// same bytes and the value would not pack (a size of 0, an asset not given); then its note.
+void keyLine(std::string& text, const SlotField& layout, const std::string& value, bool active,
+             bool noted) {
+  text += (active ? "" : "# ") + std::string(layout.key) + " = " + value;
+  text += noted ? "  # " + FieldNote(layout) + "\n" : "\n";
+}
+
 struct Emitter {
   const fs::path& folder;
   SlotOutput& out;
-  std::string prefix;  // file name prefix: table, group and index
+  std::string prefix;  // file name prefix: table, array and index
+  bool noted;          // comment every key (the first record of an array only)
+  bool commentedOut = false;  // an unused array's sample record
 
-  std::string assetFile(const std::string& key, const std::vector<uint8_t>& bytes,
+  std::string assetFile(std::string_view key, const std::vector<uint8_t>& bytes,
                         const std::string& extension) {
-    const std::string name = prefix + "." + key + extension;
+    const std::string name = prefix + "." + std::string(key) + extension;
     writeFile(folder / name, bytes);
     out.files.push_back(folder / name);
     return name;
   }
 
-  void fields(std::span<const FieldSpec> specs, const uint8_t* base, size_t space) {
+  void fields(std::span<const SlotField> specs, const uint8_t* base, size_t space) {
     std::vector<DataDump> data(specs.size());
     for (size_t i = 0; i < specs.size(); ++i) {
       if (specs[i].kind == FieldKind::Data) data[i] = dumpData(specs[i], base, space, specs);
     }
     for (size_t i = 0; i < specs.size(); ++i) {
-      const FieldSpec& layout = specs[i];
+      const SlotField& layout = specs[i];
       const uint8_t* field = base + layout.offset;
+      const int32_t number = readInt32(field);
       std::string value;
+      bool active = true;
       switch (layout.kind) {
         case FieldKind::Int32:
-          if (lengthFollowsAsset(specs, data, layout, readInt32(field))) continue;
-          value = std::to_string(readInt32(field));
+          active =
+              !lengthFollowsAsset(specs, data, layout, number) && !unsetOutOfRange(layout, number);
+          value = std::to_string(number);
           break;
         case FieldKind::Float: value = floatText(readFloat(field)); break;
-        case FieldKind::Colour: value = colourText(readInt32(field)); break;
-        case FieldKind::Switch: value = switchText(readInt32(field)); break;
+        case FieldKind::Colour:
+          active = !unsetOutOfRange(layout, number);
+          value = colourText(number);
+          break;
+        case FieldKind::Switch:
+          active = !unsetOutOfRange(layout, number);
+          value = switchText(number);
+          break;
         case FieldKind::Text: {
           const std::string text = readText(field, layout.width);
           if (text.size() <= 80 && printable(text)) {
@@ -220,47 +240,73 @@ struct Emitter {
           break;
         }
         case FieldKind::Data: {
-          if (!data[i].present) continue;
+          if (!data[i].present) {
+            active = false;
+            value = quoted(prefix + "." + std::string(layout.key) +
+                           TypicalExtension(layout.content));
+            break;
+          }
           const std::string name =
               quoted(assetFile(layout.key, data[i].asset, extensionFor(data[i].asset)));
           value = data[i].packed ? "{ file = " + name + ", packed = true }" : name;
           break;
         }
       }
-      out.text += std::string(layout.key) + " = " + value + "\n";
+      keyLine(out.text, layout, value, active && !commentedOut, noted);
     }
   }
 
   // A length field is left out when packing would set it from the asset anyway.
-  static bool lengthFollowsAsset(std::span<const FieldSpec> specs,
-                                 const std::vector<DataDump>& data, const FieldSpec& layout,
+  static bool lengthFollowsAsset(std::span<const SlotField> specs,
+                                 const std::vector<DataDump>& data, const SlotField& layout,
                                  int32_t stored) {
     for (size_t i = 0; i < specs.size(); ++i) {
-      if (!specs[i].lengthKey || std::strcmp(specs[i].lengthKey, layout.key) != 0) continue;
+      if (specs[i].lengthKey != layout.key) continue;
       const int64_t automatic = data[i].present ? static_cast<int64_t>(data[i].asset.size()) : 0;
       return stored == automatic;
     }
     return false;
   }
+
+  // A zero the player cannot use (a blank slot's screen size) is what an absent key packs.
+  static bool unsetOutOfRange(const SlotField& layout, int32_t stored) {
+    return stored == 0 && (layout.range.min > 0 || layout.range.max < 0);
+  }
 };
 
-SlotOutput dumpSlot(const SlotSchema& schema, const uint8_t* payload, const fs::path& folder) {
-  const std::string table = TableName(schema.id);
-  SlotOutput out;
-  out.text = "[" + table + "]\n";
-  Emitter{folder, out, table}.fields(schema.fields, payload, payloadCapacity(schema.id));
-  for (const GroupSpec& group : schema.groups) {
-    int used = group.count;
-    while (used > 0 &&
-           allZero(payload + group.offset + (used - 1) * group.stride, group.stride)) {
-      --used;
-    }
-    for (int i = 0; i < used; ++i) {
-      out.text += "\n[[" + table + "." + group.key + "]]\n";
-      Emitter{folder, out, table + "." + group.key + std::to_string(i)}.fields(
-          group.fields, payload + group.offset + i * group.stride, group.stride);
-    }
+// Records of an array up to the last one in use; an array with none shows one record
+// commented out, so that every key is listed.
+void dumpArray(const SlotArray& array, const std::string& table, const uint8_t* payload,
+               const fs::path& folder, SlotOutput& out) {
+  uint32_t used = array.count;
+  while (used > 0 && allZero(payload + array.offset + (used - 1) * array.stride, array.stride)) {
+    --used;
   }
+  const std::string header = "[[" + table + "." + std::string(array.key) + "]]  # " +
+                             std::string(array.meaning) + "; up to " +
+                             std::to_string(array.count) + "\n";
+  if (used == 0) {
+    const std::vector<uint8_t> blank(array.stride, 0);
+    out.text += "\n# " + header;
+    Emitter{folder, out, table + "." + std::string(array.key) + "0", true, true}.fields(
+        array.fields, blank.data(), array.stride);
+    return;
+  }
+  for (uint32_t i = 0; i < used; ++i) {
+    out.text += "\n" + (i == 0 ? header : "[[" + table + "." + std::string(array.key) + "]]\n");
+    const std::string prefix = table + "." + std::string(array.key) + std::to_string(i);
+    Emitter{folder, out, prefix, i == 0, false}.fields(
+        array.fields, payload + array.offset + i * array.stride, array.stride);
+  }
+}
+
+SlotOutput dumpSlot(const SlotLayout& layout, const uint8_t* payload, const fs::path& folder) {
+  const std::string table = TableName(layout.id);
+  SlotOutput out;
+  out.text = "[" + table + "]  # " + std::string(layout.meaning) + "\n";
+  Emitter{folder, out, table, true, false}.fields(layout.fields, payload,
+                                                  payloadCapacity(layout.id));
+  for (const SlotArray& array : layout.arrays) dumpArray(array, table, payload, folder, out);
   return out;
 }
 
@@ -300,12 +346,12 @@ void DumpDemo(const std::string& playerPath, const std::string& folder) {
 
   std::string text = "# Demo of " + fs::path(playerPath).filename().string() +
                      ": one table per slot; asset paths are relative to this file.\n";
-  for (const SlotSchema& schema : AllSlotSchemas()) {
-    const uint8_t* payload = block + slotOffset(schema.id) + kSlotTagSize;
-    SlotOutput out = dumpSlot(schema, payload, folder);
-    if (!reproduces(out, schema.id, payload, folder)) {
+  for (const SlotLayout& layout : kSlotLayouts) {
+    const uint8_t* payload = block + slotOffset(layout.id) + kSlotTagSize;
+    SlotOutput out = dumpSlot(layout, payload, folder);
+    if (!reproduces(out, layout.id, payload, folder)) {
       for (const fs::path& file : out.files) fs::remove(file, error);
-      out = wholePayload(schema.id, payload, folder);
+      out = wholePayload(layout.id, payload, folder);
     }
     text += "\n" + out.text;
   }

@@ -1,5 +1,6 @@
 #include "demo_reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -10,9 +11,10 @@
 #include "core/fields.h"
 #include "core/pack.h"
 #include "core/slot_data.h"
+#include "core/slot_layout.h"
+#include "field_notes.h"
 #include "pack_error.h"
 #include "player_file.h"
-#include "slot_schema.h"
 
 namespace brontavel::pack {
 namespace {
@@ -62,7 +64,17 @@ int32_t readInteger(const Value& value) {
   return toInt32(value, number->get());
 }
 
-float readFloatValue(const Value& value) {
+// Values the field cannot hold in its 32 bits are refused by toInt32; values the player
+// cannot use are refused here.
+int32_t checkRange(const Value& value, const SlotField& layout, int32_t number, bool checkValues) {
+  if (checkValues && (number < layout.range.min || number > layout.range.max)) {
+    fail(value, std::to_string(number) + " is outside " + RangeText(layout) +
+                    " (" + std::string(layout.meaning) + ")");
+  }
+  return number;
+}
+
+float readFloatValue(const Value& value, bool checkValues) {
   double number = 0;
   if (const auto* f = value.node.as_floating_point()) {
     number = f->get();
@@ -70,6 +82,9 @@ float readFloatValue(const Value& value) {
     number = static_cast<double>(i->get());
   } else {
     failType(value, "a float");
+  }
+  if (checkValues && !std::isfinite(number)) {
+    fail(value, "must be a finite number, not " + std::to_string(number));
   }
   const float stored = static_cast<float>(number);
   if (std::isfinite(number) && !std::isfinite(stored)) {
@@ -198,21 +213,27 @@ void writeText(const Value& value, uint8_t* field, size_t width) {
   std::memcpy(field, bytes.data(), bytes.size());
 }
 
-void writeScalar(const Value& value, const FieldSpec& layout, uint8_t* base) {
+void writeScalar(const Value& value, const SlotField& layout, uint8_t* base, bool checkValues) {
   uint8_t* field = base + layout.offset;
   switch (layout.kind) {
-    case FieldKind::Int32: writeInt32(field, readInteger(value)); break;
-    case FieldKind::Float: writeFloat(field, readFloatValue(value)); break;
-    case FieldKind::Colour: writeInt32(field, readColourValue(value)); break;
-    case FieldKind::Switch: writeInt32(field, readSwitch(value)); break;
+    case FieldKind::Int32:
+      writeInt32(field, checkRange(value, layout, readInteger(value), checkValues));
+      break;
+    case FieldKind::Float: writeFloat(field, readFloatValue(value, checkValues)); break;
+    case FieldKind::Colour:
+      writeInt32(field, checkRange(value, layout, readColourValue(value), checkValues));
+      break;
+    case FieldKind::Switch:
+      writeInt32(field, checkRange(value, layout, readSwitch(value), checkValues));
+      break;
     case FieldKind::Text: writeText(value, field, layout.width); break;
     case FieldKind::Data: break;
   }
 }
 
 // Stores the asset raw or as a packed block; returns its unpacked size.
-size_t writeData(const Value& value, const FieldSpec& layout, uint8_t* field, size_t width,
-                 bool checkContent, bool isMovie) {
+size_t writeData(const Value& value, const SlotField& layout, uint8_t* field, size_t width,
+                 bool checkValues, DataContent content) {
   std::string path;
   bool packed = false;
   if (const auto* text = value.node.as_string()) {
@@ -248,79 +269,98 @@ size_t writeData(const Value& value, const FieldSpec& layout, uint8_t* field, si
     }
     if (!asset.empty()) std::memcpy(field, asset.data(), asset.size());
   }
-  if (checkContent) {
-    DataContent content = layout.content;
-    if (content == DataContent::PictureUnlessMovie) {
-      content = isMovie ? DataContent::Any : DataContent::Picture;
-    }
+  if (checkValues) {
     const std::string problem = AssetProblem(asset, content);
     if (!problem.empty()) fail(value, "'" + path + "' " + problem);
   }
   return asset.size();
 }
 
-const FieldSpec* findField(std::span<const FieldSpec> fields, std::string_view key) {
-  for (const FieldSpec& field : fields) {
-    if (key == field.key) return &field;
+// A field by its key or its earlier spelling.
+const SlotField* findField(std::span<const SlotField> fields, std::string_view key) {
+  for (const SlotField& field : fields) {
+    if (field.named(key)) return &field;
   }
   return nullptr;
 }
 
-const GroupSpec* findGroup(std::span<const GroupSpec> groups, std::string_view key) {
-  for (const GroupSpec& group : groups) {
-    if (key == group.key) return &group;
+const SlotArray* findArray(std::span<const SlotArray> arrays, std::string_view key) {
+  for (const SlotArray& array : arrays) {
+    if (key == array.key) return &array;
   }
   return nullptr;
 }
 
-void applyFields(const toml::table& table, std::span<const FieldSpec> fields,
-                 std::span<const GroupSpec> groups, const std::string& prefix,
-                 const DemoSource& source, uint8_t* base, size_t space, bool checkContent);
+// What a data field must hold given the fields beside it: a movie is no picture, and a
+// negative music length makes the data a file path.
+DataContent contentOf(const SlotField& layout, std::span<const SlotField> fields,
+                      const uint8_t* base) {
+  if (layout.content == DataContent::PictureUnlessMovie) {
+    const SlotField* movie = findField(fields, "movie");
+    return movie && readInt32(base + movie->offset) != 0 ? DataContent::Any
+                                                          : DataContent::Picture;
+  }
+  if (!layout.lengthKey.empty() &&
+      readInt32(base + findField(fields, layout.lengthKey)->offset) < 0) {
+    return DataContent::Any;
+  }
+  return layout.content;
+}
 
-void applyGroup(const Value& value, const GroupSpec& group, const DemoSource& source,
-                uint8_t* base, bool checkContent) {
-  const auto* array = value.node.as_array();
-  if (!array || (!array->empty() && !array->is_array_of_tables())) {
+void applyFields(const toml::table& table, std::span<const SlotField> fields,
+                 std::span<const SlotArray> arrays, const std::string& prefix,
+                 const DemoSource& source, uint8_t* base, size_t space, bool checkValues);
+
+void applyArray(const Value& value, const SlotArray& array, const DemoSource& source,
+                uint8_t* base, bool checkValues) {
+  const auto* records = value.node.as_array();
+  if (!records || (!records->empty() && !records->is_array_of_tables())) {
     failType(value, "an array of tables ([[...]])");
   }
-  if (array->size() > static_cast<size_t>(group.count)) {
-    fail(value, std::to_string(array->size()) + " entries, the slot holds " +
-                    std::to_string(group.count));
+  if (records->size() > array.count) {
+    fail(value, std::to_string(records->size()) + " entries, the slot holds " +
+                    std::to_string(array.count));
   }
-  for (size_t i = 0; i < array->size(); ++i) {
-    applyFields(*array->get(i)->as_table(), group.fields, {},
+  for (size_t i = 0; i < records->size(); ++i) {
+    applyFields(*records->get(i)->as_table(), array.fields, {},
                 value.name + "[" + std::to_string(i) + "]", source,
-                base + group.offset + i * group.stride, group.stride, checkContent);
+                base + array.offset + i * array.stride, array.stride, checkValues);
   }
 }
 
-void applyFields(const toml::table& table, std::span<const FieldSpec> fields,
-                 std::span<const GroupSpec> groups, const std::string& prefix,
-                 const DemoSource& source, uint8_t* base, size_t space, bool checkContent) {
-  std::vector<std::pair<const FieldSpec*, const toml::node*>> dataFields;
+void applyFields(const toml::table& table, std::span<const SlotField> fields,
+                 std::span<const SlotArray> arrays, const std::string& prefix,
+                 const DemoSource& source, uint8_t* base, size_t space, bool checkValues) {
+  std::vector<std::pair<const SlotField*, const toml::node*>> dataFields;
+  std::vector<const SlotField*> given;
   for (auto&& [key, node] : table) {
     const Value value{source, node, prefix + "." + std::string(key.str())};
-    if (const FieldSpec* layout = findField(fields, key.str())) {
+    if (const SlotField* layout = findField(fields, key.str())) {
+      if (std::find(given.begin(), given.end(), layout) != given.end()) {
+        fail(value, "is given twice (as '" + std::string(layout->key) + "' and its earlier "
+                    "spelling '" + std::string(layout->oldKey) + "')");
+      }
+      given.push_back(layout);
       if (layout->kind == FieldKind::Data) {
         dataFields.emplace_back(layout, &node);
       } else {
-        writeScalar(value, *layout, base);
+        writeScalar(value, *layout, base, checkValues);
       }
-    } else if (const GroupSpec* group = findGroup(groups, key.str())) {
-      applyGroup(value, *group, source, base, checkContent);
+    } else if (const SlotArray* array = findArray(arrays, key.str())) {
+      applyArray(value, *array, source, base, checkValues);
     } else {
       throw PackError(at(source, key.source()) + "unknown key '" + std::string(key.str()) +
                       "' in " + prefix);
     }
   }
-  const FieldSpec* movieSwitch = findField(fields, "movie");
-  const bool isMovie = movieSwitch && readInt32(base + movieSwitch->offset) != 0;
   for (const auto& [layout, node] : dataFields) {
-    const Value value{source, *node, prefix + "." + layout->key};
-    const size_t width = FieldWidth(*layout, space);
-    const size_t size = writeData(value, *layout, base + layout->offset, width, checkContent, isMovie);
-    if (layout->lengthKey && !table.contains(layout->lengthKey)) {
-      writeInt32(base + findField(fields, layout->lengthKey)->offset, static_cast<int32_t>(size));
+    const Value value{source, *node, prefix + "." + std::string(layout->key)};
+    const size_t size = writeData(value, *layout, base + layout->offset, FieldWidth(*layout, space),
+                                  checkValues, contentOf(*layout, fields, base));
+    const SlotField* length =
+        layout->lengthKey.empty() ? nullptr : findField(fields, layout->lengthKey);
+    if (length && std::find(given.begin(), given.end(), length) == given.end()) {
+      writeInt32(base + length->offset, static_cast<int32_t>(size));
     }
   }
 }
@@ -328,8 +368,8 @@ void applyFields(const toml::table& table, std::span<const FieldSpec> fields,
 }  // namespace
 
 void ApplySlotTable(const toml::table& table, SlotId id, const DemoSource& source,
-                    uint8_t* payload, bool checkContent) {
-  const SlotSchema& schema = AllSlotSchemas()[static_cast<size_t>(id)];
+                    uint8_t* payload, bool checkValues) {
+  const SlotLayout& layout = LayoutOf(id);
   const std::string name = TableName(id);
   if (const toml::node* file = table.get(kPayloadFileKey)) {
     const Value value{source, *file, name + "." + kPayloadFileKey};
@@ -344,8 +384,8 @@ void ApplySlotTable(const toml::table& table, SlotId id, const DemoSource& sourc
     if (!bytes.empty()) std::memcpy(payload, bytes.data(), bytes.size());
     return;
   }
-  applyFields(table, schema.fields, schema.groups, name, source, payload, payloadCapacity(id),
-              checkContent);
+  applyFields(table, layout.fields, layout.arrays, name, source, payload, payloadCapacity(id),
+              checkValues);
 }
 
 void ReadDemo(const std::string& tomlPath, uint8_t* block) {

@@ -7,7 +7,7 @@
 
 #include <toml++/toml.h>
 
-#include "core/slots.h"
+#include "core/slot_layout.h"
 
 namespace brontavel::pack {
 
@@ -18,13 +18,18 @@ struct DemoSource {
   std::filesystem::path assetFolder;
 };
 
+// A table holding this key instead of fields takes the whole payload from one file, as it
+// is; the dump falls back to it for a slot whose bytes no field-by-field form reproduces.
+inline constexpr const char* kPayloadFileKey = "payload_file";
+
 // Parses the file and fills the payloads of block (kSlotBlockSize bytes, tags in place);
 // slots the file does not name stay zero. Throws PackError at the first bad input.
 void ReadDemo(const std::string& tomlPath, uint8_t* block);
 
-// Fills one zeroed payload from its slot table. checkContent: decode pictures and check
-// libraries (the dump's self-check skips this: it only compares bytes).
+// Fills one zeroed payload from its slot table. checkValues: refuse values the player cannot
+// use (ranges, non-finite floats, assets that do not decode or map); the dump's self-check
+// skips this, it only compares bytes.
 void ApplySlotTable(const toml::table& table, SlotId id, const DemoSource& source,
-                    uint8_t* payload, bool checkContent);
+                    uint8_t* payload, bool checkValues);
 
 }  // namespace brontavel::pack

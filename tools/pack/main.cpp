@@ -9,6 +9,7 @@
 #include "core/slots.h"
 #include "demo_dump.h"
 #include "demo_reader.h"
+#include "format_doc.h"
 #include "player_file.h"
 
 namespace {
@@ -21,6 +22,7 @@ constexpr int kBadInput = 2;
 const char kUsage[] =
     "usage: brontavel-pack DEMO.toml -o OUTPUT [--player TEMPLATE]\n"
     "       brontavel-pack --dump PLAYER DIR\n"
+    "       brontavel-pack --format-doc   (the demo format as Markdown)\n"
     "The dump of a blank player lists every slot table and every key.\n";
 
 void packDemo(const std::string& demoPath, const std::string& outputPath,
@@ -38,6 +40,10 @@ int run(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 1 && (args[0] == "-h" || args[0] == "--help")) {
     std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (args.size() == 1 && args[0] == "--format-doc") {
+    std::fputs(DemoFormatDocument().c_str(), stdout);
     return 0;
   }
   if (args.size() == 3 && args[0] == "--dump") {

@@ -1,0 +1,88 @@
+#include "format_doc.h"
+
+#include "core/slot_layout.h"
+#include "demo_reader.h"
+#include "field_notes.h"
+
+namespace brontavel::pack {
+namespace {
+
+const char kIntroduction[] = R"(# The demo format
+
+A demo is described in one TOML file, one table per slot. `brontavel-pack DEMO.toml -o PLAYER`
+writes it into the slots of a copy of the player; `brontavel-pack --dump PLAYER DIR` writes the
+demo of any player back out (the dump of `brontavel-blank` lists every key below, each with a
+comment). Keys a table leaves out stay 0, empty or off. Asset paths are relative to the TOML
+file.
+
+This page is generated from the player's slot table by `brontavel-pack --format-doc`; a test
+checks that it matches. Do not edit it by hand.
+
+## Values
+
+| Type | Written as | Stored as |
+|---|---|---|
+| integer | `640`, `-1` | 32-bit signed little-endian |
+| float | `0.25`, `2` (finite only) | IEEE single precision |
+| colour | `"#RRGGBB"`, or the integer r + g·256 + b·65536 | 32 bits, red in the low byte |
+| switch | `true`, `false`, or an integer where a value matters | 32 bits, 0 = off |
+| text | `"..."` (code points 0..255), or `{ file = "name.txt" }` | single bytes and a NUL |
+| asset | `"name.png"` or `{ file = "name.png", packed = true }` | its bytes, or a packed block |
+
+An asset given with `packed = true` is stored compressed and unpacked by the player; library
+images are never packed. Pictures are BMP, PNG, JPEG or GIF; music is a tracker module (MOD,
+XM, S3M, IT and the other kinds the player library reads), a SID tune or a music pack. A length
+key beside an asset follows the asset unless given. An array of records is written as
+`[[table.key]]` tables, the first one record 0. A table holding only
+`payload_file = "file"` takes the slot's whole payload from that file as it is, unchecked
+(the dump uses this for bytes no key reproduces).
+
+Values outside a key's range below, non-finite floats, and assets that are no picture, no
+music the player can read, or no library that maps and exports what the player calls, are
+refused: the editor names the file, line, key and allowed range, writes nothing and exits
+with 2. Keys written in an earlier spelling (given in brackets) are still read.
+)";
+
+std::string keyCell(const SlotField& field) {
+  std::string cell = "`" + std::string(field.key) + "`";
+  if (!field.oldKey.empty()) cell += " (`" + std::string(field.oldKey) + "`)";
+  return cell;
+}
+
+void fieldTable(std::string& doc, std::span<const SlotField> fields, size_t space,
+                const char* offsetName) {
+  doc += "| Key | " + std::string(offsetName) + " | Type | Range | Meaning |\n";
+  doc += "|---|---|---|---|---|\n";
+  for (const SlotField& field : fields) {
+    const std::string range = RangeText(field);
+    doc += "| " + keyCell(field) + " | " + std::to_string(field.offset) + " | " +
+           KindText(field, space) + " | " + (range.empty() ? "" : range) + " | " +
+           std::string(field.meaning) + " |\n";
+  }
+}
+
+}  // namespace
+
+std::string DemoFormatDocument() {
+  std::string doc = kIntroduction;
+  for (const SlotLayout& layout : kSlotLayouts) {
+    const std::string table = TableName(layout.id);
+    doc += "\n## [" + table + "]: " + std::string(layout.meaning) + "\n\n";
+    doc += "Payload of " + std::to_string(payloadCapacity(layout.id)) + " bytes.\n";
+    if (!layout.fields.empty()) {
+      doc += "\n";
+      fieldTable(doc, layout.fields, payloadCapacity(layout.id), "Offset");
+    }
+    for (const SlotArray& array : layout.arrays) {
+      doc += "\n### [[" + table + "." + std::string(array.key) + "]]: " +
+             std::string(array.meaning) + "\n\n";
+      doc += "Up to " + std::to_string(array.count) + " records of " +
+             std::to_string(array.stride) + " bytes from payload offset " +
+             std::to_string(array.offset) + ".\n\n";
+      fieldTable(doc, array.fields, array.stride, "Record offset");
+    }
+  }
+  return doc;
+}
+
+}  // namespace brontavel::pack
