@@ -8,6 +8,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/log.h>
 #include <libswscale/swscale.h>
 }
 
@@ -134,6 +135,7 @@ struct Encoding {
 bool WriteTestMovie(const std::string& path, TestMovieKind kind,
                     const std::vector<Surface>& frames, int frameMs) {
   if (frames.empty()) return false;
+  av_log_set_level(AV_LOG_QUIET);
   Encoding encoding;
   if (!encoding.packet || !encoding.frame ||
       !encoding.open(path, FormatOf(kind), frames[0].width, frames[0].height, frameMs) ||
