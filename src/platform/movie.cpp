@@ -195,11 +195,10 @@ void MoviePlayer::Decoder::advanceTo(int64_t positionMs) {
 bool MoviePlayer::Decoder::convert(Surface& target) {
   const AVFrame* frame = shown;
   if (frame->width <= 0 || frame->height <= 0) return false;
-  scaler = sws_getCachedContext(scaler, frame->width, frame->height,
-                                static_cast<AVPixelFormat>(frame->format), target.width,
-                                target.height, AV_PIX_FMT_BGR0,
-                                SWS_POINT | SWS_BITEXACT | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT,
-                                nullptr, nullptr, nullptr);
+  scaler = sws_getCachedContext(
+      scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), target.width,
+      target.height, AV_PIX_FMT_BGR0,
+      SWS_POINT | SWS_BITEXACT | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr);
   if (!scaler) return false;
   uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(target.pixels.data()), nullptr, nullptr,
                         nullptr};

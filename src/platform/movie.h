@@ -16,13 +16,13 @@ namespace brontavel {
 
 enum class MovieError {
   None,
-  NotOpen,           // no movie was opened, or the last open failed
-  CannotOpenFile,    // missing or unreadable
-  UnknownFormat,     // not a movie container the player accepts
+  NotOpen,         // no movie was opened, or the last open failed
+  CannotOpenFile,  // missing or unreadable
+  UnknownFormat,   // not a movie container the player accepts
   NoVideoStream,
   UnsupportedCodec,
-  BadVideoSize,      // no size, or a side above kMaxMovieSide
-  NoFrame,           // not one frame decodes
+  BadVideoSize,  // no size, or a side above kMaxMovieSide
+  NoFrame,       // not one frame decodes
 };
 
 const char* MovieErrorText(MovieError error);

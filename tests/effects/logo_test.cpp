@@ -1,5 +1,7 @@
 // The logo on its own: placing, fading, drifting, the distortion modes' timings and looks, and
 // movie and GIF logos played from their temporary file.
+#include "effects/picture/logo.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +10,6 @@
 #include <functional>
 #include <memory>
 
-#include "effects/picture/logo.h"
 #include "platform/picture.h"
 #include "support/effect_fixture.h"
 #include "support/golden.h"
@@ -60,10 +61,13 @@ struct LogoRun {
   LogoRun& movie(const std::vector<uint8_t>& bytes, const std::string& extension) {
     fixture.image.setBytes(SlotId::LG0, LogoField::data, bytes);
     fixture.image.setText(SlotId::LG0, LogoField::extension, extension, LogoField::extensionWidth);
-    return field(LogoField::movie, 1).field(LogoField::movieLength, static_cast<int32_t>(bytes.size()));
+    return field(LogoField::movie, 1)
+        .field(LogoField::movieLength, static_cast<int32_t>(bytes.size()));
   }
   LogoRun& fading(int32_t step, int32_t limit) {
-    return field(LogoField::fade, 1).field(LogoField::fadeStep, step).field(LogoField::fadeLimit, limit);
+    return field(LogoField::fade, 1)
+        .field(LogoField::fadeStep, step)
+        .field(LogoField::fadeLimit, limit);
   }
   LogoRun& start() {
     LoadLogo(logo, fixture.context);
@@ -84,7 +88,9 @@ struct LogoRun {
 };
 
 TEST(Logo, FadeInClimbsByItsStepAndStopsBelowTheLimit) {
-  const struct { int32_t step, limit, held; } cases[] = {{5, 255, 250}, {5, 250, 245}, {100, 255, 200}};
+  const struct {
+    int32_t step, limit, held;
+  } cases[] = {{5, 255, 250}, {5, 250, 245}, {100, 255, 200}};
   for (const auto& c : cases) {
     LogoRun run;
     run.picture(Pattern(20, 10)).fading(c.step, c.limit).start();
@@ -123,24 +129,37 @@ TEST(Logo, FadeOutLowersByFiveThenSwitchesItsEntryOff) {
 }
 
 TEST(Logo, DriftSwingsWithItsPeriod) {
-  const struct { size_t field; int32_t period; } cases[] = {{LogoField::driftX, 360}, {LogoField::driftY, 72}};
+  const struct {
+    size_t field;
+    int32_t period;
+  } cases[] = {{LogoField::driftX, 360}, {LogoField::driftY, 72}};
   for (const auto& c : cases) {
     LogoRun run;
-    run.picture(Pattern(20, 10)).field(LogoField::x, 100).field(LogoField::y, 60).field(c.field, 30).start();
+    run.picture(Pattern(20, 10))
+        .field(LogoField::x, 100)
+        .field(LogoField::y, 60)
+        .field(c.field, 30)
+        .start();
     std::vector<int32_t> offsets;
     for (int frame = 0; frame < 2 * c.period; ++frame) {
       run.frame();
-      offsets.push_back(c.field == LogoField::driftX ? run.logo.driftOffsetX : run.logo.driftOffsetY);
+      offsets.push_back(c.field == LogoField::driftX ? run.logo.driftOffsetX
+                                                     : run.logo.driftOffsetY);
     }
     EXPECT_EQ(*std::max_element(offsets.begin(), offsets.end()), 30);
     EXPECT_EQ(*std::min_element(offsets.begin(), offsets.end()), -30);
-    for (int frame = 0; frame < c.period; ++frame) ASSERT_EQ(offsets[frame], offsets[frame + c.period]);
+    for (int frame = 0; frame < c.period; ++frame)
+      ASSERT_EQ(offsets[frame], offsets[frame + c.period]);
     EXPECT_NE(offsets[0], offsets[c.period / 2]);
     const int quarter = c.period / 4 - 1;  // the frame that reaches 90 degrees
     EXPECT_EQ(offsets[quarter], 30);
   }
   LogoRun run;  // drawn where the drift puts it: 90 degrees after 90 frames
-  run.picture(Pattern(20, 10)).field(LogoField::x, 100).field(LogoField::y, 60).field(LogoField::driftX, 30).start();
+  run.picture(Pattern(20, 10))
+      .field(LogoField::x, 100)
+      .field(LogoField::y, 60)
+      .field(LogoField::driftX, 30)
+      .start();
   run.frames(90);
   EXPECT_EQ(run.pixel(129, 60), kBackground);
   EXPECT_NE(run.pixel(130, 60), kBackground);
@@ -178,14 +197,20 @@ Surface TurnedBy(float degrees) {
 }
 
 TEST(Logo, TurningModesShareOneAngle) {
-  const struct { std::vector<std::pair<int, int>> steps; float angle; } cases[] = {
-      {{{14, 1}}, 1},    {{{14, 359}}, 359},       {{{14, 360}}, 0},
-      {{{13, 1}}, -1},   {{{13, 359}}, -359},      {{{13, 360}}, 0},
-      {{{14, 30}, {13, 10}}, 20},                  {{{13, 5}, {14, 2}}, -3},
+  const struct {
+    std::vector<std::pair<int, int>> steps;
+    float angle;
+  } cases[] = {
+      {{{14, 1}}, 1},      {{{14, 359}}, 359}, {{{14, 360}}, 0},           {{{13, 1}}, -1},
+      {{{13, 359}}, -359}, {{{13, 360}}, 0},   {{{14, 30}, {13, 10}}, 20}, {{{13, 5}, {14, 2}}, -3},
   };
   for (const auto& c : cases) {
     LogoRun run;
-    run.picture(Pattern(60, 30)).field(LogoField::mode, c.steps[0].first).field(LogoField::x, 100).field(LogoField::y, 50).start();
+    run.picture(Pattern(60, 30))
+        .field(LogoField::mode, c.steps[0].first)
+        .field(LogoField::x, 100)
+        .field(LogoField::y, 50)
+        .start();
     const Surface* last = nullptr;
     for (const auto& [mode, frames] : c.steps) {
       run.fixture.controls.logo.mode = mode;
@@ -239,9 +264,15 @@ TEST(Logo, RollsUnrollShowRollAwayAndHide) {
 TEST(Logo, FoldWithOwnOpacityIgnoresTheFade) {
   for (const int mode : {11, 12}) {
     LogoRun fading, opaque;
-    fading.picture(Pattern(60, 30)).field(LogoField::mode, mode).field(LogoField::x, 100).field(LogoField::y, 50);
+    fading.picture(Pattern(60, 30))
+        .field(LogoField::mode, mode)
+        .field(LogoField::x, 100)
+        .field(LogoField::y, 50);
     fading.fading(5, 255).start();
-    opaque.picture(Pattern(60, 30)).field(LogoField::mode, mode).field(LogoField::x, 100).field(LogoField::y, 50);
+    opaque.picture(Pattern(60, 30))
+        .field(LogoField::mode, mode)
+        .field(LogoField::x, 100)
+        .field(LogoField::y, 50);
     opaque.start();
     const bool same = fading.frames(4).pixels == opaque.frames(4).pixels;
     EXPECT_EQ(same, mode == 12) << "mode " << mode;
@@ -263,7 +294,8 @@ constexpr uint32_t kMovieColours[] = {0xE02020, 0x20E020, 0x2020E0, 0xE0E020};
 
 std::vector<Surface> MovieFrames(int count) {
   std::vector<Surface> frames;
-  for (int i = 0; i < count; ++i) frames.push_back(test::TestMovieFrame(64, 32, kMovieColours[i], 0xFFFFFF));
+  for (int i = 0; i < count; ++i)
+    frames.push_back(test::TestMovieFrame(64, 32, kMovieColours[i], 0xFFFFFF));
   return frames;
 }
 
@@ -273,7 +305,8 @@ int ShownFrame(const LogoRun& run) {
   for (int i = 0; i < 4; ++i) {
     int distance = 0;
     for (int shift : {0, 8, 16})
-      distance += std::abs(static_cast<int>((pixel >> shift) & 255) - static_cast<int>((kMovieColours[i] >> shift) & 255));
+      distance += std::abs(static_cast<int>((pixel >> shift) & 255) -
+                           static_cast<int>((kMovieColours[i] >> shift) & 255));
     if (distance < 60) return i;
   }
   return -1;
@@ -284,7 +317,11 @@ TEST(Logo, MovieShowsItsCurrentFrameEveryPausePlusOneFrames) {
   LogoRun run;
   run.fixture.backend.setFrameRate(50);  // 20 ms a frame; the movie's frames last 100 ms
   run.movie(test::TestMovieBytes(TestMovieKind::MjpegAvi, MovieFrames(4), 100), "avi");
-  run.field(LogoField::pause, 4).field(LogoField::x, 100).field(LogoField::y, 60).field(LogoField::mode, 3).start();
+  run.field(LogoField::pause, 4)
+      .field(LogoField::x, 100)
+      .field(LogoField::y, 60)
+      .field(LogoField::mode, 3)
+      .start();
   EXPECT_EQ(run.fixture.controls.logo.mode, 0) << "a movie logo is never distorted";
   EXPECT_EQ(run.logo.gifFrameCount, 0);
   std::vector<int> shown;
@@ -293,8 +330,8 @@ TEST(Logo, MovieShowsItsCurrentFrameEveryPausePlusOneFrames) {
     shown.push_back(ShownFrame(run));
   }
   // Renders at 80, 180, 280 and 380 ms: frames 4, 9, 14 and 19.
-  const std::vector<int> expected = {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1,
-                                     2, 2, 2, 2, 2, 3, 3, 3};
+  const std::vector<int> expected = {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1,
+                                     1, 1, 1, 2, 2, 2, 2, 2, 3, 3, 3};
   EXPECT_EQ(shown, expected);
   ExpectMatchesGolden(run.fixture.renderer.backBuffer(), "logo-movie");
 }
@@ -321,7 +358,8 @@ TEST(Logo, MovieFileLivesInThePrivateFolderUntilFree) {
   const struct { std::string extension, name; } cases[] = {{"avi", "Movie.avi"}, {"../", "Movie."}};
   for (const auto& c : cases) {
     auto run = std::make_unique<LogoRun>();
-    run->movie(test::TestMovieBytes(TestMovieKind::MjpegAvi, MovieFrames(2), 100), c.extension).start();
+    run->movie(test::TestMovieBytes(TestMovieKind::MjpegAvi, MovieFrames(2), 100), c.extension)
+        .start();
     const std::string path = temporary.path() + "/Brontavel/" + c.name;
     EXPECT_EQ(run->logo.moviePath, path);
     struct stat info;
@@ -343,9 +381,12 @@ TEST(Logo, MovieThatCannotPlayLeavesTheLogoEmpty) {
   fs::permissions(temporary.path() + "/Brontavel", fs::perms::owner_all);
   fs::create_symlink(temporary.file("elsewhere"), temporary.path() + "/Brontavel/Movie.mp4");
   const std::vector<uint8_t> garbage(3000, 0x5A);
-  const std::vector<uint8_t> movie = test::TestMovieBytes(TestMovieKind::Mpeg4Mp4, MovieFrames(2), 100);
-  const struct { const std::vector<uint8_t>* bytes; std::string extension; } cases[] = {
-      {&garbage, "avi"}, {&movie, "mp4"}};  // the second finds a symlink in its place
+  const std::vector<uint8_t> movie =
+      test::TestMovieBytes(TestMovieKind::Mpeg4Mp4, MovieFrames(2), 100);
+  const struct {
+    const std::vector<uint8_t>* bytes;
+    std::string extension;
+  } cases[] = {{&garbage, "avi"}, {&movie, "mp4"}};  // the second finds a symlink in its place
   for (const auto& c : cases) {
     LogoRun run;
     run.movie(*c.bytes, c.extension).field(LogoField::x, 100).field(LogoField::y, 60).start();
@@ -359,7 +400,11 @@ TEST(Logo, MovieThatCannotPlayLeavesTheLogoEmpty) {
 
 TEST(Logo, EndOfEntryFadesOutAndStartOverFadesIn) {
   LogoRun run;
-  run.picture(Pattern(20, 10)).field(LogoField::mode, 9).field(LogoField::pause, 1).fading(5, 255).start();
+  run.picture(Pattern(20, 10))
+      .field(LogoField::mode, 9)
+      .field(LogoField::pause, 1)
+      .fading(5, 255)
+      .start();
   run.frames(20);
   LogoReachedEnd(run.logo, run.fixture.context);
   EXPECT_EQ(run.fixture.switches.logoEnabled, -1);

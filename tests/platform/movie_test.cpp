@@ -1,11 +1,12 @@
 // The movie player: sizes and frame counts, the frame chosen by the caller's clock, stop
 // rewinding, and a reason for every movie it refuses.
+#include "platform/movie.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
 
-#include "platform/movie.h"
 #include "support/scratch_folder.h"
 #include "support/test_movies.h"
 
@@ -19,7 +20,8 @@ constexpr int kFrameMs = 100;
 
 std::vector<Surface> ColourFrames(int width, int height) {
   std::vector<Surface> frames;
-  for (uint32_t colour : kColours) frames.push_back(test::TestMovieFrame(width, height, colour, 0xFFFFFF));
+  for (uint32_t colour : kColours)
+    frames.push_back(test::TestMovieFrame(width, height, colour, 0xFFFFFF));
   return frames;
 }
 
@@ -29,7 +31,8 @@ int Channel(uint32_t colour, int shift) { return static_cast<int>((colour >> shi
 int ColourIndex(uint32_t pixel) {
   for (int i = 0; i < 4; ++i) {
     bool near = true;
-    for (int shift : {0, 8, 16}) near = near && std::abs(Channel(pixel, shift) - Channel(kColours[i], shift)) < 24;
+    for (int shift : {0, 8, 16})
+      near = near && std::abs(Channel(pixel, shift) - Channel(kColours[i], shift)) < 24;
     if (near) return i;
   }
   return -1;
@@ -57,7 +60,10 @@ TEST_P(MovieKinds, OpensWithSizeAndFrameCountAndFollowsTheCallersClock) {
   EXPECT_EQ(FrameAt(movie, target, 5000), 0) << "a movie not yet played shows its first frame";
   movie.play(1000);
   EXPECT_TRUE(movie.playing());
-  const struct { uint32_t nowMs; int frame; } cases[] = {
+  const struct {
+    uint32_t nowMs;
+    int frame;
+  } cases[] = {
       {1000, 0}, {1099, 0}, {1100, 1}, {1250, 2}, {1300, 3}, {9000, 3},
   };
   for (const auto& c : cases) EXPECT_EQ(FrameAt(movie, target, c.nowMs), c.frame) << c.nowMs;
@@ -110,11 +116,14 @@ TEST(Movie, SaysWhyItRefusesAMovie) {
   ASSERT_TRUE(test::WriteTestMovie(movie, TestMovieKind::MjpegAvi, ColourFrames(32, 16), kFrameMs));
   WriteFile(folder.file("text.avi"), "this is not a movie at all, only some words of text\n");
   // A playlist would make the demuxer open what it names: refused though its entry is fine.
-  WriteFile(folder.file("list.m3u8"), "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n" + movie +
-                                          "\n#EXT-X-ENDLIST\n");
+  WriteFile(folder.file("list.m3u8"),
+            "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n" + movie + "\n#EXT-X-ENDLIST\n");
   WriteFile(folder.file("empty.gif"), EmptyGif(8, 8));
   WriteFile(folder.file("huge.gif"), EmptyGif(5000, 8));
-  const struct { std::string path; MovieError error; } cases[] = {
+  const struct {
+    std::string path;
+    MovieError error;
+  } cases[] = {
       {folder.file("missing.avi"), MovieError::CannotOpenFile},
       {folder.path(), MovieError::CannotOpenFile},
       {folder.file("text.avi"), MovieError::UnknownFormat},

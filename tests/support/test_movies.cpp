@@ -83,13 +83,13 @@ struct Encoding {
     frame->height = codec->height;
     if (av_frame_get_buffer(frame, 0) < 0) return false;
     if (codec->pix_fmt == AV_PIX_FMT_PAL8) return fillPalette(picture);
-    scaler = sws_getCachedContext(scaler, picture.width, picture.height, AV_PIX_FMT_BGR0,
-                                  picture.width, picture.height, codec->pix_fmt, SWS_POINT,
-                                  nullptr, nullptr, nullptr);
+    scaler =
+        sws_getCachedContext(scaler, picture.width, picture.height, AV_PIX_FMT_BGR0, picture.width,
+                             picture.height, codec->pix_fmt, SWS_POINT, nullptr, nullptr, nullptr);
     const uint8_t* planes[4] = {reinterpret_cast<const uint8_t*>(picture.pixels.data())};
     const int strides[4] = {picture.width * 4};
-    return scaler && sws_scale(scaler, planes, strides, 0, picture.height, frame->data,
-                               frame->linesize) > 0;
+    return scaler &&
+           sws_scale(scaler, planes, strides, 0, picture.height, frame->data, frame->linesize) > 0;
   }
 
   // One palette for every frame: the encoder writes only the first frame's.
@@ -132,8 +132,8 @@ struct Encoding {
 
 }  // namespace
 
-bool WriteTestMovie(const std::string& path, TestMovieKind kind,
-                    const std::vector<Surface>& frames, int frameMs) {
+bool WriteTestMovie(const std::string& path, TestMovieKind kind, const std::vector<Surface>& frames,
+                    int frameMs) {
   if (frames.empty()) return false;
   av_log_set_level(AV_LOG_QUIET);
   Encoding encoding;
@@ -154,8 +154,7 @@ std::vector<uint8_t> TestMovieBytes(TestMovieKind kind, const std::vector<Surfac
                                     int frameMs) {
   const ScratchFolder folder;
   const std::string path = folder.file("movie");
-  return WriteTestMovie(path, kind, frames, frameMs) ? ReadFileBytes(path)
-                                                     : std::vector<uint8_t>();
+  return WriteTestMovie(path, kind, frames, frameMs) ? ReadFileBytes(path) : std::vector<uint8_t>();
 }
 
 Surface TestMovieFrame(int width, int height, uint32_t colour, uint32_t boxColour) {

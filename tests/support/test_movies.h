@@ -17,8 +17,8 @@ enum class TestMovieKind {
 
 // Encodes the frames (all of one size; even sides for the MPEG-4 movie) shown for
 // frameMs each into a file at path. False when any step fails.
-bool WriteTestMovie(const std::string& path, TestMovieKind kind,
-                    const std::vector<Surface>& frames, int frameMs);
+bool WriteTestMovie(const std::string& path, TestMovieKind kind, const std::vector<Surface>& frames,
+                    int frameMs);
 
 // The same, as the bytes of the file.
 std::vector<uint8_t> TestMovieBytes(TestMovieKind kind, const std::vector<Surface>& frames,

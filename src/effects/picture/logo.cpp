@@ -89,7 +89,8 @@ void MakeSlices(Logo& logo, EffectContext& context) {
 
 void LoadPicture(Logo& logo, EffectContext& context) {
   Renderer& renderer = context.renderer;
-  const PictureBytes picture = SlotPicture(context, SlotId::LG0, LogoField::data, LogoField::dataWidth);
+  const PictureBytes picture =
+      SlotPicture(context, SlotId::LG0, LogoField::data, LogoField::dataWidth);
   logo.sprite = NextFreeObjectNumber(context);
   if (!renderer.createSpriteFromPicture(logo.sprite, picture.data, picture.size, true)) {
     logo.sprite = kNoObjectNumber;
@@ -105,8 +106,8 @@ void LoadPicture(Logo& logo, EffectContext& context) {
   if (logo.settings.mode == 0) return;
   // Halved by mode 9 and doubled by mode 10's waits, so kept clear of overflow.
   constexpr int64_t kLongestPause = std::numeric_limits<int32_t>::max() / 2;
-  logo.pause = static_cast<int32_t>(
-      std::clamp<int64_t>(int64_t{logo.settings.pause} * kFramesPerSecond, -kLongestPause, kLongestPause));
+  logo.pause = static_cast<int32_t>(std::clamp<int64_t>(
+      int64_t{logo.settings.pause} * kFramesPerSecond, -kLongestPause, kLongestPause));
   logo.ghost = NextFreeObjectNumber(context);
   renderer.createSprite3D(logo.ghost, logo.sprite);
   logo.waveStep = 1.5f;
@@ -117,11 +118,12 @@ void LoadPicture(Logo& logo, EffectContext& context) {
 // more than the field holds are taken.
 PictureBytes MovieBytes(const Logo& logo, EffectContext& context) {
   const uint8_t* field = context.slots.payload(SlotId::LG0) + LogoField::data;
-  const uint8_t* data = GetSlotData(context, SlotId::LG0, LogoField::data, logo.settings.movieLength);
-  const int64_t size = data == field
-                           ? std::min<int64_t>(logo.settings.movieLength,
-                                               context.slots.bytesFrom(SlotId::LG0, LogoField::data))
-                           : context.slotData.lastDataSize;
+  const uint8_t* data =
+      GetSlotData(context, SlotId::LG0, LogoField::data, logo.settings.movieLength);
+  const int64_t size =
+      data == field ? std::min<int64_t>(logo.settings.movieLength,
+                                        context.slots.bytesFrom(SlotId::LG0, LogoField::data))
+                    : context.slotData.lastDataSize;
   return {data, static_cast<size_t>(std::max<int64_t>(size, 0))};
 }
 
@@ -130,8 +132,8 @@ void LoadMovie(Logo& logo, EffectContext& context) {
   logo.sprite = NextFreeObjectNumber(context);
   const PictureBytes bytes = MovieBytes(logo, context);
   if (bytes.size == 0) return;  // an empty file is no movie and would not be deleted
-  logo.moviePath = WriteTemporaryFile("Movie." + SafeExtension(logo.settings.extension),
-                                      bytes.data, bytes.size);
+  logo.moviePath =
+      WriteTemporaryFile("Movie." + SafeExtension(logo.settings.extension), bytes.data, bytes.size);
   if (logo.moviePath.empty() || logo.movie.open(logo.moviePath) != MovieError::None) return;
   logo.w1 = logo.movie.width();
   logo.h1 = logo.movie.height();
@@ -151,7 +153,8 @@ void StepFade(Logo& logo, EffectContext& context) {
   const int32_t show = context.switches.logoEnabled;
   if (show > 0) {
     const int64_t raised = int64_t{logo.opacity} + logo.settings.fadeStep;
-    if (raised < logo.settings.fadeLimit) logo.opacity = saturateToInt32(static_cast<double>(raised));
+    if (raised < logo.settings.fadeLimit)
+      logo.opacity = saturateToInt32(static_cast<double>(raised));
     if (logo.gifFrameCount > 0 && logo.movieRunning == 0) {
       logo.movieRunning = 1;
       logo.movieFrameCounter = logo.gifFrameCount;  // the movie restarts on this frame
@@ -179,8 +182,10 @@ int32_t DriftOffset(int32_t& angle, int32_t step, int32_t amplitude) {
 }
 
 void StepDrift(Logo& logo, const LogoControls& controls) {
-  if (controls.driftX != 0) logo.driftOffsetX = DriftOffset(logo.driftAngleX, kDriftStepX, controls.driftX);
-  if (controls.driftY != 0) logo.driftOffsetY = DriftOffset(logo.driftAngleY, kDriftStepY, controls.driftY);
+  if (controls.driftX != 0)
+    logo.driftOffsetX = DriftOffset(logo.driftAngleX, kDriftStepX, controls.driftX);
+  if (controls.driftY != 0)
+    logo.driftOffsetY = DriftOffset(logo.driftAngleY, kDriftStepY, controls.driftY);
 }
 
 // A GIF plays every frame and starts over once its frame count has passed; any other movie

@@ -54,33 +54,33 @@ struct LogoSettings {
 
 // What the distortion modes keep between frames.
 struct LogoModeCounters {
-  int32_t pulseAngle = 0;  // mode 6, degrees
+  int32_t pulseAngle = 0;                                     // mode 6, degrees
   int32_t ghostTimer = 0, ghostGrowth = 0, ghostOpacity = 0;  // mode 7
   int32_t rowCounter = 0, columnCounter = 0;                  // modes 9 and 10
   int32_t waitCounter = 0, phase = 0;                         // modes 9 and 10
-  int32_t rotationAngle = 0;  // modes 13 and 14, degrees
+  int32_t rotationAngle = 0;                                  // modes 13 and 14, degrees
 };
 
 struct Logo {
   LogoSettings settings;
   bool loaded = false;
-  int sprite = kNoObjectNumber;  // the picture or the movie frame, and its 3D sprite
-  int ghost = kNoObjectNumber;   // a second 3D sprite of the logo sprite (modes 6 and 7)
-  int32_t x = 0, y = 0;          // placed, before the drift
-  int32_t w1 = 0, h1 = 0;        // picture: width - 1 and height - 1; movie: its size
-  bool sliced = false;           // rows and columns were made
+  int sprite = kNoObjectNumber;   // the picture or the movie frame, and its 3D sprite
+  int ghost = kNoObjectNumber;    // a second 3D sprite of the logo sprite (modes 6 and 7)
+  int32_t x = 0, y = 0;           // placed, before the drift
+  int32_t w1 = 0, h1 = 0;         // picture: width - 1 and height - 1; movie: its size
+  bool sliced = false;            // rows and columns were made
   std::vector<int> rowSlices;     // index 1..h1; row i of the picture, w1 pixels wide
   std::vector<int> columnSlices;  // index 1..w1; column i, h1 pixels high
   int32_t pause = 0;              // sliced: frames (seconds x 30)
   int32_t opacity = 0;
   float waveStep = 1.5f;
-  float waveAngle = 0;  // degrees
+  float waveAngle = 0;                       // degrees
   int32_t driftAngleX = 0, driftAngleY = 0;  // degrees
   int32_t driftOffsetX = 0, driftOffsetY = 0;
   LogoModeCounters counters;
 
   MoviePlayer movie;
-  std::string moviePath;  // the temporary file the movie plays from
+  std::string moviePath;      // the temporary file the movie plays from
   int32_t gifFrameCount = 0;  // 0 for a movie that is no GIF
   int32_t movieRunning = 0;
   int32_t movieFrameCounter = 0;

@@ -31,8 +31,8 @@ void WaveRows(Logo& logo, Renderer& renderer, int x, int y, bool swingX) {
   for (int i = 1; i <= logo.h1; ++i) {
     const float angle = SliceAngle(i, logo.waveAngle);
     const int u = swingX ? rnd(static_cast<float>(x) + kWaveHeight * LogoCos(angle)) : x;
-    const float v = swingX ? At(y, i) + kWaveHeight * LogoSin(angle)
-                           : At(y, i) + kWaveHeight * LogoCos(angle);
+    const float v =
+        swingX ? At(y, i) + kWaveHeight * LogoSin(angle) : At(y, i) + kWaveHeight * LogoCos(angle);
     Show(renderer, logo.rowSlices[i], u, rnd(v), logo.opacity);
     Show(renderer, logo.rowSlices[i], u, rnd(v + 1.0f), logo.opacity);
   }
@@ -43,9 +43,9 @@ void WaveRows(Logo& logo, Renderer& renderer, int x, int y, bool swingX) {
 void SqueezeColumns(Logo& logo, Renderer& renderer, int x, int y, bool swingY) {
   for (int i = 1; i <= logo.w1; ++i) {
     const float u = At(x, i) + kWaveHeight * LogoSin(static_cast<float>(i) + logo.waveAngle);
-    const int v = swingY
-                      ? rnd(static_cast<float>(y) + kWaveHeight * LogoSin(SliceAngle(i, logo.waveAngle)))
-                      : y;
+    const int v =
+        swingY ? rnd(static_cast<float>(y) + kWaveHeight * LogoSin(SliceAngle(i, logo.waveAngle)))
+               : y;
     Show(renderer, logo.columnSlices[i], rnd(u), v, logo.opacity);
     Show(renderer, logo.columnSlices[i], rnd(u + 1.0f), v, logo.opacity);
   }
@@ -199,9 +199,7 @@ void DrawLogoMode(Logo& logo, Renderer& renderer, int32_t mode, int x, int y) {
     case 6: Pulse(logo, renderer, x, y); break;
     case 7: Echo(logo, renderer, x, y); break;
     case 8: SqueezeColumns(logo, renderer, x, y, true); break;
-    case 9:
-      Roll(logo, {logo, renderer, logo.rowSlices, logo.h1, false, x, y}, c.rowCounter);
-      break;
+    case 9: Roll(logo, {logo, renderer, logo.rowSlices, logo.h1, false, x, y}, c.rowCounter); break;
     case 10:
       Roll(logo, {logo, renderer, logo.columnSlices, logo.w1, true, x, y}, c.columnCounter);
       break;
