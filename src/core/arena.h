@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -18,7 +19,10 @@ class MemoryArena {
   size_t blockCount() const { return blocks_.size(); }
 
  private:
-  std::vector<std::unique_ptr<uint8_t[]>> blocks_;
+  struct FreeBlock {
+    void operator()(uint8_t* block) const { std::free(block); }
+  };
+  std::vector<std::unique_ptr<uint8_t[], FreeBlock>> blocks_;
 };
 
 }  // namespace brontavel

@@ -5,8 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 #include <vector>
 
 extern char** environ;
@@ -19,17 +20,41 @@ std::string environmentValue(const char* name) {
   return value ? std::string(value) : std::string();
 }
 
-bool isPrivateDirectory(const std::string& path) {
+// A folder that others could write to may hold files planted there: it is made ours alone
+// before it is used, or not used.
+bool makePrivateDirectory(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
   struct stat info;
-  if (lstat(path.c_str(), &info) != 0) return false;
-  return S_ISDIR(info.st_mode) && info.st_uid == geteuid();
+  bool usable = fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid();
+  if (usable && (info.st_mode & (S_IWGRP | S_IWOTH))) usable = fchmod(fd, 0700) == 0;
+  close(fd);
+  return usable;
+}
+
+// The whole of a small text file, or empty when it is missing, not a regular file or large.
+std::string smallTextFile(const std::string& path) {
+  constexpr size_t kLargest = 1 << 20;
+  size_t size = 0;
+  const int fd = OpenRegularFile(path, size);
+  if (fd < 0) return {};
+  std::string text(size <= kLargest ? size : 0, '\0');
+  size_t got = 0;
+  while (got < text.size()) {
+    const ssize_t n = read(fd, text.data() + got, text.size() - got);
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  close(fd);
+  text.resize(got);
+  return text;
 }
 
 // The value of XDG_PICTURES_DIR="..." in a user-dirs file, with $HOME expanded.
 std::string picturesFromUserDirs(const std::string& home) {
   std::string config = environmentValue("XDG_CONFIG_HOME");
   if (config.empty()) config = home + "/.config";
-  std::ifstream file(config + "/user-dirs.dirs");
+  std::istringstream file(smallTextFile(config + "/user-dirs.dirs"));
   const std::string key = "XDG_PICTURES_DIR=";
   for (std::string line; std::getline(file, line);) {
     if (line.compare(0, key.size(), key) != 0) continue;
@@ -61,7 +86,7 @@ std::string TemporaryFolder() {
   if (base.back() != '/') base += '/';
   const std::string folder = base + "Brontavel";
   mkdir(folder.c_str(), 0700);  // an existing folder is checked below either way
-  if (!isPrivateDirectory(folder)) return {};
+  if (!makePrivateDirectory(folder)) return {};
   return folder + "/";
 }
 
@@ -72,7 +97,24 @@ std::string TemporaryFilePath(const std::string& name) {
 
 int CreateTemporaryFile(const std::string& path) {
   if (path.empty()) return -1;
-  return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  unlink(path.c_str());
+  return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+int OpenRegularFile(const std::string& path, size_t& size) {
+  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  // Reads of a regular file never block; the flag is dropped so that nothing reads it as EOF.
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  size = static_cast<size_t>(info.st_size);
+  return fd;
 }
 
 std::string PicturesFolder() {

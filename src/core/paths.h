@@ -10,16 +10,23 @@ namespace brontavel {
 std::string ProgramFolder();
 
 // The private "Brontavel" folder under the user's temporary folder ($TMPDIR, else
-// $XDG_RUNTIME_DIR, else /tmp), created with mode 0700, ending with '/'. Empty when the
-// folder is not a real directory owned by this user (a symlink or someone else's folder).
+// $XDG_RUNTIME_DIR, else /tmp), created with mode 0700, ending with '/'. An own folder that
+// others may write to is made private again (0700). Empty when the folder is not a real
+// directory owned by this user (a symlink or someone else's folder) or cannot be made private.
 std::string TemporaryFolder();
 
 // TemporaryFolder() + name, or empty when there is no safe temporary folder.
 std::string TemporaryFilePath(const std::string& name);
 
-// Creates or truncates a file for writing without following a symlink, mode 0600.
-// Returns a file descriptor, or -1.
+// Creates a new file for writing, mode 0600: whatever the path names first is unlinked (an old
+// file, or a planted FIFO or symlink), and the new one is made exclusively, never through a
+// symlink. Returns a file descriptor, or -1.
 int CreateTemporaryFile(const std::string& path);
+
+// Opens a file for reading only if it is a regular file: a FIFO, device or directory is
+// refused without the open ever blocking. Its size goes to size. A file descriptor, or -1
+// (errno ENOENT when there is no such file, EINVAL when it is not a regular file).
+int OpenRegularFile(const std::string& path, size_t& size);
 
 // XDG_PICTURES_DIR from the user-dirs file, else $HOME/Pictures; no trailing '/'. Empty
 // when neither is set.

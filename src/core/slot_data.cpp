@@ -1,7 +1,5 @@
 #include "core/slot_data.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -9,6 +7,7 @@
 #include <string>
 
 #include "core/fields.h"
+#include "core/paths.h"
 #include "core/slots.h"
 #include "core/unpack.h"
 
@@ -26,14 +25,13 @@ std::string pathText(const uint8_t* address, size_t fieldBytes) {
 // Only regular files count: a FIFO or device named by a slot must not stall or flood a run.
 bool readWholeFile(SlotDataState& state, MemoryArena& arena, const std::string& path,
                    size_t& length) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  size_t size = 0;
+  const int fd = OpenRegularFile(path, size);
   if (fd < 0) return false;
-  struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > INT32_MAX) {
+  if (size > INT32_MAX) {
     close(fd);
     return false;
   }
-  const size_t size = static_cast<size_t>(info.st_size);
   uint8_t* block = arena.allocate(size);
   if (!block) {
     close(fd);

@@ -1,9 +1,11 @@
 #include "core/slot_file.h"
 
-#include <fstream>
-#include <iterator>
+#include <unistd.h>
+
+#include <cerrno>
 #include <string_view>
 
+#include "core/paths.h"
 #include "core/slots.h"
 
 namespace brontavel {
@@ -25,12 +27,25 @@ std::optional<size_t> FindSlotBlock(const uint8_t* file, size_t size) {
 }
 
 std::vector<uint8_t> ReadSlotBlockFromFile(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot be read";
+  size_t size = 0;
+  const int fd = OpenRegularFile(path, size);
+  if (fd < 0) {
+    error = path + (errno == ENOENT ? ": no such file"
+                    : errno == EINVAL ? ": not a regular file"
+                                      : ": cannot be read");
     return {};
   }
-  const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), {});
+  // A player file is a few megabytes of program and slots; far more is not one.
+  constexpr size_t kLargestPlayer = size_t{1} << 30;
+  std::vector<uint8_t> file(size <= kLargestPlayer ? size : 0);
+  size_t got = 0;
+  while (got < file.size()) {
+    const ssize_t n = read(fd, file.data() + got, file.size() - got);
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  close(fd);
+  file.resize(got);
   const std::optional<size_t> at = FindSlotBlock(file.data(), file.size());
   if (!at) {
     error = path + ": not a player file (its 32 slot tags are not each found once, in order)";

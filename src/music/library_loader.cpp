@@ -3,7 +3,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "core/fields.h"
 
@@ -70,6 +72,7 @@ struct ImageHeaders {
 };
 
 struct SectionHeader {
+  std::string name;
   uint32_t virtualAddress = 0;
   uint32_t sizeOfRawData = 0;
   uint32_t pointerToRawData = 0;
@@ -91,6 +94,18 @@ bool fits(uint64_t offset, uint64_t length, uint64_t limit) {
 
 size_t pageSize() { return static_cast<size_t>(sysconf(_SC_PAGESIZE)); }
 
+// Records why an image is refused, for the editor's message; the player only sees the null.
+bool refuse(std::string& why, std::string reason) {
+  why = std::move(reason);
+  return false;
+}
+
+std::string hex(uint64_t value) {
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
+  return text;
+}
+
 DataDirectory readDirectory(const uint8_t* image, uint32_t directoryTableOffset, uint32_t directoryCount,
                             uint32_t index) {
   DataDirectory directory;
@@ -103,24 +118,26 @@ DataDirectory readDirectory(const uint8_t* image, uint32_t directoryTableOffset,
 }
 
 // Every value the loader uses, checked against the stored bytes; false for a malformed image.
-bool readHeaders(const uint8_t* image, size_t size, ImageHeaders& headers) {
-  if (size < 64 || readUint16(image) != 0x5A4D) return false;
+bool readHeaders(const uint8_t* image, size_t size, ImageHeaders& headers, std::string& why) {
+  if (size < 64 || readUint16(image) != 0x5A4D) return refuse(why, "is not a DLL image (no MZ header)");
   headers.ntOffset = readUint32(image + 60);
-  if (!fits(headers.ntOffset, 24, size) || readUint32(image + headers.ntOffset) != 0x4550) return false;
+  if (!fits(headers.ntOffset, 24, size) || readUint32(image + headers.ntOffset) != 0x4550)
+    return refuse(why, "is not a DLL image (no PE signature)");
 
   const uint8_t* fileHeader = image + headers.ntOffset + 4;
   headers.machine = readUint16(fileHeader);
   headers.sectionCount = readUint16(fileHeader + 2);
   const uint16_t optionalSize = readUint16(fileHeader + 16);
   headers.optionalOffset = headers.ntOffset + 24;
-  if (!fits(headers.optionalOffset, optionalSize, size) || optionalSize < 2) return false;
+  if (!fits(headers.optionalOffset, optionalSize, size) || optionalSize < 2)
+    return refuse(why, "has an optional header outside its bytes");
 
   const uint8_t* optional = image + headers.optionalOffset;
   const uint16_t magic = readUint16(optional);
-  if (magic != kMagicPe32 && magic != kMagicPe32Plus) return false;
+  if (magic != kMagicPe32 && magic != kMagicPe32Plus) return refuse(why, "is neither PE32 nor PE32+");
   headers.pe32Plus = magic == kMagicPe32Plus;
   const uint32_t directoriesAt = headers.pe32Plus ? 112 : 96;
-  if (optionalSize < directoriesAt) return false;
+  if (optionalSize < directoriesAt) return refuse(why, "has an optional header too short for its kind");
 
   headers.sizeOfInitializedData = readUint32(optional + 8);
   headers.sizeOfUninitializedData = readUint32(optional + 12);
@@ -133,27 +150,32 @@ bool readHeaders(const uint8_t* image, size_t size, ImageHeaders& headers) {
   const uint32_t roomForDirectories = (optionalSize - directoriesAt) / 8;
   const uint32_t directoryCount = declaredDirectories < roomForDirectories ? declaredDirectories : roomForDirectories;
 
-  if (headers.sizeOfImage == 0 || headers.sizeOfImage > kMaxImageSize) return false;
-  if (headers.sizeOfHeaders > size || headers.sizeOfHeaders > headers.sizeOfImage) return false;
+  if (headers.sizeOfImage == 0 || headers.sizeOfImage > kMaxImageSize)
+    return refuse(why, "has a SizeOfImage of " + hex(headers.sizeOfImage) + " (0 or above 64 MB)");
+  if (headers.sizeOfHeaders > size || headers.sizeOfHeaders > headers.sizeOfImage)
+    return refuse(why, "has headers larger than its bytes or its SizeOfImage");
   headers.sectionTableOffset = headers.optionalOffset + optionalSize;
   if (!fits(headers.sectionTableOffset, uint64_t{headers.sectionCount} * kSectionHeaderSize, headers.sizeOfHeaders))
-    return false;
-  if (headers.entryPointRva >= headers.sizeOfImage) return false;
+    return refuse(why, "has a section table outside its headers");
+  if (headers.entryPointRva >= headers.sizeOfImage)
+    return refuse(why, "has its entry point " + hex(headers.entryPointRva) + " outside its SizeOfImage");
 
   const uint32_t directoryTable = headers.optionalOffset + directoriesAt;
   headers.exports = readDirectory(image, directoryTable, directoryCount, 0);
   headers.imports = readDirectory(image, directoryTable, directoryCount, 1);
   headers.relocations = readDirectory(image, directoryTable, directoryCount, 5);
   for (const DataDirectory* directory : {&headers.exports, &headers.imports, &headers.relocations}) {
-    if (directory->size != 0 && !fits(directory->rva, directory->size, headers.sizeOfImage)) return false;
+    if (directory->size != 0 && !fits(directory->rva, directory->size, headers.sizeOfImage))
+      return refuse(why, "has a data directory outside its SizeOfImage");
   }
   return true;
 }
 
-std::vector<SectionHeader> readSections(const uint8_t* headerBytes, const ImageHeaders& headers) {
+std::vector<SectionHeader> readSections(const uint8_t* image, const ImageHeaders& headers) {
   std::vector<SectionHeader> sections(headers.sectionCount);
   for (uint32_t i = 0; i < headers.sectionCount; ++i) {
-    const uint8_t* entry = headerBytes + headers.sectionTableOffset + i * kSectionHeaderSize;
+    const uint8_t* entry = image + headers.sectionTableOffset + i * kSectionHeaderSize;
+    for (int c = 0; c < 8 && entry[c] >= 0x20 && entry[c] < 0x7F; ++c) sections[i].name += static_cast<char>(entry[c]);
     sections[i].virtualAddress = readUint32(entry + 12);
     sections[i].sizeOfRawData = readUint32(entry + 16);
     sections[i].pointerToRawData = readUint32(entry + 20);
@@ -189,25 +211,71 @@ void zeroRange(uint8_t* start, size_t length) {
   std::memset(reinterpret_cast<void*>(lastWhole), 0, end - lastWhole);
 }
 
-bool copySections(MappedLibrary& library, const uint8_t* image, size_t size, const ImageHeaders& headers,
-                  const std::vector<SectionHeader>& sections) {
+// The stored image comes in a slot with no length of its own: the slot's zero bytes after
+// the last byte written are not the image's. Trailing zeros of the image itself cannot be
+// told from them, so a section only has to begin within what the slot holds.
+size_t heldSize(const uint8_t* image, size_t size) {
+  while (size > 0 && image[size - 1] == 0) --size;
+  return size;
+}
+
+// Every section's raw data lies after the headers, inside the stored bytes and inside the
+// image, and begins within what the slot holds: a cut-short image is refused, not run over
+// zeros or header bytes.
+bool checkSections(const std::vector<SectionHeader>& sections, const ImageHeaders& headers, size_t size,
+                   size_t held, std::string& why) {
   for (const SectionHeader& section : sections) {
-    uint8_t* destination = library.codeBase + section.virtualAddress;
+    const std::string name = "section " + (section.name.empty() ? std::string("without a name") : section.name);
     if (section.sizeOfRawData == 0) {
-      if (headers.sectionAlignment == 0) continue;
-      if (!fits(section.virtualAddress, headers.sectionAlignment, headers.sizeOfImage)) return false;
-      zeroRange(destination, headers.sectionAlignment);
-    } else {
-      if (!fits(section.pointerToRawData, section.sizeOfRawData, size) ||
-          !fits(section.virtualAddress, section.sizeOfRawData, headers.sizeOfImage))
-        return false;
-      std::memcpy(destination, image + section.pointerToRawData, section.sizeOfRawData);
+      if (headers.sectionAlignment != 0 &&
+          !fits(section.virtualAddress, headers.sectionAlignment, headers.sizeOfImage))
+        return refuse(why, "has " + name + " outside its SizeOfImage");
+      continue;
     }
+    if (!fits(section.virtualAddress, section.sizeOfRawData, headers.sizeOfImage))
+      return refuse(why, "has " + name + " outside its SizeOfImage");
+    if (section.pointerToRawData < headers.sizeOfHeaders)
+      return refuse(why, "has the raw data of " + name + " at " + hex(section.pointerToRawData) +
+                             ", inside the headers");
+    if (!fits(section.pointerToRawData, section.sizeOfRawData, size) || section.pointerToRawData >= held)
+      return refuse(why, "is cut short: the raw data of " + name + " at " + hex(section.pointerToRawData) +
+                             " lies past the " + std::to_string(held) + " bytes held");
   }
   return true;
 }
 
-bool relocate(MappedLibrary& library, const ImageHeaders& headers) {
+// Where the entry point lies in the stored bytes, if inside some section's raw data.
+bool entryPointHeld(const std::vector<SectionHeader>& sections, uint32_t entryRva, size_t held) {
+  for (const SectionHeader& section : sections) {
+    if (entryRva < section.virtualAddress || entryRva - section.virtualAddress >= section.sizeOfRawData) continue;
+    if (uint64_t{section.pointerToRawData} + (entryRva - section.virtualAddress) < held) return true;
+  }
+  return false;
+}
+
+// A descriptor table in no section's data would read as zeros, that is as "no imports",
+// and leave the address tables unbound.
+bool insideRawData(const std::vector<SectionHeader>& sections, uint32_t rva) {
+  for (const SectionHeader& section : sections) {
+    if (rva >= section.virtualAddress && rva - section.virtualAddress < section.sizeOfRawData) return true;
+  }
+  return false;
+}
+
+// Checked by checkSections before anything is mapped.
+void copySections(MappedLibrary& library, const uint8_t* image, const ImageHeaders& headers,
+                  const std::vector<SectionHeader>& sections) {
+  for (const SectionHeader& section : sections) {
+    uint8_t* destination = library.codeBase + section.virtualAddress;
+    if (section.sizeOfRawData == 0) {
+      if (headers.sectionAlignment != 0) zeroRange(destination, headers.sectionAlignment);
+    } else {
+      std::memcpy(destination, image + section.pointerToRawData, section.sizeOfRawData);
+    }
+  }
+}
+
+bool relocate(MappedLibrary& library, const ImageHeaders& headers, std::string& why) {
   const uint64_t delta = reinterpret_cast<uintptr_t>(library.codeBase) - headers.imageBase;
   if (delta == 0 || headers.relocations.size == 0) return true;
   uint8_t* base = library.codeBase;
@@ -218,16 +286,16 @@ bool relocate(MappedLibrary& library, const ImageHeaders& headers) {
     const uint32_t pageRva = readUint32(base + at);
     const uint32_t blockSize = readUint32(base + at + 4);
     if (pageRva == 0) break;
-    if (blockSize < 8 || blockSize > end - at) return false;
+    if (blockSize < 8 || blockSize > end - at) return refuse(why, "has a relocation block of a wrong size");
     for (uint32_t entryAt = at + 8; entryAt + 2 <= at + blockSize; entryAt += 2) {
       const uint16_t entry = readUint16(base + entryAt);
       const uint64_t target = uint64_t{pageRva} + (entry & 0xFFF);
       const int type = entry >> 12;
       if (type == kRelocationHighLow) {
-        if (!fits(target, 4, library.imageSize)) return false;
+        if (!fits(target, 4, library.imageSize)) return refuse(why, "relocates an address outside itself");
         writeInt32(base + target, static_cast<int32_t>(readUint32(base + target) + static_cast<uint32_t>(delta)));
       } else if (type == kRelocationDir64) {
-        if (!fits(target, 8, library.imageSize)) return false;
+        if (!fits(target, 8, library.imageSize)) return refuse(why, "relocates an address outside itself");
         writeUint64(base + target, readUint64(base + target) + delta);
       }
     }
@@ -236,11 +304,15 @@ bool relocate(MappedLibrary& library, const ImageHeaders& headers) {
   return true;
 }
 
-bool bindImports(MappedLibrary& library, const ImageHeaders& headers) {
-  if (headers.imports.size == 0) return true;
+// The descriptors are walked from the directory's address whatever its size says: a size of
+// 0 with the address kept still has imports, and skipping them would leave every imported
+// call a jump through an unbound table.
+bool bindImports(MappedLibrary& library, const ImageHeaders& headers, std::string& why) {
+  if (headers.imports.rva == 0) return true;
   uint8_t* base = library.codeBase;
   const uint32_t thunkSize = headers.pe32Plus ? 8 : 4;
   const uint64_t ordinalFlag = headers.pe32Plus ? uint64_t{1} << 63 : uint64_t{1} << 31;
+  const std::string outside = "has an import name or table outside itself";
   // A table without its all-zero entry ends where the image ends.
   for (uint64_t at = headers.imports.rva; fits(at, kImportDescriptorSize, library.imageSize);
        at += kImportDescriptorSize) {
@@ -249,29 +321,32 @@ bool bindImports(MappedLibrary& library, const ImageHeaders& headers) {
     const uint32_t addressRva = readUint32(base + at + 16);
     if (nameRva == 0) break;
     std::string moduleName;
-    if (!readImageName(library, nameRva, moduleName)) return false;
+    if (!readImageName(library, nameRva, moduleName)) return refuse(why, outside);
     void* module = library.system->loadModule(moduleName);
-    if (!module) return false;
+    if (!module) return refuse(why, "imports the module " + moduleName + ", which the system libraries lack");
     library.libraryHandles.push_back(module);
 
     const uint64_t namesRva = lookupRva != 0 ? lookupRva : addressRva;
     for (uint64_t index = 0;; ++index) {
       const uint64_t nameEntryAt = namesRva + index * thunkSize;
       const uint64_t addressEntryAt = uint64_t{addressRva} + index * thunkSize;
-      if (!fits(nameEntryAt, thunkSize, library.imageSize)) return false;
+      if (!fits(nameEntryAt, thunkSize, library.imageSize)) return refuse(why, outside);
       const uint64_t entry = headers.pe32Plus ? readUint64(base + nameEntryAt) : readUint32(base + nameEntryAt);
       if (entry == 0) break;
-      if (!fits(addressEntryAt, thunkSize, library.imageSize)) return false;
+      if (!fits(addressEntryAt, thunkSize, library.imageSize)) return refuse(why, outside);
       void* function;
+      std::string functionName;
       if (entry & ordinalFlag) {
-        function = library.system->findFunction(module, std::string(), static_cast<uint16_t>(entry & 0xFFFF));
+        const uint16_t ordinal = static_cast<uint16_t>(entry & 0xFFFF);
+        function = library.system->findFunction(module, std::string(), ordinal);
+        functionName = "ordinal " + std::to_string(ordinal);
       } else {
-        std::string functionName;
         // An empty name would read as an ordinal lookup.
-        if (!readImageName(library, entry + 2, functionName) || functionName.empty()) return false;
+        if (!readImageName(library, entry + 2, functionName) || functionName.empty()) return refuse(why, outside);
         function = library.system->findFunction(module, functionName, 0);
       }
-      if (!function) return false;
+      if (!function)
+        return refuse(why, "imports " + functionName + " of " + moduleName + ", which the system libraries lack");
       const uint64_t address = reinterpret_cast<uintptr_t>(function);
       if (headers.pe32Plus) {
         writeUint64(base + addressEntryAt, address);
@@ -354,11 +429,23 @@ int callEntryPoint(const MappedLibrary& library, uint32_t reason) {
   return entry(library.codeBase, reason, nullptr);
 }
 
-}  // namespace
-
-MappedLibrary* MapLibraryImage(const uint8_t* image, size_t size, SystemLibraries& system, bool callEntry) {
+// Everything of the image that can be checked without running it is checked before any of
+// it runs; why says what was wrong when the result is null.
+MappedLibrary* mapImage(const uint8_t* image, size_t size, SystemLibraries& system, bool callEntry,
+                        std::string& why) {
   ImageHeaders headers;
-  if (!image || !readHeaders(image, size, headers)) return nullptr;
+  if (!image || !readHeaders(image, size, headers, why)) return nullptr;
+  const std::vector<SectionHeader> sections = readSections(image, headers);
+  const size_t held = heldSize(image, size);
+  if (!checkSections(sections, headers, size, held, why)) return nullptr;
+  if (headers.entryPointRva != 0 && !entryPointHeld(sections, headers.entryPointRva, held)) {
+    why = "has its entry point " + hex(headers.entryPointRva) + " outside the raw data it holds";
+    return nullptr;
+  }
+  if (headers.imports.rva != 0 && !insideRawData(sections, headers.imports.rva)) {
+    why = "has its import directory " + hex(headers.imports.rva) + " in no section's raw data";
+    return nullptr;
+  }
 
   const size_t page = pageSize();
   const size_t reservedSize = (size_t{headers.sizeOfImage} + page - 1) / page * page;
@@ -369,7 +456,10 @@ MappedLibrary* MapLibraryImage(const uint8_t* image, size_t size, SystemLibrarie
                 -1, 0);
   }
   if (base == MAP_FAILED) base = mmap(nullptr, reservedSize, PROT_NONE, flags, -1, 0);
-  if (base == MAP_FAILED) return nullptr;
+  if (base == MAP_FAILED) {
+    why = "finds no address space for its SizeOfImage";
+    return nullptr;
+  }
 
   auto* library = new MappedLibrary;
   library->codeBase = static_cast<uint8_t*>(base);
@@ -377,6 +467,7 @@ MappedLibrary* MapLibraryImage(const uint8_t* image, size_t size, SystemLibrarie
   library->imageSize = headers.sizeOfImage;
   library->system = &system;
   if (mprotect(base, reservedSize, PROT_READ | PROT_WRITE) != 0) {
+    why = "finds no memory for its SizeOfImage";
     UnmapLibraryImage(library);
     return nullptr;
   }
@@ -390,10 +481,8 @@ MappedLibrary* MapLibraryImage(const uint8_t* image, size_t size, SystemLibrarie
     writeInt32(imageBaseField, static_cast<int32_t>(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(base))));
   }
 
-  // Read once: a section copied over the headers must not change the table being walked.
-  const std::vector<SectionHeader> sections = readSections(library->codeBase, headers);
-  if (!copySections(*library, image, size, headers, sections) || !relocate(*library, headers) ||
-      !bindImports(*library, headers)) {
+  copySections(*library, image, headers, sections);
+  if (!relocate(*library, headers, why) || !bindImports(*library, headers, why)) {
     UnmapLibraryImage(library);
     return nullptr;
   }
@@ -405,16 +494,37 @@ MappedLibrary* MapLibraryImage(const uint8_t* image, size_t size, SystemLibrarie
 
   // Code of another machine is never run, by its entry point or through its exports.
   if (headers.machine != kMachineAmd64) {
+    why = "is built for the machine " + hex(headers.machine) + ", not for x86-64";
+    UnmapLibraryImage(library);
+    return nullptr;
+  }
+  if (library->entryPointRva != 0 && !executable(*library, library->entryPointRva)) {
+    why = "has its entry point " + hex(library->entryPointRva) + " in memory that does not execute";
     UnmapLibraryImage(library);
     return nullptr;
   }
   if (library->entryPointRva == 0 || !callEntry) return library;
-  if (!executable(*library, library->entryPointRva) || callEntryPoint(*library, kDllProcessAttach) == 0) {
+  if (callEntryPoint(*library, kDllProcessAttach) == 0) {
+    why = "refuses to attach (its entry point returned 0)";
     UnmapLibraryImage(library);
     return nullptr;
   }
   library->initialised = true;
   return library;
+}
+
+}  // namespace
+
+MappedLibrary* MapLibraryImage(const uint8_t* image, size_t size, SystemLibraries& system, bool callEntry) {
+  std::string why;
+  return mapImage(image, size, system, callEntry, why);
+}
+
+std::string CheckLibraryImage(const uint8_t* image, size_t size, SystemLibraries& system) {
+  std::string why;
+  MappedLibrary* library = mapImage(image, size, system, false, why);
+  UnmapLibraryImage(library);
+  return why;
 }
 
 void* FindImageExport(const MappedLibrary* library, const char* name) {

@@ -44,13 +44,20 @@ struct MappedLibrary {
   bool initialised = false;  // the entry point accepted the attach call
 };
 
-// nullptr when the image is malformed, built for another machine, needs a module or
-// function the system libraries lack, or its entry point refuses the attach. The image is
+// nullptr when the image is malformed, cut short (a section's data or its entry point past
+// the bytes it holds), built for another machine, needs a module or function the system
+// libraries lack, or its entry point refuses the attach: all but the last are found before
+// any of its code runs. The image is
 // only read, during the call. callEntryPoint false maps and binds without running any of
 // the image's code (for inputs that must never be executed, such as fuzz data); the
 // library is then not initialised and unmapping calls nothing either.
 MappedLibrary* MapLibraryImage(const uint8_t* image, size_t size, SystemLibraries& system,
                                bool callEntryPoint = true);
+
+// What MapLibraryImage would refuse in this image, in words that follow the image's name
+// ("imports Foo of KERNEL32.dll, which the system libraries lack"); empty when it maps. None
+// of the image's code runs: an editor checks every library it packs with this.
+std::string CheckLibraryImage(const uint8_t* image, size_t size, SystemLibraries& system);
 
 // The export's address by exact, case-sensitive name, or nullptr.
 void* FindImageExport(const MappedLibrary* library, const char* name);

@@ -2,6 +2,7 @@
 // bit-field masks or run-length coded (RLE4, RLE8), bottom-up or top-down, with the OS/2 core
 // header or the Windows info header and its V4/V5 extensions. Every size and offset is checked
 // against the buffer before it is read.
+#include <algorithm>
 #include <bit>
 #include <utility>
 
@@ -85,7 +86,7 @@ bool readLayout(const uint8_t* data, size_t size, BmpLayout& layout) {
     layout.topDown = true;
     height = -height;
   }
-  if (!PictureSizeAllowed(width, height)) return false;
+  if (!DecodedPictureSizeAllowed(width, height)) return false;
   layout.width = static_cast<int>(width);
   layout.height = static_cast<int>(height);
 
@@ -198,12 +199,19 @@ bool decodeUncompressed(const uint8_t* data, size_t size, const BmpLayout& layou
 }
 
 // Run-length coded pixels. Data that runs out, or pixels that a delta skips, stay black.
+// Pixels of a run past the row end are skipped in one step, so the work follows the input
+// and the output, never what a run claims.
 void decodeRunLength(const uint8_t* data, size_t size, const BmpLayout& layout, Surface& picture) {
   const bool fourBit = layout.compression == kCompressionRle4;
   size_t at = layout.dataOffset;
   int64_t x = 0, y = 0;  // wide enough that long runs and deltas cannot overflow
+  // How many of a run's count pixels land in the row; x moves past the rest at once.
+  auto inRow = [&](int count) {
+    const int64_t room = y < layout.height ? std::max<int64_t>(layout.width - x, 0) : 0;
+    return static_cast<int>(std::min<int64_t>(room, count));
+  };
   auto put = [&](uint32_t index) {
-    if (x < layout.width && y < layout.height) outputRow(layout, picture, static_cast<int>(y))[x] = paletteColour(layout, index);
+    outputRow(layout, picture, static_cast<int>(y))[x] = paletteColour(layout, index);
     ++x;
   };
   while (at + 2 <= size && y < layout.height) {
@@ -211,7 +219,9 @@ void decodeRunLength(const uint8_t* data, size_t size, const BmpLayout& layout, 
     const uint8_t value = data[at + 1];
     at += 2;
     if (count > 0) {
-      for (int i = 0; i < count; ++i) put(fourBit ? ((i & 1) ? value & 15 : value >> 4) : value);
+      const int shown = inRow(count);
+      for (int i = 0; i < shown; ++i) put(fourBit ? ((i & 1) ? value & 15 : value >> 4) : value);
+      x += count - shown;
       continue;
     }
     if (value == 0) {
@@ -227,9 +237,11 @@ void decodeRunLength(const uint8_t* data, size_t size, const BmpLayout& layout, 
     } else {
       const size_t bytes = fourBit ? (value + 1u) / 2 : value;
       if (at + bytes > size) return;
-      for (int i = 0; i < value; ++i) {
+      const int shown = inRow(value);
+      for (int i = 0; i < shown; ++i) {
         put(fourBit ? ((i & 1) ? data[at + i / 2] & 15 : data[at + i / 2] >> 4) : data[at + i]);
       }
+      x += value - shown;
       at += (bytes + 1) & ~size_t{1};  // absolute runs are padded to 16 bits
     }
   }

@@ -62,7 +62,7 @@ bool readFirstFrame(GifFileType* gif, Surface& picture) {
     if (record != IMAGE_DESC_RECORD_TYPE) return false;
     if (DGifGetImageDesc(gif) != GIF_OK) return false;
     const GifImageDesc& frame = gif->Image;
-    if (!PictureSizeAllowed(frame.Width, frame.Height)) return false;
+    if (!DecodedPictureSizeAllowed(frame.Width, frame.Height)) return false;
     // Only now, with a frame in sight, is the screen worth its memory.
     picture = Surface(gif->SWidth, gif->SHeight);
     const ColorMapObject* map = frame.ColorMap != nullptr ? frame.ColorMap : gif->SColorMap;
@@ -99,7 +99,7 @@ bool DecodeGif(const uint8_t* data, size_t size, Surface& out) {
   if (gif == nullptr) return false;
   bool decoded = false;
   Surface picture;
-  if (PictureSizeAllowed(gif->SWidth, gif->SHeight)) decoded = readFirstFrame(gif, picture);
+  if (DecodedPictureSizeAllowed(gif->SWidth, gif->SHeight)) decoded = readFirstFrame(gif, picture);
   DGifCloseFile(gif, &error);
   if (!decoded) return false;
   out = std::move(picture);

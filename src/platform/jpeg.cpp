@@ -51,7 +51,7 @@ bool readSamples(JpegDecode* decode) {
   info.progress = &decode->progress;
   jpeg_mem_src(&info, decode->data, static_cast<unsigned long>(decode->size));
   jpeg_read_header(&info, TRUE);
-  if (!PictureSizeAllowed(info.image_width, info.image_height)) return false;
+  if (!DecodedPictureSizeAllowed(info.image_width, info.image_height)) return false;
   const bool inkColours = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
   info.out_color_space = inkColours ? JCS_CMYK : JCS_RGB;
   info.dct_method = JDCT_ISLOW;  // the exact integer transform: same pixels on every machine

@@ -12,7 +12,7 @@
 
 namespace brontavel {
 
-// Largest picture any decoder accepts, per side and in total.
+// Largest surface made from a picture or a screen, per side and in total.
 inline constexpr int kMaxPictureSide = 16384;
 inline constexpr int64_t kMaxPicturePixels = 64 * 1024 * 1024;
 
@@ -37,10 +37,22 @@ bool DecodePng(const uint8_t* data, size_t size, Surface& out);
 bool DecodeJpeg(const uint8_t* data, size_t size, Surface& out);
 bool DecodeGif(const uint8_t* data, size_t size, Surface& out);
 
-// True when a decoder may allocate a picture of this size.
+// True when a surface of this size may be made at all.
 inline bool PictureSizeAllowed(int64_t width, int64_t height) {
   return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
          width * height <= kMaxPicturePixels;
+}
+
+// Largest picture a decoder makes from slot data or a file. Every use of a picture (a font, a
+// logo, a background, a texture, a skin) shows it on a screen a few thousand pixels wide, so
+// 16 M pixels (4096 x 4096, 64 MB as 32-bit pixels) is more than any of them can show. The cap
+// is what keeps a small file that claims a vast size (761 bytes of run-length code can claim
+// 60 M pixels) from making the player allocate and fill hundreds of megabytes.
+inline constexpr int64_t kMaxDecodedPixels = 16 * 1024 * 1024;
+
+// True when a decoder may allocate a picture of this size; checked before any pixel is.
+inline bool DecodedPictureSizeAllowed(int64_t width, int64_t height) {
+  return PictureSizeAllowed(width, height) && width * height <= kMaxDecodedPixels;
 }
 
 }  // namespace brontavel

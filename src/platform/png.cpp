@@ -48,7 +48,7 @@ bool readRgbRows(png_structp png, png_infop info, PngDecode* decode) {
   png_read_info(png, info);
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);
-  if (!PictureSizeAllowed(width, height)) return false;
+  if (!DecodedPictureSizeAllowed(width, height)) return false;
 
   png_set_expand(png);  // palette, gray below 8 bits and transparency to plain channels
   png_set_scale_16(png);

@@ -2,6 +2,7 @@
 // number of PSID and MDAT modules, the track keys F1..F10 and the restart watch.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -170,6 +171,27 @@ TEST_F(Music, PackStartsWithItsFirstPresentTrack) {
   RestartMusic(e);
   EXPECT_EQ(Playing(), second);
   EXPECT_NE(e.music.playerLibrary, nullptr);
+}
+
+// A temporary folder left open to others, with a FIFO and a symlink planted where the tracks
+// go: the folder is made private, both are replaced by the tracks, and start-up never blocks.
+TEST_F(Music, PlantedTrackFilesInAnOpenFolderAreReplaced) {
+  const std::vector<uint8_t> first = musicgen::ToneMod(21), second = musicgen::ToneXm(50);
+  SetMusic(MusicPack({first, second}));
+  const fs::path folder = root / "Brontavel", elsewhere = root / "elsewhere";
+  fs::create_directory(folder);
+  ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+  ASSERT_EQ(mkfifo((folder / "0.tmp").c_str(), 0666), 0);
+  fs::create_symlink(elsewhere, folder / "1.tmp");
+  Start();
+
+  EXPECT_EQ(Playing(), first);
+  EXPECT_EQ(test::ReadFileBytes(TemporaryFilePath("1.tmp")), second);
+  EXPECT_FALSE(fs::exists(elsewhere));
+  EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all);
+  for (const char* track : {"0.tmp", "1.tmp"}) {
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / track))) << track;
+  }
 }
 
 TEST_F(Music, PackEntriesOutsideThePackAreSkipped) {

@@ -623,6 +623,67 @@ TEST_P(MalformedImage, IsRefused) {
 INSTANTIATE_TEST_SUITE_P(Cases, MalformedImage, ::testing::ValuesIn(kMalformed),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Bytes of the image's first occurrence of text, changed in place.
+void renameInImage(std::vector<uint8_t>& bytes, const std::string& from, const std::string& to) {
+  const auto at = std::search(bytes.begin(), bytes.end(), from.begin(), from.end());
+  ASSERT_NE(at, bytes.end()) << from;
+  std::copy(to.begin(), to.end(), at);
+}
+
+void zeroFrom(std::vector<uint8_t>& bytes, size_t from) { std::fill(bytes.begin() + from, bytes.end(), 0); }
+
+struct HostileCase {
+  const char* name;
+  Mutation mutate;
+  const char* refusal;  // words the check names the fault with; empty: the image maps and runs
+};
+
+const HostileCase kHostile[] = {
+    {"ImportSizeZeroAddressKept", [](auto& b) { setU32(b, directoryAt(test::kDirectoryImport) + 4, 0); }, ""},
+    {"ImportSizeZeroAndAnImportThatDoesNotBind",
+     [](auto& b) {
+       setU32(b, directoryAt(test::kDirectoryImport) + 4, 0);
+       renameInImage(b, "RecordReason", "RecordRea5on");
+     },
+     "imports RecordRea5on of KERNEL32.dll"},
+    {"ImportThatDoesNotBind", [](auto& b) { renameInImage(b, "KERNEL32", "KERNEL64"); },
+     "imports the module KERNEL64.dll"},
+    {"ImportDirectoryInNoSectionData",
+     [](auto& b) { setU32(b, directoryAt(test::kDirectoryImport), kCodeRva + 0x100); }, "import directory"},
+    {"ZeroedAfter512Bytes", [](auto& b) { zeroFrom(b, 512); }, "cut short"},
+    {"ZeroedAfterTheHeaders", [](auto& b) { zeroFrom(b, test::getU32(b.data() + kOptional + 60)); }, "cut short"},
+    {"RawDataPointerZero", [](auto& b) { setU32(b, sectionField(0, 20), 0); }, "inside the headers"},
+    {"EntryPointPastItsSectionsRawData", [](auto& b) { setU32(b, kOptional + 16, kCodeRva + 0x80); },
+     "outside the raw data it holds"},
+};
+
+class HostileImage : public LibraryLoader, public ::testing::WithParamInterface<HostileCase> {};
+
+// Each image lies in a slot-sized field padded with zeros, as the player finds it. A refused
+// image is refused before any of its code runs, and the check names the fault.
+TEST_P(HostileImage, IsRefusedBeforeItsCodeRunsOrMapsAndRuns) {
+  const HostileCase& c = GetParam();
+  std::vector<uint8_t> bytes = test::WritePe(playerImage({}));
+  c.mutate(bytes);
+  bytes.resize(0x10000, 0);
+  const bool maps = c.refusal[0] == 0;
+  const std::string problem = CheckLibraryImage(bytes.data(), bytes.size(), system);
+  EXPECT_TRUE(entryCalls.reasons.empty()) << "the check runs nothing";
+  if (maps) {
+    EXPECT_EQ(problem, "");
+  } else {
+    EXPECT_NE(problem.find(c.refusal), std::string::npos) << problem;
+  }
+  MappedLibrary* library = map(bytes);
+  EXPECT_EQ(library != nullptr, maps);
+  // The entry point reaches RecordReason only through its bound import.
+  EXPECT_EQ(entryCalls.reasons, maps ? std::vector<uint32_t>{kDllProcessAttach} : std::vector<uint32_t>{});
+  UnmapLibraryImage(library);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostileImage, ::testing::ValuesIn(kHostile),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct BadExportCase {
   const char* name;
   size_t directoryField;

@@ -186,6 +186,29 @@ TEST(DecodeBmp, RejectsImpossibleHeaders) {
   }
 }
 
+// A few hundred bytes of run-length code can claim a vast picture: the claim is refused by its
+// size before any pixel is allocated, at the one cap every decoder shares.
+TEST(DecodeBmp, PictureClaimsAboveTheCapAreRefused) {
+  Bytes runs;
+  for (int i = 0; i < 348; ++i) runs.insert(runs.end(), {255, 1});
+  runs.insert(runs.end(), {0, 1, 0});  // end of the picture, one stray byte
+  const auto rle8 = [&runs](int32_t width, int32_t height) {
+    return buildBmp({.width = width, .height = height, .bitsPerPixel = 8, .compression = 1,
+                     .palette = {kBlack, kRed}, .pixelData = runs});
+  };
+  const Bytes bomb = rle8(16136, 3846);
+  ASSERT_EQ(bomb.size(), 761u);
+  Surface picture;
+  EXPECT_FALSE(DecodePicture(bomb.data(), bomb.size(), picture));
+  const Bytes overTheCap = rle8(16384, static_cast<int32_t>(kMaxDecodedPixels / 16384) + 1);
+  EXPECT_FALSE(DecodePicture(overTheCap.data(), overTheCap.size(), picture));
+
+  const Bytes atTheCap = rle8(16384, static_cast<int32_t>(kMaxDecodedPixels / 16384));
+  ASSERT_TRUE(DecodePicture(atTheCap.data(), atTheCap.size(), picture));
+  EXPECT_EQ(int64_t{picture.width} * picture.height, kMaxDecodedPixels);
+  EXPECT_EQ(picture.row(picture.height - 1)[16383], kRed);  // the bottom row, filled by 65 runs
+}
+
 // PNG files written through libpng, from samples in the file's own channel order.
 struct PngFile {
   int width;
