@@ -377,25 +377,31 @@ TEST(Logo, MovieFileLivesInThePrivateFolderUntilFree) {
 
 TEST(Logo, MovieThatCannotPlayLeavesTheLogoEmpty) {
   const test::ScratchFolder temporary(true);
+  const std::vector<uint8_t> garbage(3000, 0x5A);
+  LogoRun run;
+  run.movie(garbage, "avi").field(LogoField::x, 100).field(LogoField::y, 60).start();
+  EXPECT_FALSE(run.logo.movie.isOpen());
+  for (uint32_t pixel : run.frames(3).pixels) ASSERT_EQ(pixel, kBackground);
+  FreeLogo(run.logo, run.fixture.context);
+  EXPECT_FALSE(fs::exists(temporary.path() + "/Brontavel/Movie.avi"));
+}
+
+// Whatever was planted at the movie's path is replaced by a fresh file; what a planted
+// symlink points to is never written.
+TEST(Logo, MovieReplacesWhatWasPlantedAtItsPath) {
+  const test::ScratchFolder temporary(true);
   fs::create_directory(temporary.path() + "/Brontavel");
   fs::permissions(temporary.path() + "/Brontavel", fs::perms::owner_all);
   fs::create_symlink(temporary.file("elsewhere"), temporary.path() + "/Brontavel/Movie.mp4");
-  const std::vector<uint8_t> garbage(3000, 0x5A);
-  const std::vector<uint8_t> movie =
-      test::TestMovieBytes(TestMovieKind::Mpeg4Mp4, MovieFrames(2), 100);
-  const struct {
-    const std::vector<uint8_t>* bytes;
-    std::string extension;
-  } cases[] = {{&garbage, "avi"}, {&movie, "mp4"}};  // the second finds a symlink in its place
-  for (const auto& c : cases) {
-    LogoRun run;
-    run.movie(*c.bytes, c.extension).field(LogoField::x, 100).field(LogoField::y, 60).start();
-    EXPECT_FALSE(run.logo.movie.isOpen());
-    for (uint32_t pixel : run.frames(3).pixels) ASSERT_EQ(pixel, kBackground);
-    FreeLogo(run.logo, run.fixture.context);
-  }
+  LogoRun run;
+  run.movie(test::TestMovieBytes(TestMovieKind::Mpeg4Mp4, MovieFrames(2), 100), "mp4")
+      .field(LogoField::x, 100)
+      .field(LogoField::y, 60)
+      .start();
+  EXPECT_TRUE(run.logo.movie.isOpen());
+  EXPECT_FALSE(fs::is_symlink(temporary.path() + "/Brontavel/Movie.mp4"));
+  FreeLogo(run.logo, run.fixture.context);
   EXPECT_FALSE(fs::exists(temporary.file("elsewhere")));
-  EXPECT_FALSE(fs::exists(temporary.path() + "/Brontavel/Movie.avi"));
 }
 
 TEST(Logo, EndOfEntryFadesOutAndStartOverFadesIn) {
