@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/engine.h"
-#include "core/fields.h"
+#include "platform/fields.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/picture.h"
 

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "core/fields.h"
 #include "core/slots.h"
 #include "core/unpack.h"
+#include "platform/fields.h"
 
 namespace brontavel {
 namespace {

@@ -1,17 +1,17 @@
 #include "loop/frame_loop.h"
 
 #include "core/engine.h"
-#include "core/fields.h"
 #include "display/display.h"
 #include "display/window_skin.h"
 #include "effects/text/sine_scrollers.h"
 #include "effects/text/zoom_text.h"
+#include "fxlib/slot_picture.h"
 #include "loop/info_overlay.h"
 #include "loop/keys.h"
 #include "loop/layers.h"
 #include "loop/schedule.h"
-#include "fxlib/slot_picture.h"
 #include "music/analyser.h"
+#include "platform/fields.h"
 
 namespace brontavel {
 namespace {

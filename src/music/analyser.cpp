@@ -3,9 +3,9 @@
 #include <limits>
 
 #include "core/engine.h"
-#include "core/fields.h"
 #include "fxlib/numeric.h"
 #include "music/playback.h"
+#include "platform/fields.h"
 
 namespace brontavel {
 namespace {

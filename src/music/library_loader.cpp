@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "core/fields.h"
+#include "platform/fields.h"
 
 namespace brontavel {
 namespace {

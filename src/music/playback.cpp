@@ -6,9 +6,9 @@
 #include <string>
 
 #include "core/engine.h"
-#include "core/fields.h"
 #include "core/paths.h"
 #include "music/system_libraries.h"
+#include "platform/fields.h"
 
 namespace brontavel {
 namespace {

@@ -5,7 +5,7 @@
 #include <bit>
 #include <utility>
 
-#include "core/fields.h"
+#include "platform/fields.h"
 #include "platform/picture.h"
 
 namespace brontavel {

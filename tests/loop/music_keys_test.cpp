@@ -14,10 +14,10 @@
 
 #include "../../tools/musicgen/tracker_music.h"
 #include "core/engine.h"
-#include "core/fields.h"
 #include "core/paths.h"
-#include "music/playback.h"
 #include "music/analyser.h"
+#include "music/playback.h"
+#include "platform/fields.h"
 #include "platform/headless/headless_backend.h"
 #include "support/headless_run.h"
 

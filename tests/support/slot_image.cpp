@@ -5,8 +5,8 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "core/fields.h"
 #include "core/pack.h"
+#include "platform/fields.h"
 
 namespace brontavel::test {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "core/fields.h"
 #include "core/slot_file.h"
 #include "core/slots.h"
+#include "platform/fields.h"
 #include "platform/picture.h"
 #include "support/headless_run.h"
 #include "support/slot_image.h"

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "core/fields.h"
 #include "core/slots.h"
 #include "core/unpack.h"
+#include "platform/fields.h"
 #include "platform/picture.h"
 #include "support/run_program.h"
 #include "support/slot_image.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "../../tools/musicgen/tracker_music.h"
-#include "core/fields.h"
+#include "platform/fields.h"
 #include "support/run_program.h"
 #include "support/slot_image.h"
 

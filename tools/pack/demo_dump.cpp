@@ -7,13 +7,13 @@
 #include <filesystem>
 #include <vector>
 
-#include "core/fields.h"
 #include "core/pack.h"
 #include "core/slot_data.h"
 #include "core/slots.h"
 #include "core/unpack.h"
 #include "demo_reader.h"
 #include "pack_error.h"
+#include "platform/fields.h"
 #include "player_file.h"
 #include "slot_schema.h"
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "asset_checks.h"
-#include "core/fields.h"
 #include "core/pack.h"
 #include "core/slot_data.h"
 #include "pack_error.h"
+#include "platform/fields.h"
 #include "player_file.h"
 #include "slot_schema.h"
 
