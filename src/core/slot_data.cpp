@@ -91,4 +91,9 @@ const uint8_t* GetSlotData(SlotDataState& state, MemoryArena& arena, const uint8
   return block;
 }
 
+const uint8_t* GetSlotData(SlotDataState& state, MemoryArena& arena, const Slots& slots,
+                           SlotId slot, size_t offset, int32_t size) {
+  return GetSlotData(state, arena, slots.payload(slot) + offset, size, slots.bytesFrom(slot, offset));
+}
+
 }  // namespace brontavel
