@@ -1,4 +1,4 @@
-// The two sine scrollers of the engine: their settings from the sine slot, their build at the
+// The two sine scrollers: their settings from the sine slot, their build at the
 // end of the load (and again at a start-over), the colour pre-pass at the start of a frame,
 // and their layers. The first uses the 16-pixel font, the second the 32-pixel font; the
 // records themselves are the effects library's.
