@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/engine.h"
 #include "effects/text/text_scroller.h"
+#include "loop/effect_table.h"
+#include "loop/engine.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/picture.h"
 #include "platform/render.h"
@@ -51,12 +52,14 @@ void BM_TextScroller(benchmark::State& state) {
   engine.renderer = std::make_unique<Renderer>(640, 480);
   engine.screen.W = 640;
   engine.screen.H = 480;
+  OpenEffectContext(engine);
   const std::vector<uint8_t> font = FontPicture();
   std::string text;
   while (text.size() < 400) text += "THE GRADIENT RUNS THROUGH THE LETTERS ^B3";
-  BuildTextScroller(engine, 0, {font.data(), font.size()}, 3, 200, 2, text);
+  TextScrollers& scrollers = EffectState<TextScrollers>(engine);
+  BuildTextScroller(scrollers, *engine.context, 0, {font.data(), font.size()}, 3, 200, 2, text);
   for (auto _ : state) {
-    DrawTextScrollers(engine);
+    DrawTextScrollers(scrollers, *engine.context);
     benchmark::DoNotOptimize(engine.renderer->backBuffer().pixels.data());
   }
 }

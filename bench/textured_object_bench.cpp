@@ -6,8 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "core/engine.h"
-#include "core/fields.h"
+#include "effects/3d/textured_object.h"
+#include "loop/effect_table.h"
+#include "loop/engine.h"
+#include "platform/fields.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/picture.h"
 
@@ -44,7 +46,8 @@ struct Scene {
     engine->screen.H = kHeight;
     engine->screen.B = kBorder;
     engine->renderer = std::make_unique<Renderer>(kWidth, kHeight);
-    LoadTexturedObject(*engine);
+    OpenEffectContext(*engine);
+    LoadTexturedObject(EffectState<TexturedObject>(*engine), *engine->context);
   }
 
   void frame() {
@@ -55,7 +58,7 @@ struct Scene {
     renderer.setProjectionMatrix(DefaultProjectionMatrix());
     renderer.setBilinearFiltering(true);
     renderer.clearViewport(kClear);
-    DrawTexturedObject(*engine);
+    DrawTexturedObject(EffectState<TexturedObject>(*engine), *engine->context);
     renderer.setDepthTest(false);
     renderer.end3D();
   }

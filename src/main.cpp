@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "core/embedded_slots.h"
-#include "core/run.h"
+#include "player/embedded_slots.h"
+#include "player/run.h"
 #include "platform/sdl/gtk_setup_dialog.h"
 #include "platform/sdl/sdl_backend.h"
 

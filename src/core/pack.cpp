@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "core/fields.h"
 #include "core/slots.h"
+#include "platform/fields.h"
 
 namespace brontavel {
 namespace {

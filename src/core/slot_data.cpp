@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "core/fields.h"
 #include "core/paths.h"
 #include "core/slots.h"
 #include "core/unpack.h"
+#include "platform/fields.h"
 
 namespace brontavel {
 namespace {
@@ -87,6 +87,11 @@ const uint8_t* GetSlotData(SlotDataState& state, MemoryArena& arena, const uint8
   state.lastDataAddress = block;
   state.lastDataSize = static_cast<int32_t>(produced);
   return block;
+}
+
+const uint8_t* GetSlotData(SlotDataState& state, MemoryArena& arena, const Slots& slots,
+                           SlotId slot, size_t offset, int32_t size) {
+  return GetSlotData(state, arena, slots.payload(slot) + offset, size, slots.bytesFrom(slot, offset));
 }
 
 }  // namespace brontavel

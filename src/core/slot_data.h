@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/arena.h"
+#include "core/slots.h"
 
 namespace brontavel {
 
@@ -21,5 +22,9 @@ struct SlotDataState {
 // goes past them. Blocks made here live in the arena until it frees all.
 const uint8_t* GetSlotData(SlotDataState& state, MemoryArena& arena, const uint8_t* address,
                            int32_t size, size_t fieldBytes);
+
+// The same for the field at payload offset of slot, bounded by the slot.
+const uint8_t* GetSlotData(SlotDataState& state, MemoryArena& arena, const Slots& slots,
+                           SlotId slot, size_t offset, int32_t size);
 
 }  // namespace brontavel

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/fields.h"
+#include "platform/fields.h"
 
 namespace brontavel {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/fields.h"
+#include "platform/fields.h"
 
 namespace brontavel {
 namespace {

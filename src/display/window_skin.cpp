@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/fields.h"
+#include "platform/fields.h"
 #include "platform/picture.h"
 
 namespace brontavel {

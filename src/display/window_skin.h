@@ -30,7 +30,7 @@ struct WindowSkin {
   Surface image;  // the picture at the configured size plus the border
 };
 
-// What building the skin needs of the engine.
+// What building the skin needs of the run.
 struct SkinSources {
   const Slots& slots;
   SlotDataState& slotData;

@@ -9,8 +9,7 @@ int NextFreeObjectNumber(EffectContext& context) {
 }
 
 const uint8_t* GetSlotData(EffectContext& context, SlotId slot, size_t offset, int32_t size) {
-  return GetSlotData(context.slotData, context.arena, context.slots.payload(slot) + offset, size,
-                     context.slots.bytesFrom(slot, offset));
+  return GetSlotData(context.slotData, context.arena, context.slots, slot, offset, size);
 }
 
 PictureBytes SlotPicture(EffectContext& context, SlotId slot, size_t offset, size_t fieldWidth) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "core/arena.h"
 #include "core/object_numbers.h"
@@ -44,6 +45,9 @@ struct EffectControls {
   // object then makes no depth buffer.
   bool passOpenedDuringLoad = false;
   LogoControls logo;
+  // Runs a scroll text code that reaches beyond its scroller: the letter and the two
+  // characters after it (0 past the text's end). Empty where no loop runs the codes.
+  std::function<void(int letter, int first, int second)> scrollTextCode;
 };
 
 struct EffectContext {

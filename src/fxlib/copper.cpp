@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/fields.h"
+#include "platform/fields.h"
 #include "fxlib/colour_channels.h"
 #include "fxlib/colour_key.h"
 #include "fxlib/fxlib.h"

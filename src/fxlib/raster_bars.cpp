@@ -1,6 +1,6 @@
 #include "fxlib/raster_bars.h"
 
-#include "core/fields.h"
+#include "platform/fields.h"
 #include "fxlib/colour_channels.h"
 #include "fxlib/fxlib.h"
 #include "fxlib/numeric.h"

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/fields.h"
 #include "fxlib/fxlib.h"
 #include "fxlib/motion.h"
 #include "fxlib/numeric.h"
+#include "platform/fields.h"
 #include "platform/platform.h"
 #include "platform/render.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "core/fields.h"
+#include "platform/fields.h"
 #include "fxlib/description.h"
 #include "fxlib/fxlib.h"
 #include "fxlib/numeric.h"

@@ -1,16 +1,13 @@
 #include "loop/frame_loop.h"
 
-#include "core/engine.h"
-#include "core/fields.h"
 #include "display/display.h"
 #include "display/window_skin.h"
-#include "effects/text/sine_scrollers.h"
-#include "effects/text/zoom_text.h"
+#include "loop/effect_table.h"
+#include "loop/engine.h"
 #include "loop/info_overlay.h"
 #include "loop/keys.h"
 #include "loop/layers.h"
 #include "loop/schedule.h"
-#include "fxlib/slot_picture.h"
 #include "music/analyser.h"
 
 namespace brontavel {
@@ -19,7 +16,7 @@ namespace {
 constexpr int kOverlaySize = 64;
 
 void BeforeFirstFrame(Engine& engine) {
-  SetupSpectrum(engine);
+  SetupSpectrum(engine.spectrum, AnalyserContextOf(engine));
   const uint32_t clear = engine.screen.clearColour;
   engine.clearRed = clear & 255;
   engine.clearGreen = (clear >> 8) & 255;
@@ -62,53 +59,26 @@ void CloseFramePass(Engine& engine) {
 
 }  // namespace
 
-void LoadFonts(Engine& engine) {
-  struct FontSlot {
-    SlotId slot;
-    bool wanted;
-    bool (*load)(FontTables&, Renderer&, ObjectNumberAllocator&, int, const uint8_t*, size_t);
-  };
-  const Switches& on = engine.switches;
-  const FontSlot fonts[] = {
-      {SlotId::F08, PagesUseFontSize(engine.textPages, 0), LoadFont8},
-      {SlotId::F16, on.sineScroller1Enabled != 0 || PagesUseFontSize(engine.textPages, 1), LoadFont16},
-      {SlotId::F32, on.sineScroller2Enabled != 0 || PagesUseFontSize(engine.textPages, 2), LoadFont32},
-  };
-  for (const FontSlot& font : fonts) {
-    if (!font.wanted) continue;
-    const PictureBytes picture = SlotPicture(engine.slotData, engine.arena, engine.slots, font.slot,
-                                             0, payloadCapacity(font.slot));
-    font.load(engine.fx.fonts, *engine.renderer, engine.objectNumbers, 0, picture.data, picture.size);
-  }
-}
-
-void LoadStarfieldStep(Engine& engine) {
-  const Screen& screen = engine.screen;
-  LoadStarfield(engine.starfield, engine.fx, *engine.renderer, engine.backend, engine.objectNumbers,
-                engine.slotData, engine.arena, engine.slots,
-                StarfieldScreen{screen.W, screen.H, screen.B, screen.transparentColour});
-}
-
-// The effects are built in this fixed order, each when its switch is on: reflection,
-// textured object, bouncing sprites, lens, picture band, zoom text, text pages, dot object,
-// fonts, animated pages, starfield, copper, moving bars, border bars, logo, background, mask,
-// vector object, 3D bobs, the scrollers, and last the schedule. The effects of that list this
-// player does not build have no step; their layers draw nothing.
+// The effects are built in the table's order, each when its switch is on, and last the
+// schedule.
 void LoadEffects(Engine& engine) {
-  const Switches& on = engine.switches;
-  if (on.texturedObjectEnabled) LoadTexturedObject(engine);
-  if (on.zoomTextEnabled) BuildZoomText(engine);
-  if (on.textPagesEnabled) ParsePages(engine.textPages, engine.slots, engine.switches.functionKeys);
-  LoadFonts(engine);
-  if (on.textPagesEnabled && engine.textPages.settings.pageMode > kLastSimplePageMode) {
-    BuildAnimatedPages(engine.animatedPages, engine.textPages, engine.slots, engine.fx.fonts,
-                       *engine.renderer, engine.objectNumbers, engine.backend,
-                       PageScreen{engine.screen.W, engine.screen.H, engine.screen.B});
+  for (const EffectEntry& effect : EffectTable()) {
+    if (effect.load && EffectSwitchedOn(engine, effect)) effect.load(engine);
   }
-  if (on.starfieldEnabled) LoadStarfieldStep(engine);
-  BuildSineScrollers(engine, kSineScrollerBits[0] | kSineScrollerBits[1]);
-  if (on.textScrollersEnabled) BuildTextScrollers(engine);
   LoadSchedule(engine);
+}
+
+void ReadEffectSettings(Engine& engine) {
+  for (const EffectEntry& effect : EffectTable()) {
+    if (effect.readSettings) effect.readSettings(engine);
+  }
+}
+
+void FreeEffects(Engine& engine) {
+  const auto table = EffectTable();
+  for (auto effect = table.rbegin(); effect != table.rend(); ++effect) {
+    if (effect->free && EffectSwitchedOn(engine, *effect)) effect->free(engine);
+  }
 }
 
 void CreateFadeOverlay(Engine& engine) {
@@ -142,8 +112,11 @@ void RunFrameLoop(Engine& engine) {
   BeforeFirstFrame(engine);
   Renderer& renderer = *engine.renderer;
   const bool windowed = engine.screen.displayMode != kFullScreen;
+  const auto table = EffectTable();
   while (engine.frameLimit < 0 || engine.framesShown < engine.frameLimit) {
-    SineColourPrePass(engine);
+    for (const EffectEntry& effect : table) {
+      if (effect.beforeClear && EffectSwitchedOn(engine, effect)) effect.beforeClear(engine);
+    }
     renderer.clear(ClearPixel(engine));
     ScheduleStep(engine);
     OpenFramePass(engine);

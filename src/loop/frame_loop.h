@@ -7,7 +7,11 @@ namespace brontavel {
 
 struct Engine;
 
+// Start-up, once the renderer exists: the settings every effect reads whether or not it is on.
+void ReadEffectSettings(Engine& engine);
 void LoadEffects(Engine& engine);
+// Shutdown: frees what the effects made, the last row of the table first.
+void FreeEffects(Engine& engine);
 // Returns when the fade to black after the quit key has ended, at once on the quit key
 // without an overlay, or when the engine's frame limit is reached.
 void RunFrameLoop(Engine& engine);

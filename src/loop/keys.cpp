@@ -1,12 +1,15 @@
 #include "loop/keys.h"
 
-#include "core/engine.h"
 #include "display/display.h"
+#include "loop/effect_table.h"
+#include "loop/engine.h"
 #include "loop/screenshot.h"
 #include "music/playback.h"
 
 namespace brontavel {
 namespace {
+
+constexpr int kTrackSwitchDelay = 120;  // frames, on top of the key's own delay
 
 void PollFunctionKeys(Engine& engine) {
   if (engine.functionKeyDelay > 0) {
@@ -16,8 +19,12 @@ void PollFunctionKeys(Engine& engine) {
   for (int k = 0; k < kFunctionKeyCount; ++k) {
     if (!engine.backend.keyPressed(kFirstFunctionKey + k)) continue;
     engine.functionKeyDelay = kFunctionKeyDelay;
-    const bool trackSwitched = SelectTrack(engine, k);
-    if (engine.switches.textPagesEnabled) PageKey(engine.textPages, k, trackSwitched);
+    const bool trackSwitched = SelectTrack(engine.music, MusicContextOf(engine), k);
+    if (trackSwitched) engine.functionKeyDelay += kTrackSwitchDelay;
+    for (const EffectEntry& effect : EffectTable()) {
+      if (effect.functionKey && EffectSwitchedOn(engine, effect))
+        effect.functionKey(engine, k, trackSwitched);
+    }
     return;
   }
 }

@@ -1,7 +1,11 @@
-// The layer types of the schedule and what each one means to the frame loop: which effect
-// draws it, and how an effect reacts when the schedule ends its entry or starts over.
+// The layer types of the schedule and what each one means to the frame loop: the effect
+// table's rows on that layer draw it and react when the schedule ends its entry or starts
+// over.
 #pragma once
 
+#include <cstdint>
+
+#include "effects/effect_context.h"
 #include "loop/schedule.h"
 
 namespace brontavel {
@@ -16,18 +20,28 @@ constexpr int Copper = 0, Background = 1, MovingBars = 2, Starfield = 3, BorderB
               Lens = 19, PictureBand = 20;
 }
 
-// Draws the effect of one visible entry; types outside 0..20 and effects that were never
-// built draw nothing.
+// The schedule's entries as effects see them.
+class ScheduleLayerEntries : public LayerEntries {
+ public:
+  explicit ScheduleLayerEntries(Schedule& schedule) : schedule_(schedule) {}
+  void setVisible(int layerType, int32_t visible) override {
+    SetEntryVisible(schedule_, layerType, visible);
+  }
+
+ private:
+  Schedule& schedule_;
+};
+
+// Draws the effects of one visible entry; types no row draws, and effects that were never
+// built, draw nothing.
 void DrawLayer(Engine& engine, int layerType);
 
 // The schedule hid the entry at its end step.
 void LayerReachedEnd(Engine& engine, ScheduleEntry& entry);
 
-// At a start-over, for an entry that waited for its start step: the scroller kinds to build
-// again (1 first sine scroller, 2 second, 4 text scrollers).
-inline constexpr int kTextScrollersBit = 4;
-int LayerRestartsDelayed(Engine& engine, const ScheduleEntry& entry);
-void RecreateScrollers(Engine& engine, int scrollerMask);
+// At a start-over, before the schedule loads again: builds again the effects of every
+// layer whose entry waited for its start step.
+void RestartDelayedLayers(Engine& engine);
 
 // At a start-over, after the schedule was loaded again.
 void LayersStartOver(Engine& engine);

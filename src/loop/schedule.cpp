@@ -1,9 +1,9 @@
 #include "loop/schedule.h"
 
-#include "core/engine.h"
+#include "loop/engine.h"
 #include "loop/layers.h"
-#include "music/playback.h"
 #include "music/analyser.h"
+#include "music/playback.h"
 
 namespace brontavel {
 namespace {
@@ -54,12 +54,8 @@ void StartOver(Engine& engine) {
     fade.level = 0;
   }
   schedule.stepCounter = 0;
-  int scrollerMask = 0;
-  for (const ScheduleEntry& entry : schedule.entries) {
-    if (entry.delayed) scrollerMask |= LayerRestartsDelayed(engine, entry);
-  }
   schedule.waitingToEndCount = 0;
-  RecreateScrollers(engine, scrollerMask);
+  RestartDelayedLayers(engine);
   LoadSchedule(engine);
   if (engine.fade.sprite == 0) schedule.fadeBetweenRounds = 0;  // no overlay to fade with
   LayersStartOver(engine);
@@ -107,7 +103,7 @@ void ScheduleStep(Engine& engine) {
       engine.exitState == 0) {
     StartOver(engine);
   }
-  if (engine.slots.int32(SlotId::SPC, SpectrumField::watchFlag) != 0) RestartWatch(engine);
+  if (engine.slots.int32(SlotId::SPC, SpectrumField::watchFlag) != 0) RestartWatch(engine.music, engine.spectrum, MusicContextOf(engine));
 }
 
 int FindLayerEntry(const Schedule& schedule, int layerType) {
@@ -115,6 +111,11 @@ int FindLayerEntry(const Schedule& schedule, int layerType) {
     if (schedule.entries[i].layerType == layerType) return i;
   }
   return layerType;
+}
+
+void SetEntryVisible(Schedule& schedule, int layerType, int32_t visible) {
+  const int entry = FindLayerEntry(schedule, layerType);
+  if (entry >= 0 && entry < kScheduleEntries) schedule.entries[entry].visible = visible;
 }
 
 }  // namespace brontavel

@@ -37,5 +37,7 @@ void LoadSchedule(Engine& engine);
 void ScheduleStep(Engine& engine);
 // The first entry drawing layerType, or layerType itself when none does.
 int FindLayerEntry(const Schedule& schedule, int layerType);
+// Sets the visible flag of the entry FindLayerEntry gives, if there is one.
+void SetEntryVisible(Schedule& schedule, int layerType, int32_t visible);
 
 }  // namespace brontavel

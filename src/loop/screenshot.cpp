@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/engine.h"
+#include "loop/engine.h"
 #include "core/paths.h"
 
 namespace brontavel {

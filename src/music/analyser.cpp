@@ -2,10 +2,10 @@
 
 #include <limits>
 
-#include "core/engine.h"
-#include "core/fields.h"
 #include "fxlib/numeric.h"
 #include "music/playback.h"
+#include "platform/render.h"
+#include "platform/fields.h"
 
 namespace brontavel {
 namespace {
@@ -93,15 +93,14 @@ void DrawBars(SpectrumState& s, Renderer& renderer, const int16_t* values) {
 
 }  // namespace
 
-void SetupSpectrum(Engine& engine) {
-  SpectrumState& s = engine.spectrum;
-  const Slots& slots = engine.slots;
+void SetupSpectrum(SpectrumState& s, const AnalyserContext& context) {
+  const Slots& slots = context.slots;
   const int32_t watch = slots.int32(SlotId::SPC, SpectrumField::watchFlag);
-  if (int64_t{engine.switches.spectrumDisplay} + watch == 0) return;
+  if (int64_t{context.switches.spectrumDisplay} + watch == 0) return;
   s.library = MapLibraryImage(slots.payload(SlotId::SPC) + SpectrumField::library,
-                              SpectrumField::libraryBytes, SystemLibraries(engine));
+                              SpectrumField::libraryBytes, SystemLibraries(context.music, context.backend));
   s.getSpectrum = reinterpret_cast<SpectrumFunction>(FindImageExport(s.library, "VELQ_GetFFT"));
-  if (!engine.switches.spectrumDisplay) return;
+  if (!context.switches.spectrumDisplay) return;
 
   s.mode = slots.int32(SlotId::SPC, SpectrumField::mode);
   s.barColour = pixelFromColour(slots.colour(SlotId::SPC, SpectrumField::barColour));
@@ -119,26 +118,27 @@ void SetupSpectrum(Engine& engine) {
   s.frameCounter = s.interval;
   if (s.analyserSprite != 0) return;
 
-  Renderer& renderer = *engine.renderer;
-  s.analyserSprite = NextFreeObjectNumber(engine);
+  Renderer& renderer = context.renderer;
+  s.analyserSprite = NextFreeObjectNumber(context.objectNumbers, renderer);
   renderer.createSprite(s.analyserSprite, s.width, s.height, true);
-  SetTransparentColour(renderer, s.analyserSprite, engine.screen.transparentColour);
+  SetTransparentColour(renderer, s.analyserSprite, context.transparentColour);
   renderer.createSprite3D(s.analyserSprite);
   if (s.mode > 5) {
     s.mode -= 6;
     s.textured = 1;
   }
   if (!s.textured) return;
-  s.texturedSprite = NextFreeObjectNumber(engine);
-  s.pictureSprite = NextFreeObjectNumber(engine);
+  s.texturedSprite = NextFreeObjectNumber(context.objectNumbers, renderer);
+  s.pictureSprite = NextFreeObjectNumber(context.objectNumbers, renderer);
   renderer.createSprite(s.texturedSprite, s.width, s.height, true);
   renderer.createSprite3D(s.texturedSprite);
   SetTransparentColour(renderer, s.analyserSprite, slots.colour(SlotId::SPC, SpectrumField::barColour));
   renderer.createSprite(s.pictureSprite, s.width, s.height, true);
-  const uint8_t* picture = GetSlotData(engine, SlotId::SPC, SpectrumField::picture, 0);
-  const size_t pictureBytes = engine.slotData.lastDataSize > 0
-                                  ? static_cast<size_t>(engine.slotData.lastDataSize)
-                                  : engine.slots.bytesFrom(SlotId::SPC, SpectrumField::picture);
+  const uint8_t* picture = GetSlotData(context.slotData, context.arena, slots, SlotId::SPC,
+                                        SpectrumField::picture, 0);
+  const size_t pictureBytes = context.slotData.lastDataSize > 0
+                                  ? static_cast<size_t>(context.slotData.lastDataSize)
+                                  : context.slots.bytesFrom(SlotId::SPC, SpectrumField::picture);
   if (renderer.createImageFromPicture(s.pictureSprite, picture, pictureBytes)) {
     const Surface* image = renderer.imageSurface(s.pictureSprite);
     if (renderer.beginDrawing(s.pictureSprite)) {
@@ -150,28 +150,25 @@ void SetupSpectrum(Engine& engine) {
   }
 }
 
-void DrawSpectrumBars(Engine& engine, const int16_t* values) {
-  SpectrumState& s = engine.spectrum;
-  Renderer& renderer = *engine.renderer;
+void DrawSpectrumBars(SpectrumState& s, Renderer& renderer, const int16_t* values) {
   if (!renderer.beginDrawing(s.analyserSprite)) return;
   renderer.drawBox(0, 0, s.width, s.height, s.backgroundColour, true);
   DrawBars(s, renderer, values);
   renderer.endDrawing();
 }
 
-void DrawSpectrum(Engine& engine) {
-  SpectrumState& s = engine.spectrum;
-  if (!engine.switches.spectrumDisplay || !s.getSpectrum || s.analyserSprite == 0) return;
+void DrawSpectrum(SpectrumState& s, const AnalyserContext& context) {
+  if (!context.switches.spectrumDisplay || !s.getSpectrum || s.analyserSprite == 0) return;
   // The counter is compared before it grows, so an interval near the top of the range
   // cannot overflow it.
   if (s.frameCounter >= s.interval) {
     s.frameCounter = 0;
     s.buffer = s.getSpectrum();
-    if (s.buffer) DrawSpectrumBars(engine, s.buffer);
+    if (s.buffer) DrawSpectrumBars(s, context.renderer, s.buffer);
   } else {
     ++s.frameCounter;
   }
-  Renderer& renderer = *engine.renderer;
+  Renderer& renderer = context.renderer;
   if (s.textured) {
     const int target = renderer.displayTarget();
     renderer.setDisplayTarget(s.texturedSprite);
@@ -184,14 +181,13 @@ void DrawSpectrum(Engine& engine) {
   }
 }
 
-void FreeSpectrumLibrary(Engine& engine) {
-  SpectrumState& s = engine.spectrum;
+void FreeSpectrumLibrary(SpectrumState& s, Switches& switches) {
   if (!s.library) return;
   UnmapLibraryImage(s.library);
   s.library = nullptr;
   s.getSpectrum = nullptr;
   s.buffer = nullptr;
-  engine.switches.spectrumDisplay = 0;
+  switches.spectrumDisplay = 0;
 }
 
 }  // namespace brontavel

@@ -5,11 +5,18 @@
 #include <array>
 #include <cstdint>
 
+#include "core/arena.h"
+#include "core/object_numbers.h"
+#include "core/slot_data.h"
+#include "core/slots.h"
+#include "core/switches.h"
 #include "music/library_loader.h"
 
 namespace brontavel {
 
-struct Engine;
+class Backend;
+class Renderer;
+struct MusicState;
 
 using SpectrumFunction = int16_t*(__attribute__((ms_abi)) *)();
 
@@ -35,11 +42,25 @@ struct SpectrumState {
   int analyserSprite = 0, texturedSprite = 0, pictureSprite = 0;
 };
 
-void SetupSpectrum(Engine& engine);
-void DrawSpectrum(Engine& engine);
-void FreeSpectrumLibrary(Engine& engine);
+// What the analyser uses of the run.
+struct AnalyserContext {
+  Renderer& renderer;
+  Backend& backend;
+  const Slots& slots;
+  SlotDataState& slotData;
+  MemoryArena& arena;
+  ObjectNumberAllocator& objectNumbers;
+  Switches& switches;  // the display switch; freeing the library switches it off
+  MusicState& music;   // its system libraries serve the spectrum library too
+  uint32_t transparentColour;  // the screen's, slot encoding
+};
+
+void SetupSpectrum(SpectrumState& spectrum, const AnalyserContext& context);
+void DrawSpectrum(SpectrumState& spectrum, const AnalyserContext& context);
+// Also switches the display off.
+void FreeSpectrumLibrary(SpectrumState& spectrum, Switches& switches);
 
 // Redraws the analyser sprite from a spectrum of 256 values (the draw's step 3 to 5).
-void DrawSpectrumBars(Engine& engine, const int16_t* values);
+void DrawSpectrumBars(SpectrumState& spectrum, Renderer& renderer, const int16_t* values);
 
 }  // namespace brontavel

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <utility>
 
-#include "core/fields.h"
+#include "platform/fields.h"
 
 namespace brontavel {
 namespace {

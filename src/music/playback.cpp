@@ -5,10 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "core/engine.h"
-#include "core/fields.h"
 #include "core/paths.h"
+#include "music/analyser.h"
 #include "music/system_libraries.h"
+#include "platform/platform.h"
+#include "platform/fields.h"
 
 namespace brontavel {
 namespace {
@@ -17,7 +18,6 @@ constexpr int32_t kPsidSongCount = 15, kPsidStartSong = 17, kPsidMinimumSize = 1
 constexpr int32_t kMdatTables[3] = {264, 328, 392};
 constexpr int32_t kMdatSongs = 32, kMdatMinimumSize = 456;
 constexpr int32_t kPackDirectory = 8;
-constexpr int kTrackSwitchDelay = 120;
 
 bool HasMagic(const uint8_t* data, int32_t size, const char (&magic)[5]) {
   return data && size >= 4 && std::memcmp(data, magic, 4) == 0;
@@ -26,10 +26,10 @@ bool HasMagic(const uint8_t* data, int32_t size, const char (&magic)[5]) {
 int16_t ReadInt16(const uint8_t* p) { return static_cast<int16_t>(readUint16(p)); }
 
 // Writes the tracks of a music pack as files; the first written track's path, or empty.
-std::string UnpackMusicPack(Engine& engine, const uint8_t* pack, int32_t packSize) {
-  engine.switches.functionKeys = 1;
+std::string UnpackMusicPack(const MusicContext& context, const uint8_t* pack, int32_t packSize) {
+  context.switches.functionKeys = 1;
   std::string firstTrack;
-  uint8_t* trackTable = engine.slots.payload(SlotId::KEY);
+  uint8_t* trackTable = context.slots.payload(SlotId::KEY);
   for (int i = 0; i < kTrackCount; ++i) {
     if (packSize < kPackDirectory + 8 * (i + 1)) break;
     const int32_t offset = readInt32(pack + kPackDirectory + 8 * i);
@@ -52,8 +52,8 @@ std::string UnpackMusicPack(Engine& engine, const uint8_t* pack, int32_t packSiz
 }
 
 // The music slot then names a file to play, for the rest of the run.
-void PointMusicSlotAtFile(Engine& engine, const std::string& path) {
-  uint8_t* payload = engine.slots.payload(SlotId::MUS);
+void PointMusicSlotAtFile(const MusicContext& context, const std::string& path) {
+  uint8_t* payload = context.slots.payload(SlotId::MUS);
   const size_t room = payload + payloadCapacity(SlotId::MUS) - (payload + MusicField::data);
   const size_t length = std::min(path.size(), room - 1);
   std::memcpy(payload + MusicField::data, path.data(), length);
@@ -79,110 +79,103 @@ void SelectSong(uint8_t* data, int32_t size, int8_t song) {
 
 }  // namespace
 
-BuiltInSystemLibraries& SystemLibraries(Engine& engine) {
-  MusicState& music = engine.music;
+BuiltInSystemLibraries& SystemLibraries(MusicState& music, Backend& backend) {
   if (!music.systemLibraries) {
-    music.systemLibraries = std::make_unique<BuiltInSystemLibraries>(engine.backend.audio());
+    music.systemLibraries = std::make_unique<BuiltInSystemLibraries>(backend.audio());
   }
   return *music.systemLibraries;
 }
 
-void LoadPlayer(Engine& engine) {
-  MusicState& music = engine.music;
-  if (!engine.switches.musicEnabled || music.musicData) return;
-  music.playerLibrary = MapLibraryImage(engine.slots.payload(SlotId::MDL),
-                                        payloadCapacity(SlotId::MDL), SystemLibraries(engine));
+void LoadPlayer(MusicState& music, const MusicContext& context) {
+  if (!context.switches.musicEnabled || music.musicData) return;
+  music.playerLibrary = MapLibraryImage(context.slots.payload(SlotId::MDL),
+                                        payloadCapacity(SlotId::MDL), SystemLibraries(music, context.backend));
   music.playFunction =
       reinterpret_cast<PlayFunction>(FindImageExport(music.playerLibrary, "VELQ_Play"));
   music.stopFunction =
       reinterpret_cast<StopFunction>(FindImageExport(music.playerLibrary, "VELQ_Stop"));
 }
 
-void StartMusic(Engine& engine) {
-  MusicState& music = engine.music;
-  if (!engine.switches.musicEnabled || music.musicData) return;
-  const int32_t lengthField = engine.slots.int32(SlotId::MUS, MusicField::length);
-  const uint8_t* fetched = GetSlotData(engine, SlotId::MUS, MusicField::data, lengthField);
-  int32_t size = engine.slotData.lastDataSize;
+void StartMusic(MusicState& music, const MusicContext& context) {
+  if (!context.switches.musicEnabled || music.musicData) return;
+  const int32_t lengthField = context.slots.int32(SlotId::MUS, MusicField::length);
+  const uint8_t* fetched = GetSlotData(context.slotData, context.arena, context.slots, SlotId::MUS, MusicField::data, lengthField);
+  int32_t size = context.slotData.lastDataSize;
   if (lengthField < 0 && size < 0) return;
   // Data left in place is never longer than the slot that holds it.
-  const uint8_t* inPlace = engine.slots.payload(SlotId::MUS) + MusicField::data;
-  const int32_t room = static_cast<int32_t>(engine.slots.bytesFrom(SlotId::MUS, MusicField::data));
+  const uint8_t* inPlace = context.slots.payload(SlotId::MUS) + MusicField::data;
+  const int32_t room = static_cast<int32_t>(context.slots.bytesFrom(SlotId::MUS, MusicField::data));
   if (fetched == inPlace && size > room) size = room;
   if (size < 0) return;
 
   if (HasMagic(fetched, size, "MPAK")) {
-    const std::string firstTrack = UnpackMusicPack(engine, fetched, size);
+    const std::string firstTrack = UnpackMusicPack(context, fetched, size);
     if (firstTrack.empty()) return;
-    PointMusicSlotAtFile(engine, firstTrack);
-    engine.arena.release(fetched);  // the tracks are in their files now
-    fetched = GetSlotData(engine, SlotId::MUS, MusicField::data, -1);
-    size = engine.slotData.lastDataSize;
+    PointMusicSlotAtFile(context, firstTrack);
+    context.arena.release(fetched);  // the tracks are in their files now
+    fetched = GetSlotData(context.slotData, context.arena, context.slots, SlotId::MUS, MusicField::data, -1);
+    size = context.slotData.lastDataSize;
     if (size < 0) return;
   }
   // The song number patches the module where it lies: in the writable slot or in a block
   // of the arena.
   uint8_t* data = const_cast<uint8_t*>(fetched);
-  const int8_t song = static_cast<int8_t>(engine.slots.payload(SlotId::MUS)[MusicField::songNumber]);
+  const int8_t song = static_cast<int8_t>(context.slots.payload(SlotId::MUS)[MusicField::songNumber]);
   SelectSong(data, size, song);
   // Without VELQ_Stop the data could never be taken back from the player.
   if (!music.playFunction || !music.stopFunction) {
-    engine.arena.release(data);
+    context.arena.release(data);
     return;
   }
   music.musicData = data;
   music.playFunction(data, size);
 }
 
-void StopMusic(Engine& engine) {
-  MusicState& music = engine.music;
-  if (!engine.switches.musicEnabled || !music.musicData) return;
+void StopMusic(MusicState& music, const MusicContext& context) {
+  if (!context.switches.musicEnabled || !music.musicData) return;
   music.stopFunction();
   // Also an unpacked module: each restart unpacks it again. Data in the slot stays.
-  engine.arena.release(music.musicData);
+  context.arena.release(music.musicData);
   music.musicData = nullptr;
 }
 
-void FreePlayer(Engine& engine) {
-  MusicState& music = engine.music;
-  if (!engine.switches.musicEnabled) return;
-  if (music.musicData) StopMusic(engine);
+void FreePlayer(MusicState& music, const MusicContext& context) {
+  if (!context.switches.musicEnabled) return;
+  if (music.musicData) StopMusic(music, context);
   UnmapLibraryImage(music.playerLibrary);
   music.playerLibrary = nullptr;
   music.playFunction = nullptr;
   music.stopFunction = nullptr;
 }
 
-void RestartMusic(Engine& engine) {
-  FreePlayer(engine);
-  LoadPlayer(engine);
-  StartMusic(engine);
+void RestartMusic(MusicState& music, const MusicContext& context) {
+  FreePlayer(music, context);
+  LoadPlayer(music, context);
+  StartMusic(music, context);
 }
 
-bool SelectTrack(Engine& engine, int k) {
-  const uint8_t* entry = engine.slots.payload(SlotId::KEY) + kTrackEntryWidth * k;
-  if (readInt32(entry) <= 0 || engine.switches.musicEnabled <= 0) return false;
-  FreePlayer(engine);
-  LoadPlayer(engine);
-  PointMusicSlotAtFile(engine, readText(entry, kTrackEntryWidth));
-  StartMusic(engine);
-  engine.functionKeyDelay += kTrackSwitchDelay;
+bool SelectTrack(MusicState& music, const MusicContext& context, int k) {
+  const uint8_t* entry = context.slots.payload(SlotId::KEY) + kTrackEntryWidth * k;
+  if (readInt32(entry) <= 0 || context.switches.musicEnabled <= 0) return false;
+  FreePlayer(music, context);
+  LoadPlayer(music, context);
+  PointMusicSlotAtFile(context, readText(entry, kTrackEntryWidth));
+  StartMusic(music, context);
   return true;
 }
 
-void RestartWatch(Engine& engine) {
-  SpectrumState& spectrum = engine.spectrum;
-  if (!engine.switches.spectrumDisplay && spectrum.getSpectrum) {
+void RestartWatch(MusicState& music, SpectrumState& spectrum, const MusicContext& context) {
+  if (!context.switches.spectrumDisplay && spectrum.getSpectrum) {
     spectrum.buffer = spectrum.getSpectrum();
   }
   if (!spectrum.buffer) return;
   if (spectrum.buffer[0] > 0) {
-    if (++engine.music.restartCounter > 16) {
-      engine.music.restartCounter = 0;
-      RestartMusic(engine);
+    if (++music.restartCounter > 16) {
+      music.restartCounter = 0;
+      RestartMusic(music, context);
     }
   } else {
-    engine.music.restartCounter = 0;
+    music.restartCounter = 0;
   }
 }
 

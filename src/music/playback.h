@@ -5,12 +5,27 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/arena.h"
+#include "core/slot_data.h"
+#include "core/slots.h"
+#include "core/switches.h"
 #include "music/library_loader.h"
 #include "music/system_libraries.h"
 
 namespace brontavel {
 
-struct Engine;
+class Backend;
+struct SpectrumState;
+
+// What the music uses of the run.
+struct MusicContext {
+  Backend& backend;  // its audio device serves the carried libraries
+  // The music pack writes the track table and points the music slot at a file.
+  const Slots& slots;
+  SlotDataState& slotData;
+  MemoryArena& arena;
+  Switches& switches;  // music on; a music pack switches the function keys on
+};
 
 using PlayFunction = int(__attribute__((ms_abi)) *)(const void* data, int32_t length);
 using StopFunction = void(__attribute__((ms_abi)) *)();
@@ -36,16 +51,16 @@ constexpr int kTrackCount = 10;
 constexpr size_t kTrackEntryWidth = 260;
 
 // The system libraries of the run, made when the first carried library is mapped.
-BuiltInSystemLibraries& SystemLibraries(Engine& engine);
-void LoadPlayer(Engine& engine);
-void StartMusic(Engine& engine);
-void StopMusic(Engine& engine);
-void FreePlayer(Engine& engine);
-void RestartMusic(Engine& engine);
+BuiltInSystemLibraries& SystemLibraries(MusicState& music, Backend& backend);
+void LoadPlayer(MusicState& music, const MusicContext& context);
+void StartMusic(MusicState& music, const MusicContext& context);
+void StopMusic(MusicState& music, const MusicContext& context);
+void FreePlayer(MusicState& music, const MusicContext& context);
+void RestartMusic(MusicState& music, const MusicContext& context);
 // F1..F10 index k was pressed: switches to the track of VELQKEY entry k when it has one.
 // True when the track was switched.
-bool SelectTrack(Engine& engine, int k);
+bool SelectTrack(MusicState& music, const MusicContext& context, int k);
 // Once per schedule step while the spectrum library's watch flag is set.
-void RestartWatch(Engine& engine);
+void RestartWatch(MusicState& music, SpectrumState& spectrum, const MusicContext& context);
 
 }  // namespace brontavel

@@ -6,7 +6,7 @@
 #include <bit>
 #include <utility>
 
-#include "core/fields.h"
+#include "platform/fields.h"
 #include "platform/picture.h"
 
 namespace brontavel {

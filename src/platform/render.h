@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/object_numbers.h"
 #include "platform/matrix.h"
+#include "platform/object_space.h"
 #include "platform/surface.h"
 
 namespace brontavel {

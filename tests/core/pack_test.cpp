@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/fields.h"
 #include "core/pack.h"
 #include "core/unpack.h"
+#include "platform/fields.h"
 #include "support/slot_image.h"
 
 namespace brontavel {

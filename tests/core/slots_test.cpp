@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "core/fields.h"
 #include "core/object_numbers.h"
 #include "core/slots.h"
 #include "core/switches.h"
+#include "platform/fields.h"
 #include "support/programs.h"
 #include "support/slot_image.h"
 

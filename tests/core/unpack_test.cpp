@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "core/arena.h"
-#include "core/fields.h"
 #include "core/pack.h"
 #include "core/slot_data.h"
 #include "core/unpack.h"
+#include "platform/fields.h"
 #include "support/slot_image.h"
 
 namespace brontavel {

@@ -12,6 +12,7 @@
 #include "effects/text/text_pages.h"
 #include "effects/text_font_pictures.h"
 #include "fxlib/fonts.h"
+#include "loop/effect_table.h"
 #include "loop/layers.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/render.h"
@@ -244,8 +245,8 @@ TEST(AnimatedPagesInThePlayer, TheLayersEndStepForcesANewCycle) {
   run.onFrame = [&](const Surface&, int number, Engine& engine) {
     if (endFrame < 0 && engine.schedule.stepCounter == 3) {
       endFrame = number;
-      pageStartAtEnd = engine.animatedPages.pageStart;
-      lineCount = engine.animatedPages.lineCount;
+      pageStartAtEnd = EffectState<AnimatedPages>(engine).pageStart;
+      lineCount = EffectState<AnimatedPages>(engine).lineCount;
     }
   };
   test::RunHeadless(image, run);
@@ -271,7 +272,7 @@ TEST(AnimatedPageGoldenFrames, TheDemoPagesThroughACycle) {
   int zoomOnFrame = -1;
   std::vector<std::pair<int, Surface>> moments;
   run.onFrame = [&](const Surface& frame, int number, Engine& engine) {
-    const PageLine& first = engine.animatedPages.lines[0];
+    const PageLine& first = EffectState<AnimatedPages>(engine).lines[0];
     if (zoomOnFrame < 0 && (first.flags & LineFlag::ZoomOn)) zoomOnFrame = number;
     if (number == 40 || number == 300 || (zoomOnFrame >= 0 && number == zoomOnFrame + 6)) {
       moments.emplace_back(number, frame);

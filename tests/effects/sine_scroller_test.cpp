@@ -7,11 +7,12 @@
 #include <climits>
 #include <string>
 
-#include "core/engine.h"
 #include "display/screen.h"
 #include "effects/text/sine_scrollers.h"
 #include "effects/text_font_pictures.h"
 #include "fxlib/sine_scroller.h"
+#include "loop/effect_table.h"
+#include "loop/engine.h"
 #include "loop/layers.h"
 #include "platform/picture.h"
 #include "support/golden.h"
@@ -234,11 +235,11 @@ TEST(SineScrollers, RestPositionOfBothScrollers) {
       EXPECT_EQ(Record(engine, c.scroller).top, c.recordTop);
       EXPECT_EQ(Record(engine, c.scroller).left, 0);
       if (c.colourSpeed == 0) return;
-      const SineColourBand& band = engine.sineScrollers.bands[c.scroller];
+      const SineColourBand& band = EffectState<SineScrollers>(engine).bands[c.scroller];
       EXPECT_EQ(band.screenY, c.bandY);
       EXPECT_EQ(band.bandHeight, c.bandHeight);
       EXPECT_EQ(engine.renderer->spriteHeight(band.composite), c.bandHeight);
-      EXPECT_EQ(engine.sineScrollers.settings[c.scroller].y, c.y);  // the setting stays
+      EXPECT_EQ(EffectState<SineScrollers>(engine).settings[c.scroller].y, c.y);  // the setting stays
     };
     test::RunHeadless(image, run);
   }
@@ -286,8 +287,8 @@ TEST(SineScrollers, SpeedFromTheScrollTextIsKeptAsTheSetting) {
   run.frames = 2;
   run.onFrame = [&](const Surface&, int frame, Engine& engine) {
     if (frame != 0) return;
-    SetSineScrollerSpeed(engine, 1, -5);
-    EXPECT_EQ(engine.sineScrollers.settings[1].scrollSpeed, -5);
+    SetSineScrollSpeed(engine, 1, -5);
+    EXPECT_EQ(EffectState<SineScrollers>(engine).settings[1].scrollSpeed, -5);
     EXPECT_EQ(Record(engine, 1).speed, 5);
     EXPECT_EQ(Record(engine, 0).speed, 2);
   };
@@ -352,7 +353,7 @@ TEST(SineScrollers, GradientMovesByTheColourSpeedAndStaysWithinTheScreen) {
     test::HeadlessRun run;
     run.frames = 3;
     run.onFrame = [&](const Surface&, int frame, Engine& engine) {
-      EXPECT_EQ(engine.sineScrollers.bands[0].gradientOffset, c.offsets[frame]) << frame;
+      EXPECT_EQ(EffectState<SineScrollers>(engine).bands[0].gradientOffset, c.offsets[frame]) << frame;
     };
     test::RunHeadless(image, run);
   }

@@ -10,13 +10,14 @@
 #include <map>
 #include <set>
 
-#include "core/engine.h"
 #include "display/screen.h"
 #include "effects/picture/starfield.h"
 #include "effects/text/text_pages.h"
 #include "effects/text_font_pictures.h"
 #include "fxlib/numeric.h"
 #include "fxlib/stars.h"
+#include "loop/effect_table.h"
+#include "loop/engine.h"
 #include "loop/layers.h"
 #include "platform/picture.h"
 #include "support/golden.h"
@@ -113,8 +114,8 @@ TEST(StarfieldSettings, ReadAtStartUpFromTheirPayloadOffsetsWhetherOrNotTheStarf
     bool loaded = false;
     int drawn = 0;  // its schedule entry is on either way
     RunDemo(image, 1, [&](const Surface& frame, int, Engine& engine) {
-      read = engine.starfield.settings;
-      loaded = engine.starfield.loaded;
+      read = EffectState<Starfield>(engine).settings;
+      loaded = EffectState<Starfield>(engine).loaded;
       for (const uint32_t pixel : frame.pixels) drawn += (pixel & 0xFFFFFF) != kClear;
     });
     EXPECT_EQ(read.starCount, 123);
@@ -320,7 +321,7 @@ TEST(StarfieldFrames, TwoDStarsMoveTheWayTheDirectionSetAFrameBeforePoints) {
       if (n + 1 == c.frame) {
         after = engine.fx.stars2D.stars;
         libraryDirection = engine.fx.stars2D.direction;
-        engineDirection = engine.starfield.direction;
+        engineDirection = EffectState<Starfield>(engine).direction;
       }
     });
     const Motion motion = CompareMotion(before, after, c.drawnDirection);
@@ -390,7 +391,7 @@ TEST(StarfieldFrames, AStarfieldInTwoScheduleEntriesMovesTwiceAFrame) {
       .setInt32(SlotId::RGI, kEntry3On + 16, 1);
   float direction = 0;
   RunDemo(image, 3, [&](const Surface&, int, Engine& engine) {
-    direction = engine.starfield.direction;
+    direction = EffectState<Starfield>(engine).direction;
   });
   EXPECT_EQ(direction, 12.0f);
 }

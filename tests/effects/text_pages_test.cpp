@@ -8,6 +8,7 @@
 #include "effects/text/text_pages.h"
 #include "effects/text_font_pictures.h"
 #include "fxlib/fonts.h"
+#include "loop/effect_table.h"
 #include "loop/keys.h"
 #include "loop/layers.h"
 #include "platform/render.h"
@@ -285,7 +286,7 @@ TEST(PagesInThePlayer, FunctionKeysReachTheLinesAndTheStartOverResetsThePage) {
   };
   std::vector<Seen> seen;
   run.onFrame = [&](const Surface&, int, Engine& engine) {
-    const TextPages& pages = engine.textPages;
+    const TextPages& pages = EffectState<TextPages>(engine);
     seen.push_back({pages.lineText[0], engine.schedule.stepCounter, pages.page, pages.holdCount});
   };
   test::RunHeadless(image, run);

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/engine.h"
-#include "effects/text/control_codes.h"
+#include "effects/text/sine_scrollers.h"
 #include "effects/text/text_scroller.h"
+#include "loop/effect_table.h"
+#include "loop/engine.h"
 #include "loop/layers.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/picture.h"
@@ -75,13 +76,14 @@ struct ScrollerEngine {
     engine.renderer = std::make_unique<Renderer>(kW, kH);
     engine.screen.W = kW;
     engine.screen.H = kH;
+    OpenEffectContext(engine);
     image.setBytes(SlotId::F08, 0, FontPicture(8, 16), true)
         .setBytes(SlotId::F16, 0, FontPicture(16, 48), true)
         .setBytes(SlotId::F32, 0, FontPicture(32, 192), true)
         .setBytes(SlotId::FXT, 0, GradientPicture());
   }
 
-  TextScroller& scroller(int k = 0) { return engine.textScrollers.scrollers[k]; }
+  TextScroller& scroller(int k = 0) { return EffectState<TextScrollers>(engine).scrollers[k]; }
 
   void setBlock(int k, int kind, int speed, int y, int colourSpeed, const std::string& text) {
     const size_t block = k * TextScrollerField::blockBytes;
@@ -94,11 +96,11 @@ struct ScrollerEngine {
 
   void buildPlain(const std::string& text, int speed = 2, int cell = 16) {
     const std::vector<uint8_t> font = FontPicture(cell, FontHeight(cell));
-    BuildTextScroller(engine, 0, Bytes(font), speed, 100, 0, text);
+    BuildTextScroller(EffectState<TextScrollers>(engine), *engine.context, 0, Bytes(font), speed, 100, 0, text);
   }
 
   void frames(int count) {
-    for (int i = 0; i < count; ++i) DrawTextScrollers(engine);
+    for (int i = 0; i < count; ++i) DrawTextScrollers(EffectState<TextScrollers>(engine), *engine.context);
   }
 };
 
@@ -132,7 +134,7 @@ TEST(TextScrollerBuild, CellSizeFollowsThePictureHeight) {
   for (const Case& c : cases) {
     ScrollerEngine e;
     const std::vector<uint8_t> font = FontPicture(c.cell == 0 ? 8 : c.cell, c.pictureHeight);
-    BuildTextScroller(e.engine, 0, Bytes(font), 2, 100, 0, "ab^S1cd");
+    BuildTextScroller(EffectState<TextScrollers>(e.engine), *e.engine.context, 0, Bytes(font), 2, 100, 0, "ab^S1cd");
     const TextScroller& s = e.scroller();
     EXPECT_EQ(s.built, c.cell != 0) << c.pictureHeight;
     if (c.cell == 0) continue;
@@ -160,7 +162,7 @@ TEST(TextScrollerBuild, GlyphsComeFromTheStrideOfTheFontPicture) {
           picture.row(index / 20 * 16 + y)[index % 20 * c.stride + x] = colourOf(index);
     const std::vector<uint8_t> font = EncodeBmp(picture);
     ScrollerEngine e;
-    BuildTextScroller(e.engine, 0, Bytes(font), 2, 100, 0, "!az");
+    BuildTextScroller(EffectState<TextScrollers>(e.engine), *e.engine.context, 0, Bytes(font), 2, 100, 0, "!az");
     const Surface* text = e.engine.renderer->spriteSurface(e.scroller().textSprite.at(0));
     ASSERT_NE(text, nullptr);
     const int indices[] = {1, 33, 58};  // "!", "A", "Z"
@@ -180,7 +182,7 @@ TEST(TextScrollerBuild, KindsChooseFontAndGradientDirection) {
   for (const Case& c : cases) {
     ScrollerEngine e;
     e.setBlock(3, c.kind, 2, 50, 0, "text");
-    BuildTextScrollers(e.engine);
+    LoadTextScrollers(EffectState<TextScrollers>(e.engine), *e.engine.context);
     EXPECT_EQ(e.scroller(3).built, c.cell != 0) << c.kind;
     EXPECT_EQ(e.scroller(3).cell, c.cell) << c.kind;
     EXPECT_EQ(e.scroller(3).vertical, c.vertical) << c.kind;
@@ -190,12 +192,12 @@ TEST(TextScrollerBuild, KindsChooseFontAndGradientDirection) {
 TEST(TextScrollerBuild, RebuildKeepsWhatCodesChangedAndReplacesTheText) {
   ScrollerEngine e;
   e.setBlock(0, 5, 4, 50, 3, "ab^B2^P1cdefgh");
-  BuildTextScrollers(e.engine);
+  LoadTextScrollers(EffectState<TextScrollers>(e.engine), *e.engine.context);
   const int gradient = e.scroller().gradientSprite;
   const int oldText = e.scroller().textSprite[0];
   e.frames(20);
   ASSERT_EQ(e.scroller().amplitude, 16);
-  BuildTextScrollers(e.engine);
+  LoadTextScrollers(EffectState<TextScrollers>(e.engine), *e.engine.context);
   const TextScroller& s = e.scroller();
   EXPECT_EQ(s.gradientSprite, gradient);
   EXPECT_EQ(s.amplitude, 16);
@@ -283,10 +285,10 @@ TEST(TextScrollerWave, ZeroFadesARunningWaveAndDoesNothingWithoutOne) {
   EXPECT_EQ(e.scroller().waveOffset, 0);
 
   e.scroller().amplitude = 10;
-  RunControlCode(e.engine, 0, 3);  // "^B0"
+  RunScrollerCode(EffectState<TextScrollers>(e.engine), *e.engine.context, 0, 3);  // "^B0"
   std::vector<int> amplitudes;
   for (int i = 0; i < 12; ++i) {
-    DrawTextScrollers(e.engine);
+    DrawTextScrollers(EffectState<TextScrollers>(e.engine), *e.engine.context);
     amplitudes.push_back(e.scroller().amplitude);
   }
   EXPECT_EQ(amplitudes, (std::vector<int>{9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 0, 0}));
@@ -300,7 +302,7 @@ struct CodeCase {
   int expected;
 };
 
-TextScroller& First(Engine& engine) { return engine.textScrollers.scrollers[0]; }
+TextScroller& First(Engine& engine) { return EffectState<TextScrollers>(engine).scrollers[0]; }
 
 TEST(ControlCodes, EachLetterSetsItsValue) {
   const auto none = [](Engine&) {};
@@ -319,25 +321,25 @@ TEST(ControlCodes, EachLetterSetsItsValue) {
       {"^X5", none, [](Engine& g) { return First(g).speed; }, 0},
       {"^Y9", none, [](Engine& g) { return First(g).y; }, 72},
       {"^T3", [](Engine& g) { g.switches.sineScroller1Enabled = 1; },
-       [](Engine& g) { return g.sineScrollers.settings[0].scrollSpeed; }, 3},
-      {"^T3", none, [](Engine& g) { return g.sineScrollers.settings[0].scrollSpeed; }, 0},
+       [](Engine& g) { return EffectState<SineScrollers>(g).settings[0].scrollSpeed; }, 3},
+      {"^T3", none, [](Engine& g) { return EffectState<SineScrollers>(g).settings[0].scrollSpeed; }, 0},
       {"^Z4", [](Engine& g) { g.switches.sineScroller2Enabled = 1; },
-       [](Engine& g) { return g.sineScrollers.settings[1].scrollSpeed; }, 4},
-      {"^Z4", none, [](Engine& g) { return g.sineScrollers.settings[1].scrollSpeed; }, 0},
-      {"^L7", [](Engine& g) { g.textScrollers.logo.mode = 2; },
-       [](Engine& g) { return g.textScrollers.logo.mode; }, 7},
-      {"^L7", none, [](Engine& g) { return g.textScrollers.logo.mode; }, 0},
-      {"^LF", [](Engine& g) { g.textScrollers.logo.mode = 2; },  // 22: not a mode
-       [](Engine& g) { return g.textScrollers.logo.mode; }, 2},
-      {"^K1", [](Engine& g) { g.textScrollers.logo.fades = 1; },
+       [](Engine& g) { return EffectState<SineScrollers>(g).settings[1].scrollSpeed; }, 4},
+      {"^Z4", none, [](Engine& g) { return EffectState<SineScrollers>(g).settings[1].scrollSpeed; }, 0},
+      {"^L7", [](Engine& g) { g.controls.logo.mode = 2; },
+       [](Engine& g) { return g.controls.logo.mode; }, 7},
+      {"^L7", none, [](Engine& g) { return g.controls.logo.mode; }, 0},
+      {"^LF", [](Engine& g) { g.controls.logo.mode = 2; },  // 22: not a mode
+       [](Engine& g) { return g.controls.logo.mode; }, 2},
+      {"^K1", [](Engine& g) { g.controls.logo.fades = 1; },
        [](Engine& g) { return g.switches.logoEnabled; }, 1},
-      {"^K1", [](Engine& g) { g.textScrollers.logo.fades = 1; },
+      {"^K1", [](Engine& g) { g.controls.logo.fades = 1; },
        [](Engine& g) { return g.schedule.entries[FindLayerEntry(g.schedule, 9)].visible; }, 1},
-      {"^K0", [](Engine& g) { g.textScrollers.logo.fades = 1; },
+      {"^K0", [](Engine& g) { g.controls.logo.fades = 1; },
        [](Engine& g) { return g.switches.logoEnabled; }, -1},
       {"^K1", none, [](Engine& g) { return g.switches.logoEnabled; }, 0},
-      {"^H3", none, [](Engine& g) { return g.textScrollers.logo.driftX; }, 24},
-      {"^V2", none, [](Engine& g) { return g.textScrollers.logo.driftY; }, 16},
+      {"^H3", none, [](Engine& g) { return g.controls.logo.driftX; }, 24},
+      {"^V2", none, [](Engine& g) { return g.controls.logo.driftY; }, 16},
       {"^W4", none, [](Engine& g) { return g.spectrum.mode; }, 4},
       {"^F1", overlay, [](Engine& g) { return g.fade.step; }, -5},
       {"^F0", overlay, [](Engine& g) { return g.fade.step; }, 5},
@@ -355,7 +357,7 @@ TEST(ControlCodes, EachLetterSetsItsValue) {
     ScrollerEngine e;
     e.buildPlain(std::string(c.code) + "abcd");
     c.setUp(e.engine);
-    RunControlCode(e.engine, 0, 1);
+    RunScrollerCode(EffectState<TextScrollers>(e.engine), *e.engine.context, 0, 1);
     EXPECT_EQ(c.value(e.engine), c.expected) << c.code;
   }
 }
@@ -382,21 +384,21 @@ TEST(ControlCodes, RandomChoicesCoverTheirRangeAndNothingElse) {
       {"^T*",
        [](Engine& g) {
          g.switches.sineScroller1Enabled = 1;
-         g.sineScrollers.settings[0].scrollSpeed = 3;
+         EffectState<SineScrollers>(g).settings[0].scrollSpeed = 3;
        },
-       [](Engine& g) { return g.sineScrollers.settings[0].scrollSpeed; }, 1, 5, 3},
+       [](Engine& g) { return EffectState<SineScrollers>(g).settings[0].scrollSpeed; }, 1, 5, 3},
       {"^Z*",
        [](Engine& g) {
          g.switches.sineScroller2Enabled = 1;
-         g.sineScrollers.settings[1].scrollSpeed = 5;
+         EffectState<SineScrollers>(g).settings[1].scrollSpeed = 5;
        },
-       [](Engine& g) { return g.sineScrollers.settings[1].scrollSpeed; }, 1, 5, 5},
-      {"^L*", [](Engine& g) { g.textScrollers.logo.mode = 4; },
-       [](Engine& g) { return g.textScrollers.logo.mode; }, 1, 10, 4},
-      {"^L*", [](Engine& g) { g.textScrollers.logo.mode = 12; },
-       [](Engine& g) { return g.textScrollers.logo.mode; }, 1, 10, -1},
-      {"^H*", none, [](Engine& g) { return g.textScrollers.logo.driftX / 8; }, 1, 16, -1},
-      {"^V*", none, [](Engine& g) { return g.textScrollers.logo.driftY / 8; }, 1, 14, -1},
+       [](Engine& g) { return EffectState<SineScrollers>(g).settings[1].scrollSpeed; }, 1, 5, 5},
+      {"^L*", [](Engine& g) { g.controls.logo.mode = 4; },
+       [](Engine& g) { return g.controls.logo.mode; }, 1, 10, 4},
+      {"^L*", [](Engine& g) { g.controls.logo.mode = 12; },
+       [](Engine& g) { return g.controls.logo.mode; }, 1, 10, -1},
+      {"^H*", none, [](Engine& g) { return g.controls.logo.driftX / 8; }, 1, 16, -1},
+      {"^V*", none, [](Engine& g) { return g.controls.logo.driftY / 8; }, 1, 14, -1},
       {"^W*", [](Engine& g) { g.spectrum.mode = 2; }, [](Engine& g) { return g.spectrum.mode; },
        0, 5, 2},
   };
@@ -406,7 +408,7 @@ TEST(ControlCodes, RandomChoicesCoverTheirRangeAndNothingElse) {
     std::set<int> seen;
     for (int i = 0; i < 1500; ++i) {
       c.setUp(e.engine);
-      RunControlCode(e.engine, 0, 1);
+      RunScrollerCode(EffectState<TextScrollers>(e.engine), *e.engine.context, 0, 1);
       seen.insert(c.value(e.engine));
     }
     std::set<int> expected;
@@ -437,7 +439,7 @@ TEST(ControlCodes, RSetsOrTogglesTheEntriesWaitingToStart) {
       entry.waitingToStart = entries[i].waitingToStart;
       entry.visible = entries[i].visible;
     }
-    RunControlCode(e.engine, 0, 1);
+    RunScrollerCode(EffectState<TextScrollers>(e.engine), *e.engine.context, 0, 1);
     std::vector<int> visible;
     for (int i = 0; i < 5; ++i) visible.push_back(e.engine.schedule.entries[i].visible);
     EXPECT_EQ(visible, c.visible) << c.code;
@@ -490,7 +492,7 @@ TEST(TextScrollerBuild, ScheduleStartOverBuildsTheScrollersAgain) {
   test::HeadlessRun run;
   run.frames = 45;
   run.onFrame = [&](const Surface&, int, Engine& engine) {
-    xs.push_back(engine.textScrollers.scrollers[0].x);
+    xs.push_back(EffectState<TextScrollers>(engine).scrollers[0].x);
   };
   test::RunHeadless(image, run);
   // Drawn (and moving) from step 1 at frame 10; step 3 at frame 30 starts over.
@@ -530,7 +532,7 @@ TEST(TextScrollerColour, GradientMovesSidewaysOrUpAndWraps) {
   for (const Case& c : cases) {
     ScrollerEngine e;
     e.setBlock(0, c.kind, 1, 50, c.colourSpeed, "colour");
-    BuildTextScrollers(e.engine);
+    LoadTextScrollers(EffectState<TextScrollers>(e.engine), *e.engine.context);
     e.frames(c.frames);
     EXPECT_EQ(e.scroller().gradientX, c.gradientX) << c.kind << " " << c.frames;
     EXPECT_EQ(e.scroller().gradientY, c.gradientY) << c.kind << " " << c.frames;
@@ -544,13 +546,13 @@ TEST(TextScrollerBuild, LongestTextShowsToItsLastLetter) {
   std::string text(length - 2, 'a');
   text += "bc";
   const std::vector<uint8_t> fontBytes = FontPicture(32, 192);
-  BuildTextScroller(e.engine, 0, Bytes(fontBytes), 0, 100, 0, text);
+  BuildTextScroller(EffectState<TextScrollers>(e.engine), *e.engine.context, 0, Bytes(fontBytes), 0, 100, 0, text);
   TextScroller& s = e.scroller();
   ASSERT_TRUE(s.built);
   EXPECT_EQ(s.textWidth, length * 32);
   s.x = 320 - (length - 2) * 32;  // "b" at 320, "c" at 352
   e.engine.renderer->clear(0x102030);
-  DrawTextScrollers(e.engine);
+  DrawTextScrollers(EffectState<TextScrollers>(e.engine), *e.engine.context);
 
   Surface font;
   ASSERT_TRUE(DecodePicture(fontBytes.data(), fontBytes.size(), font));
@@ -574,7 +576,7 @@ struct GoldenScrollers : ScrollerEngine {
   void run(int count) {
     for (int i = 0; i < count; ++i) {
       engine.renderer->clear(0x101838);
-      DrawTextScrollers(engine);
+      DrawTextScrollers(EffectState<TextScrollers>(engine), *engine.context);
     }
   }
 };
@@ -585,7 +587,7 @@ TEST(TextScrollerFrames, PlainTextOnAWave) {
   g.setBlock(0, 3, 3, 200, 0, "  ^B4BRONTAVEL WAVES ITS TEXT ON A SINE");
   g.setBlock(1, 2, 2, 400, 0, "a plain line in sixteen pixels");
   g.setBlock(2, 1, 1, 440, 0, "and one of eight pixels under it");
-  BuildTextScrollers(g.engine);
+  LoadTextScrollers(EffectState<TextScrollers>(g.engine), *g.engine.context);
   g.run(190);
   ExpectMatchesGolden(g.engine.renderer->backBuffer(), "text-scroller-plain-wave");
 }
@@ -594,7 +596,7 @@ TEST(TextScrollerFrames, ColourTextOnAWave) {
   GoldenScrollers g;
   g.setBlock(0, 6, 3, 160, 2, "  ^B3COLOURS RUN THROUGH THE LETTERS");
   g.setBlock(1, 8, 2, 320, 12, "while these colours climb upwards");
-  BuildTextScrollers(g.engine);
+  LoadTextScrollers(EffectState<TextScrollers>(g.engine), *g.engine.context);
   g.run(190);
   ExpectMatchesGolden(g.engine.renderer->backBuffer(), "text-scroller-colour-wave");
 }
@@ -605,7 +607,7 @@ TEST(TextScrollerFrames, AfterPauseStopAndPlace) {
   g.setBlock(0, 3, 4, 60, 0, "PAUSED    ^P9");
   g.setBlock(1, 3, 4, 200, 0, "STOPPED    ^S0");
   g.setBlock(2, 3, 4, 340, 0, "PLA^X9CED");
-  BuildTextScrollers(g.engine);
+  LoadTextScrollers(EffectState<TextScrollers>(g.engine), *g.engine.context);
   g.run(300);
   ExpectMatchesGolden(g.engine.renderer->backBuffer(), "text-scroller-codes");
 }

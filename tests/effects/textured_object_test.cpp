@@ -6,14 +6,16 @@
 #include <cmath>
 #include <functional>
 
-#include "core/engine.h"
-#include "core/run.h"
 #include "display/screen.h"
+#include "effects/3d/textured_object.h"
+#include "loop/effect_table.h"
+#include "loop/engine.h"
 #include "loop/frame_loop.h"
 #include "loop/layers.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/scripted_setup_dialog.h"
 #include "platform/picture.h"
+#include "player/run.h"
 #include "support/golden.h"
 #include "support/headless_run.h"
 #include "support/slot_image.h"
@@ -98,7 +100,7 @@ void RunDemo(test::SlotImage& image, int frames, const FrameCheck& check,
   ScriptedSetupDialog dialog({{DialogAction::Start}});
   InitialisePlatform(engine);
   ASSERT_TRUE(StartUp(engine, dialog));
-  engine.passOpenedDuringLoad = passOpenedBefore;
+  engine.controls.passOpenedDuringLoad = passOpenedBefore;
   LoadEffects(engine);
   RunFrameLoop(engine);
   Shutdown(engine);
@@ -274,14 +276,14 @@ TEST(TexturedObject, ShutdownReleasesTheDepthBufferAndTexture) {
     RunDemo(
         image, 1,
         [&](const Surface&, int, Engine& engine) {
-          texture = engine.texturedObject.texture;
+          texture = EffectState<TexturedObject>(engine).texture;
           EXPECT_EQ(engine.renderer->hasDepthBuffer(), !passOpenedBefore);
         },
         passOpenedBefore,
         [&](Engine& engine) {
           EXPECT_FALSE(engine.renderer->hasDepthBuffer());
           EXPECT_FALSE(engine.renderer->isSprite(texture));
-          EXPECT_TRUE(engine.texturedObject.mesh.empty());
+          EXPECT_TRUE(EffectState<TexturedObject>(engine).mesh.empty());
         });
     EXPECT_NE(texture, kNoObjectNumber);
   }

@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "core/engine.h"
 #include "display/screen.h"
 #include "effects/text/zoom_text.h"
 #include "effects/text_font_pictures.h"
+#include "loop/effect_table.h"
+#include "loop/engine.h"
 #include "loop/layers.h"
 #include "support/golden.h"
 #include "support/headless_run.h"
@@ -96,13 +97,13 @@ TEST(ZoomText, LettersHoldTheTextBackwardsAndLongTextsShowSixteen) {
     ZoomSetting setting;
     setting.text = c.text;
     RunZoom(setting, 1, true, [&](const Surface&, Engine& engine) {
-      ASSERT_EQ(engine.zoomText.letterCount, c.letters);
+      ASSERT_EQ(EffectState<ZoomText>(engine).letterCount, c.letters);
       for (int i = 0; i < c.letters; ++i) {
-        const Surface* glyph = engine.renderer->spriteSurface(engine.zoomText.letters[i].glyph);
+        const Surface* glyph = engine.renderer->spriteSurface(EffectState<ZoomText>(engine).letters[i].glyph);
         ASSERT_NE(glyph, nullptr) << i;
         EXPECT_EQ(glyph->width, 16);
         EXPECT_EQ(glyph->row(8)[8], test::CellColour(c.shown[i])) << "letter " << i;
-        EXPECT_TRUE(engine.renderer->isSprite3D(engine.zoomText.letters[i].glyph));
+        EXPECT_TRUE(engine.renderer->isSprite3D(EffectState<ZoomText>(engine).letters[i].glyph));
       }
     });
   }
@@ -130,7 +131,7 @@ TEST(ZoomText, LettersStartApartByStepAndGapAndThoseBeyond360StartFalling) {
     setting.step = c.step;
     setting.gap = c.gap;
     RunZoom(setting, 1, true, [&](const Surface&, Engine& engine) {
-      const ZoomLetter& letter = engine.zoomText.letters[c.letter];
+      const ZoomLetter& letter = EffectState<ZoomText>(engine).letters[c.letter];
       EXPECT_FLOAT_EQ(letter.angle, c.angleAfterOneFrame);
       EXPECT_EQ(letter.rising, c.rising);
     });
@@ -157,7 +158,7 @@ TEST(ZoomText, AngleClimbsTo360AndFallsBackWhileTheOffsetFollowsItsSine) {
   test::HeadlessRun run;
   run.frames = static_cast<int>(std::size(frames));
   run.onFrame = [&](const Surface&, int number, Engine& engine) {
-    const ZoomLetter& letter = engine.zoomText.letters[0];
+    const ZoomLetter& letter = EffectState<ZoomText>(engine).letters[0];
     EXPECT_FLOAT_EQ(letter.angle, frames[number].angle) << number;
     EXPECT_EQ(letter.rising, frames[number].rising) << number;
     EXPECT_NEAR(letter.offset, frames[number].offset, 1e-3) << number;
@@ -227,8 +228,8 @@ TEST(ZoomText, FontSizeOutsideTheThreeGivesLettersWithoutGlyphs) {
     ZoomSetting setting;
     setting.fontSize = fontSize;
     RunZoom(setting, 2, true, [&](const Surface& frame, Engine& engine) {
-      EXPECT_EQ(engine.zoomText.letterCount, 5);
-      EXPECT_FALSE(engine.renderer->isSprite(engine.zoomText.letters[0].glyph));
+      EXPECT_EQ(EffectState<ZoomText>(engine).letterCount, 5);
+      EXPECT_FALSE(engine.renderer->isSprite(EffectState<ZoomText>(engine).letters[0].glyph));
       for (uint32_t pixel : frame.pixels) ASSERT_EQ(pixel, kClear);
     });
   }

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "core/fields.h"
+#include "platform/fields.h"
 #include "fxlib/colour_channels.h"
 #include "fxlib/fxlib.h"
 #include "fxlib/numeric.h"

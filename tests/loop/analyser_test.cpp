@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "core/engine.h"
+#include "loop/engine.h"
 #include "loop/layers.h"
-#include "music/playback.h"
 #include "music/analyser.h"
+#include "music/playback.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/picture.h"
 #include "support/golden.h"
@@ -63,7 +63,7 @@ struct AnalyserSettings {
 class Analyser : public ::testing::Test {
  protected:
   void TearDown() override {
-    if (engine) FreeSpectrumLibrary(*engine);
+    if (engine) FreeSpectrumLibrary(engine->spectrum, engine->switches);
   }
 
   void Make(const AnalyserSettings& a, int32_t display = 1) {
@@ -80,7 +80,7 @@ class Analyser : public ::testing::Test {
     engine = std::make_unique<Engine>(image.data(), backend);
     engine->renderer = std::make_unique<Renderer>(320, 200);
     engine->switches.spectrumDisplay = display;
-    SetupSpectrum(*engine);
+    SetupSpectrum(engine->spectrum, AnalyserContextOf(*engine));
   }
 
   const Surface& Sprite() {
@@ -110,9 +110,9 @@ TEST_F(Analyser, GoldenPictureOfEachPlainMode) {
     Make({.mode = mode, .widthFactor = 1.5f, .heightFactor = 0.75f, .gain = 1});
     ASSERT_EQ(Sprite().width, 192);
     ASSERT_EQ(Sprite().height, 96);
-    DrawSpectrumBars(*engine, spectrum.data());
+    DrawSpectrumBars(engine->spectrum, *engine->renderer, spectrum.data());
     ExpectMatchesGolden(Sprite(), "analyser-mode-" + std::to_string(mode));
-    FreeSpectrumLibrary(*engine);
+    FreeSpectrumLibrary(engine->spectrum, engine->switches);
     engine.reset();
   }
 }
@@ -130,7 +130,7 @@ TEST_F(Analyser, TexturedModeShowsThePictureThroughTheBars) {
   engine->spectrum.getSpectrum = FakeGetSpectrum;
   Renderer& renderer = *engine->renderer;
   ASSERT_TRUE(renderer.begin3D());
-  DrawSpectrum(*engine);
+  DrawSpectrum(engine->spectrum, AnalyserContextOf(*engine));
   renderer.end3D();
   ExpectMatchesGolden(renderer.backBuffer(), "analyser-mode-7");
 
@@ -165,11 +165,11 @@ TEST_F(Analyser, RedrawsEveryIntervalPlusOneCalls) {
     std::vector<int> redrawn;
     for (int call = 1; call <= 9; ++call) {
       const int before = fakeSpectrumCalls;
-      DrawSpectrum(*engine);
+      DrawSpectrum(engine->spectrum, AnalyserContextOf(*engine));
       if (fakeSpectrumCalls > before) redrawn.push_back(call);
     }
     EXPECT_EQ(redrawn, c.redrawnCalls);
-    FreeSpectrumLibrary(*engine);
+    FreeSpectrumLibrary(engine->spectrum, engine->switches);
     engine.reset();
   }
 }
@@ -179,7 +179,7 @@ TEST_F(Analyser, ModeFourWithDoubleWidthDrawsEightBarsThirtyWideEveryThirtyTwo) 
   EXPECT_EQ(engine->renderer->spriteWidth(engine->spectrum.analyserSprite), 256);
   EXPECT_EQ(engine->renderer->spriteHeight(engine->spectrum.analyserSprite), 128);
   const std::array<int16_t, 256> spectrum = Flat(64 * 256);  // 65 pixels high
-  DrawSpectrumBars(*engine, spectrum.data());
+  DrawSpectrumBars(engine->spectrum, *engine->renderer, spectrum.data());
   const Surface& sprite = Sprite();
   for (int x = 0; x < 256; ++x) {
     SCOPED_TRACE(x);
@@ -194,7 +194,7 @@ TEST_F(Analyser, SilentModeZeroShowsOneLineAlongTheMiddle) {
   Make({.mode = 0});
   const std::array<int16_t, 256> silence{};
   for (int redraw = 0; redraw < 3; ++redraw) {
-    DrawSpectrumBars(*engine, silence.data());
+    DrawSpectrumBars(engine->spectrum, *engine->renderer, silence.data());
     const Surface& sprite = Sprite();
     for (int y = 0; y < sprite.height; ++y) {
       for (int x = 0; x < sprite.width; ++x) {
@@ -216,13 +216,13 @@ TEST_F(Analyser, BarFallsByTwoPixelsPerRedrawAfterAPeakOfForty) {
     std::array<int16_t, 256> spectrum = Flat(c.value);
     std::vector<int> heights;
     for (int redraw = 0; redraw < 4; ++redraw) {
-      DrawSpectrumBars(*engine, spectrum.data());
+      DrawSpectrumBars(engine->spectrum, *engine->renderer, spectrum.data());
       const std::vector<int> rows = BarRows(0);
       heights.push_back(rows.empty() ? 0 : 128 - rows.front());
       spectrum = Flat(0);
     }
     EXPECT_EQ(heights, (std::vector<int>{40, 38, 36, 34}));
-    FreeSpectrumLibrary(*engine);
+    FreeSpectrumLibrary(engine->spectrum, engine->switches);
     engine.reset();
   }
 }
@@ -232,7 +232,7 @@ TEST_F(Analyser, LineFallsByThreePixelsPerRedraw) {
   std::array<int16_t, 256> spectrum = Flat(40 * 512);  // 40 below the middle line
   std::vector<std::vector<int>> rows;
   for (int redraw = 0; redraw < 4; ++redraw) {
-    DrawSpectrumBars(*engine, spectrum.data());
+    DrawSpectrumBars(engine->spectrum, *engine->renderer, spectrum.data());
     rows.push_back(BarRows(10));
     spectrum = Flat(0);
   }
@@ -263,13 +263,13 @@ TEST_F(Analyser, WildSettingsDrawNothingOutsideTheRules) {
     Make(c.settings);
     engine->spectrum.getSpectrum = FakeGetSpectrum;
     fakeSpectrum = c.settings.gain > 0 ? loud : spectrum;
-    for (int frame = 0; frame < 3; ++frame) DrawSpectrum(*engine);
+    for (int frame = 0; frame < 3; ++frame) DrawSpectrum(engine->spectrum, AnalyserContextOf(*engine));
     Renderer& renderer = *engine->renderer;
     EXPECT_EQ(renderer.isSprite(engine->spectrum.analyserSprite), c.sprite);
     if (c.onlyBackground) {
       for (uint32_t pixel : Sprite().pixels) ASSERT_EQ(pixel, kBackground);
     }
-    FreeSpectrumLibrary(*engine);
+    FreeSpectrumLibrary(engine->spectrum, engine->switches);
     engine.reset();
   }
 }
@@ -297,11 +297,11 @@ TEST_F(Analyser, WatchFlagAloneMapsTheLibraryAndMakesNoSprite) {
     EXPECT_EQ(engine->renderer->isSprite(21845), c.sprite);
     if (c.mapped && !c.display) {
       // No music plays: the library reports silence, which the watch counts.
-      RestartWatch(*engine);
+      RestartWatch(engine->music, engine->spectrum, MusicContextOf(*engine));
       EXPECT_NE(engine->spectrum.buffer, nullptr);
       EXPECT_EQ(engine->music.restartCounter, 1);
     }
-    FreeSpectrumLibrary(*engine);
+    FreeSpectrumLibrary(engine->spectrum, engine->switches);
     EXPECT_EQ(engine->switches.spectrumDisplay, 0);
     engine.reset();
   }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/engine.h"
+#include "loop/engine.h"
 #include "loop/layers.h"
 #include "support/golden.h"
 #include "support/headless_run.h"

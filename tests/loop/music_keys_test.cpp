@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "../../tools/musicgen/tracker_music.h"
-#include "core/engine.h"
-#include "core/fields.h"
 #include "core/paths.h"
-#include "music/playback.h"
+#include "loop/engine.h"
 #include "music/analyser.h"
+#include "music/playback.h"
+#include "platform/fields.h"
 #include "platform/headless/headless_backend.h"
 #include "support/headless_run.h"
 #include "support/programs.h"
@@ -117,15 +117,15 @@ class Music : public ::testing::Test {
   Engine& Start() {
     engine = std::make_unique<Engine>(image.data(), backend);
     engine->switches.musicEnabled = 1;
-    LoadPlayer(*engine);
-    StartMusic(*engine);
+    LoadPlayer(engine->music, MusicContextOf(*engine));
+    StartMusic(engine->music, MusicContextOf(*engine));
     return *engine;
   }
 
   void Stop() {
     if (!engine) return;
-    FreePlayer(*engine);
-    FreeSpectrumLibrary(*engine);
+    FreePlayer(engine->music, MusicContextOf(*engine));
+    FreeSpectrumLibrary(engine->spectrum, engine->switches);
     engine.reset();
   }
 
@@ -168,7 +168,7 @@ TEST_F(Music, PackStartsWithItsFirstPresentTrack) {
   EXPECT_EQ(readText(e.slots.payload(SlotId::MUS) + kData, 260), TemporaryFilePath("2.tmp"));
 
   // The slot names the first track's file from now on: a restart plays it, not the pack.
-  RestartMusic(e);
+  RestartMusic(e.music, MusicContextOf(e));
   EXPECT_EQ(Playing(), second);
   EXPECT_NE(e.music.playerLibrary, nullptr);
 }
@@ -259,8 +259,8 @@ TEST_F(Music, WithoutAPlayerNothingPlays) {
     Engine& e = Start();
     EXPECT_EQ(e.music.playFunction, nullptr);
     EXPECT_EQ(e.music.musicData, nullptr);
-    StopMusic(e);
-    RestartMusic(e);
+    StopMusic(e.music, MusicContextOf(e));
+    RestartMusic(e.music, MusicContextOf(e));
     EXPECT_EQ(e.music.musicData, nullptr);
     Stop();
   }
@@ -298,7 +298,7 @@ TEST_F(Music, RestartsKeepNoOldCopiesOfTheModule) {
     Engine& e = Start();
     ASSERT_EQ(Playing(), tone);
     const size_t blocks = e.arena.blockCount();
-    for (int restart = 0; restart < 5; ++restart) RestartMusic(e);
+    for (int restart = 0; restart < 5; ++restart) RestartMusic(e.music, MusicContextOf(e));
     EXPECT_EQ(Playing(), tone);
     EXPECT_EQ(e.arena.blockCount(), blocks);
     Stop();
@@ -318,13 +318,13 @@ TEST_F(Music, SelectTrackPlaysTheEntrysFileWhenTheEntryIsSet) {
   image.setText(SlotId::KEY, kTrackEntryWidth * 3, file.string(), kTrackEntryWidth)
       .setText(SlotId::KEY, kTrackEntryWidth * 4, "ab\xC3\xA9.mod", kTrackEntryWidth);
   Engine& e = Start();
+  const MusicContext context = MusicContextOf(e);
   ASSERT_EQ(Playing(), tone);
-  EXPECT_FALSE(SelectTrack(e, 0));  // empty entry
-  EXPECT_FALSE(SelectTrack(e, 4));  // its first four bytes read as a number are negative
+  EXPECT_FALSE(SelectTrack(e.music, context, 0));  // empty entry
+  EXPECT_FALSE(SelectTrack(e.music, context, 4));  // its first four bytes read as a number are negative
   EXPECT_EQ(Playing(), tone);
-  EXPECT_TRUE(SelectTrack(e, 3));
+  EXPECT_TRUE(SelectTrack(e.music, context, 3));
   EXPECT_EQ(Playing(), other);
-  EXPECT_EQ(e.functionKeyDelay, 120);
 }
 
 // 16 positive steps and a step at 0 restart nothing; the 17th positive one does. A restart
@@ -358,7 +358,7 @@ TEST_F(Music, RestartWatchRestartsAfterSeventeenPositiveSteps) {
     int restarts = 0;
     for (int16_t value : c.values) {
       fakeSpectrum[0] = value;
-      RestartWatch(e);
+      RestartWatch(e.music, e.spectrum, MusicContextOf(e));
       if (*startSong == 2) {
         ++restarts;
         *startSong = 1;
@@ -376,11 +376,11 @@ TEST_F(Music, RestartWatchUsesTheAnalysersBufferWhileItIsShown) {
   e.spectrum.getSpectrum = FakeGetSpectrum;
   fakeSpectrumCalls = 0;
   e.switches.spectrumDisplay = 1;
-  RestartWatch(e);  // no buffer fetched yet
+  RestartWatch(e.music, e.spectrum, MusicContextOf(e));  // no buffer fetched yet
   EXPECT_EQ(e.music.restartCounter, 0);
   const std::array<int16_t, 256> shown = {7};
   e.spectrum.buffer = shown.data();
-  RestartWatch(e);
+  RestartWatch(e.music, e.spectrum, MusicContextOf(e));
   EXPECT_EQ(e.music.restartCounter, 1);
   EXPECT_EQ(fakeSpectrumCalls, 0);
 }

@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "core/engine.h"
 #include "core/paths.h"
-#include "core/run.h"
+#include "loop/engine.h"
 #include "loop/layers.h"
 #include "loop/schedule.h"
 #include "music/analyser.h"
 #include "platform/headless/scripted_setup_dialog.h"
+#include "player/run.h"
 #include "support/headless_run.h"
 #include "support/scratch.h"
 

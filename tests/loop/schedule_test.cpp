@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/engine.h"
+#include "loop/engine.h"
 #include "loop/info_overlay.h"
 #include "loop/layers.h"
 #include "loop/schedule.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/engine.h"
+#include "loop/engine.h"
 #include "platform/picture.h"
 #include "support/headless_run.h"
 #include "support/scratch.h"

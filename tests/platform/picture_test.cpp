@@ -13,7 +13,7 @@
 
 #include <jpeglib.h>
 
-#include "core/fields.h"
+#include "platform/fields.h"
 #include "platform/picture.h"
 
 namespace brontavel {

@@ -1,8 +1,8 @@
 #include "support/headless_run.h"
 
-#include "core/run.h"
 #include "display/screen.h"
 #include "platform/headless/scripted_setup_dialog.h"
+#include "player/run.h"
 
 namespace brontavel::test {
 

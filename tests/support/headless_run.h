@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "core/engine.h"
+#include "loop/engine.h"
 #include "platform/headless/headless_backend.h"
 #include "support/slot_image.h"
 

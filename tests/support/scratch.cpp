@@ -3,6 +3,8 @@
 
 #include <stdlib.h>
 
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <system_error>
 
@@ -35,6 +37,12 @@ ScopedEnvironment::~ScopedEnvironment() {
     setenv(name_.c_str(), previous_->c_str(), 1);
   else
     unsetenv(name_.c_str());
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw std::runtime_error("cannot read " + path);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
 }
 
 }  // namespace brontavel::test

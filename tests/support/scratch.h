@@ -2,9 +2,11 @@
 // environment variables it sets.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace brontavel::test {
 
@@ -37,5 +39,8 @@ class ScopedEnvironment {
   std::string name_;
   std::optional<std::string> previous_;
 };
+
+// The whole file; throws when it cannot be read.
+std::vector<uint8_t> ReadFileBytes(const std::string& path);
 
 }  // namespace brontavel::test

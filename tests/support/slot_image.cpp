@@ -1,12 +1,10 @@
 #include "support/slot_image.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
-#include "core/fields.h"
 #include "core/pack.h"
+#include "platform/fields.h"
 
 namespace brontavel::test {
 
@@ -57,11 +55,4 @@ SlotImage& SlotImage::setBytes(SlotId slot, size_t offset, const std::vector<uin
   if (!bytes.empty()) std::memcpy(field(slot, offset, bytes.size()), bytes.data(), bytes.size());
   return *this;
 }
-
-std::vector<uint8_t> ReadFileBytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw std::runtime_error("cannot read " + path);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
-}
-
 }  // namespace brontavel::test

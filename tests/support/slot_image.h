@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/slots.h"
+#include "support/scratch.h"  // ReadFileBytes, for tests that read fixtures into slots
 
 namespace brontavel::test {
 
@@ -33,7 +34,5 @@ class SlotImage {
   uint8_t* field(SlotId slot, size_t offset, size_t width);
   std::vector<uint8_t> block_;
 };
-
-std::vector<uint8_t> ReadFileBytes(const std::string& path);
 
 }  // namespace brontavel::test

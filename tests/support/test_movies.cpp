@@ -3,7 +3,7 @@
 #include <map>
 
 #include "support/scratch_folder.h"
-#include "support/slot_image.h"
+#include "support/scratch.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

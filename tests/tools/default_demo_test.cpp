@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "core/fields.h"
 #include "core/slot_file.h"
 #include "core/slots.h"
+#include "effects/text/animated_pages.h"
+#include "loop/effect_table.h"
+#include "platform/fields.h"
 #include "platform/picture.h"
 #include "support/headless_run.h"
 #include "support/programs.h"
@@ -302,7 +304,7 @@ TEST_F(DefaultDemo, FirstPageShowsAllItsLines) {
   run.frames = 50;
   size_t mostShown = 0;
   run.onFrame = [&](const Surface&, int, Engine& engine) {
-    const std::vector<PageLine>& lines = engine.animatedPages.lines;
+    const std::vector<PageLine>& lines = EffectState<AnimatedPages>(engine).lines;
     const size_t shown = std::count_if(lines.begin(), lines.begin() + std::min<size_t>(3, lines.size()),
                                        [](const PageLine& line) { return line.alpha > 0; });
     mostShown = std::max(mostShown, shown);

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "core/fields.h"
 #include "core/slot_fields.h"
 #include "core/slots.h"
 #include "core/unpack.h"
+#include "platform/fields.h"
 #include "platform/picture.h"
 #include "support/programs.h"
 #include "support/run_program.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "../../tools/musicgen/tracker_music.h"
-#include "core/fields.h"
+#include "platform/fields.h"
 #include "support/programs.h"
 #include "support/run_program.h"
 #include "support/scratch.h"

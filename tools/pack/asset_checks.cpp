@@ -4,7 +4,7 @@
 #include <cstring>
 #include <map>
 
-#include "core/fields.h"
+#include "platform/fields.h"
 #include "core/slot_data.h"
 #include "core/unpack.h"
 #include "music/decoder_music.h"

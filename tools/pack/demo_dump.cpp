@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <vector>
 
-#include "core/fields.h"
 #include "core/pack.h"
 #include "core/slot_data.h"
 #include "core/slot_layout.h"
@@ -16,6 +15,7 @@
 #include "demo_reader.h"
 #include "field_notes.h"
 #include "pack_error.h"
+#include "platform/fields.h"
 #include "player_file.h"
 
 namespace brontavel::pack {

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "asset_checks.h"
-#include "core/fields.h"
 #include "core/pack.h"
 #include "core/slot_data.h"
 #include "core/slot_layout.h"
 #include "field_notes.h"
 #include "pack_error.h"
+#include "platform/fields.h"
 #include "player_file.h"
 
 namespace brontavel::pack {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/run.h"
+#include "player/run.h"
 #include "core/slot_file.h"
 #include "display/screen.h"
 #include "platform/headless/headless_backend.h"

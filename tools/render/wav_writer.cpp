@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/fields.h"
 #include "platform/audio.h"
+#include "platform/fields.h"
 
 namespace brontavel {
 namespace {

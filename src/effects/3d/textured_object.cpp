@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/engine.h"
 #include "fxlib/slot_picture.h"
 #include "platform/picture.h"
 
@@ -102,15 +101,14 @@ uint32_t unusedColour(const Surface& pixels) {
   return candidate;
 }
 
-int createTexture(Engine& engine, const TexturedObjectSettings& settings) {
-  Renderer& renderer = *engine.renderer;
-  const int number = NextFreeObjectNumber(engine);
+int createTexture(EffectContext& context, const TexturedObjectSettings& settings) {
+  Renderer& renderer = context.renderer;
+  const int number = NextFreeObjectNumber(context);
   if (number == kNoObjectNumber ||
       !renderer.createSprite(number, kTextureSide, kTextureSide, true))
     return kNoObjectNumber;
   const PictureBytes picture =
-      SlotPicture(engine.slotData, engine.arena, engine.slots, SlotId::R3D,
-                  kPictureOffset, kPictureBytes);
+      SlotPicture(context, SlotId::R3D, kPictureOffset, kPictureBytes);
   Surface decoded;
   // An undecodable picture leaves the texture black.
   if (picture.data != nullptr && DecodePicture(picture.data, picture.size, decoded) &&
@@ -161,10 +159,9 @@ bool isFinite(const TextureTransform& t) {
 
 }  // namespace
 
-void LoadTexturedObject(Engine& engine) {
-  TexturedObject& object = engine.texturedObject;
-  Renderer& renderer = *engine.renderer;
-  object.settings = readSettings(engine.slots);
+void LoadTexturedObject(TexturedObject& object, EffectContext& context) {
+  Renderer& renderer = context.renderer;
+  object.settings = readSettings(context.slots);
   const TexturedObjectSettings& s = object.settings;
   object.angleX = s.angleX;
   object.angleY = s.angleY;
@@ -172,14 +169,14 @@ void LoadTexturedObject(Engine& engine) {
   object.offsetU = object.offsetV = object.textureAngle = 0;
 
   // A pass opened before (the reflection's) means the passes run without a depth buffer.
-  if (!engine.passOpenedDuringLoad)
+  if (!context.controls.passOpenedDuringLoad)
     object.createdDepthBuffer = renderer.createDepthBuffer();
-  object.texture = createTexture(engine, s);
+  object.texture = createTexture(context, s);
 
   renderer.begin3D(kBackBuffer);
-  engine.passOpenedDuringLoad = true;
+  context.controls.passOpenedDuringLoad = true;
   if (s.borderViewport != 0) {
-    const Screen& screen = engine.screen;
+    const Screen& screen = context.screen;
     renderer.setViewport({0, screen.B, screen.W, screen.H - 2 * screen.B});
   }
   renderer.setViewMatrix(IdentityMatrix());
@@ -193,14 +190,13 @@ void LoadTexturedObject(Engine& engine) {
   object.loaded = true;
 }
 
-void DrawTexturedObject(Engine& engine) {
-  TexturedObject& object = engine.texturedObject;
+void DrawTexturedObject(TexturedObject& object, EffectContext& context) {
   if (!object.loaded) return;
   const TexturedObjectSettings& s = object.settings;
   object.angleX += s.spinX;
   object.angleY += s.spinY;
   object.angleZ += s.spinZ;
-  Renderer& renderer = *engine.renderer;
+  Renderer& renderer = context.renderer;
   renderer.setCullMode(cullModeOf(s.cullMode));
   const TextureTransform transform = advanceTexture(object);
   // Texture motion from a slot can run to infinity or NaN; such a frame shows nothing.
@@ -212,11 +208,10 @@ void DrawTexturedObject(Engine& engine) {
   renderer.setCullMode(kCullNone);
 }
 
-void FreeTexturedObject(Engine& engine) {
-  TexturedObject& object = engine.texturedObject;
+void FreeTexturedObject(TexturedObject& object, EffectContext& context) {
   object.mesh = {};
-  if (object.texture != kNoObjectNumber) engine.renderer->freeSprite(object.texture);
-  if (object.createdDepthBuffer) engine.renderer->freeDepthBuffer();
+  if (object.texture != kNoObjectNumber) context.renderer.freeSprite(object.texture);
+  if (object.createdDepthBuffer) context.renderer.freeDepthBuffer();
   object.texture = kNoObjectNumber;
   object.createdDepthBuffer = false;
   object.loaded = false;

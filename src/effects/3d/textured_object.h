@@ -7,11 +7,10 @@
 #include <vector>
 
 #include "core/object_numbers.h"
+#include "effects/effect_context.h"
 #include "platform/render.h"
 
 namespace brontavel {
-
-struct Engine;
 
 inline constexpr int kObjectCube = 0, kObjectPyramid = 1, kObjectPlane = 2, kObjectFloor = 3;
 
@@ -41,12 +40,12 @@ struct TexturedObject {
 };
 
 // Builds the texture, mesh and lasting 3D state; opens and closes a 3D pass of its own.
-void LoadTexturedObject(Engine& engine);
+void LoadTexturedObject(TexturedObject& object, EffectContext& context);
 
 // One frame at layer type 16, inside the frame's 3D pass; draws nothing before the load.
-void DrawTexturedObject(Engine& engine);
+void DrawTexturedObject(TexturedObject& object, EffectContext& context);
 
 // At program end: the mesh, the texture and the depth buffer this effect made.
-void FreeTexturedObject(Engine& engine);
+void FreeTexturedObject(TexturedObject& object, EffectContext& context);
 
 }  // namespace brontavel

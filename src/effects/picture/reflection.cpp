@@ -1,6 +1,6 @@
 #include "effects/picture/reflection.h"
 
-#include "core/fields.h"
+#include "platform/fields.h"
 #include "effects/effect_context.h"
 #include "fxlib/mirror.h"
 #include "fxlib/numeric.h"

@@ -13,36 +13,39 @@ constexpr float kBaseSpeed = 0.5f;
 
 bool is3D(const StarfieldSettings& settings) { return settings.mode >= 2; }
 
-void load2D(Starfield& starfield, FXLib& fx, Renderer& renderer, Backend& backend,
-            ObjectNumberAllocator& numbers, const PictureBytes& picture,
-            const StarfieldScreen& screen) {
+void load2D(Starfield& starfield, EffectContext& context, const PictureBytes& picture) {
   const StarfieldSettings& s = starfield.settings;
+  FXLib& fx = context.fx;
+  Renderer& renderer = context.renderer;
+  const Screen& screen = context.screen;
   const bool withPicture = s.usePicture != 0;
-  const StarArea area = Stars2DArea(screen.width, screen.height, screen.border, withPicture);
-  CreateStars2D(fx, backend, s.starCount, s.layers, kBaseSpeed, area.x, area.y, area.width,
+  const StarArea area = Stars2DArea(screen.W, screen.H, screen.B, withPicture);
+  CreateStars2D(fx, context.backend, s.starCount, s.layers, kBaseSpeed, area.x, area.y, area.width,
                 area.height);
   if (!withPicture) {
     SetStars2DLayerGreys(fx, s.layers);
     return;
   }
-  SetStars2DPicture(fx, renderer, numbers, 0, picture.data, picture.size);
+  SetStars2DPicture(fx, renderer, context.objectNumbers, 0, picture.data, picture.size);
   SetTransparentColour(renderer, fx.stars2D.pictures[0].sprite, screen.transparentColour);
 }
 
-void load3D(Starfield& starfield, FXLib& fx, Renderer& renderer, Backend& backend,
-            ObjectNumberAllocator& numbers, const PictureBytes& picture,
-            const StarfieldScreen& screen) {
+void load3D(Starfield& starfield, EffectContext& context, const PictureBytes& picture) {
   const StarfieldSettings& s = starfield.settings;
-  CreateStars3D(fx, backend, s.starCount, static_cast<float>(s.layers) * 10.0f, 0,
-                screen.border + 5, screen.width, screen.height - screen.border);
+  FXLib& fx = context.fx;
+  Renderer& renderer = context.renderer;
+  const Screen& screen = context.screen;
+  CreateStars3D(fx, context.backend, s.starCount, static_cast<float>(s.layers) * 10.0f, 0,
+                screen.B + 5, screen.W, screen.H - screen.B);
   if (s.usePicture == 0) return;
-  SetTexture3D(fx, renderer, numbers, kStarfieldTexture, picture.data, picture.size);
+  SetTexture3D(fx, renderer, context.objectNumbers, kStarfieldTexture, picture.data, picture.size);
   SetTransparentColour(renderer, fx.textures[kStarfieldTexture].sprite, screen.transparentColour);
 }
 
 }  // namespace
 
-void ReadStarfieldSettings(Starfield& starfield, const Slots& slots) {
+void ReadStarfieldSettings(Starfield& starfield, EffectContext& context) {
+  const Slots& slots = context.slots;
   StarfieldSettings& s = starfield.settings;
   s.starCount = slots.int32(SlotId::STA, 0);
   s.layers = slots.int32(SlotId::STA, 4);
@@ -54,29 +57,28 @@ void ReadStarfieldSettings(Starfield& starfield, const Slots& slots) {
   s.usePicture = slots.int32(SlotId::STA, 28);
 }
 
-void LoadStarfield(Starfield& starfield, FXLib& fx, Renderer& renderer, Backend& backend,
-                   ObjectNumberAllocator& numbers, SlotDataState& slotData, MemoryArena& arena,
-                   const Slots& slots, const StarfieldScreen& screen) {
+void LoadStarfield(Starfield& starfield, EffectContext& context) {
   PictureBytes picture;
   if (starfield.settings.usePicture != 0)
-    picture = SlotPicture(slotData, arena, slots, SlotId::STA, kStarfieldPictureOffset,
-                          kStarfieldPictureBytes);
+    picture = SlotPicture(context, SlotId::STA, kStarfieldPictureOffset, kStarfieldPictureBytes);
   if (is3D(starfield.settings))
-    load3D(starfield, fx, renderer, backend, numbers, picture, screen);
+    load3D(starfield, context, picture);
   else
-    load2D(starfield, fx, renderer, backend, numbers, picture, screen);
+    load2D(starfield, context, picture);
   starfield.direction = 0;
   starfield.loaded = true;
 }
 
-void DrawStarfield(Starfield& starfield, FXLib& fx, Renderer& renderer, Backend& backend) {
+void DrawStarfield(Starfield& starfield, EffectContext& context) {
   if (!starfield.loaded) return;
+  FXLib& fx = context.fx;
+  Renderer& renderer = context.renderer;
   const StarfieldSettings& s = starfield.settings;
   if (!is3D(s)) {
     if (s.usePicture != 0)
-      DrawStars2DPicture(fx, renderer, backend, 0);
+      DrawStars2DPicture(fx, renderer, context.backend, 0);
     else
-      DrawStars2DPixels(fx, renderer, backend);
+      DrawStars2DPixels(fx, renderer, context.backend);
     // The draw uses the direction set a frame before.
     if (s.mode == 1) {
       SetStars2DDirection(fx, starfield.direction);

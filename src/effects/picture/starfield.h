@@ -4,16 +4,10 @@
 
 #include <cstdint>
 
-#include "core/arena.h"
-#include "core/object_numbers.h"
-#include "core/slot_data.h"
 #include "core/slots.h"
+#include "effects/effect_context.h"
 
 namespace brontavel {
-
-class Backend;
-class Renderer;
-struct FXLib;
 
 // Payload fields of the star slot.
 struct StarfieldSettings {
@@ -35,22 +29,13 @@ struct Starfield {
   float direction = 0;  // mode 1, library angle units, never wrapped
 };
 
-// The screen the starfield is laid out on.
-struct StarfieldScreen {
-  int32_t width = 0;
-  int32_t height = 0;
-  int32_t border = 0;             // B: height of each border band
-  uint32_t transparentColour = 0;  // slot encoding; 0 keeps the sprite's black
-};
-
-void ReadStarfieldSettings(Starfield& starfield, const Slots& slots);
+// At start-up, whether or not the starfield is on.
+void ReadStarfieldSettings(Starfield& starfield, EffectContext& context);
 
 // Builds the stars (and the picture or texture) for the settings read before.
-void LoadStarfield(Starfield& starfield, FXLib& fx, Renderer& renderer, Backend& backend,
-                   ObjectNumberAllocator& numbers, SlotDataState& slotData, MemoryArena& arena,
-                   const Slots& slots, const StarfieldScreen& screen);
+void LoadStarfield(Starfield& starfield, EffectContext& context);
 
 // One frame at layer type 3; draws nothing before LoadStarfield.
-void DrawStarfield(Starfield& starfield, FXLib& fx, Renderer& renderer, Backend& backend);
+void DrawStarfield(Starfield& starfield, EffectContext& context);
 
 }  // namespace brontavel

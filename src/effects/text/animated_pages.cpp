@@ -5,6 +5,7 @@
 
 #include "effects/text/text_pages.h"
 #include "fxlib/fonts.h"
+#include "fxlib/fxlib.h"
 #include "fxlib/numeric.h"
 #include "platform/platform.h"
 #include "platform/render.h"
@@ -373,6 +374,13 @@ void DrawAnimatedPages(AnimatedPages& animated, Renderer& renderer) {
   for (int32_t r = animated.pageStart; r < groupEnd; ++r) {
     if (animated.lines[r].alpha > 0) animated.anyVisible = true;
   }
+}
+
+void LoadAnimatedPages(AnimatedPages& animated, const TextPages& pages, EffectContext& context) {
+  if (pages.settings.pageMode <= kLastSimplePageMode) return;
+  const Screen& screen = context.screen;
+  BuildAnimatedPages(animated, pages, context.slots, context.fx.fonts, context.renderer,
+                     context.objectNumbers, context.backend, PageScreen{screen.W, screen.H, screen.B});
 }
 
 void RestartAnimatedPages(AnimatedPages& animated) { animated.pageStart = animated.lineCount; }

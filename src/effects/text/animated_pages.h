@@ -9,6 +9,7 @@
 
 #include "core/object_numbers.h"
 #include "core/slots.h"
+#include "effects/effect_context.h"
 
 namespace brontavel {
 
@@ -76,6 +77,9 @@ struct AnimatedPages {
 void BuildAnimatedPages(AnimatedPages& animated, const TextPages& pages, const Slots& slots,
                         const FontTables& fonts, Renderer& renderer, ObjectNumberAllocator& numbers,
                         Backend& backend, const PageScreen& screen);
+
+// The load step in the animated page modes, after the fonts were loaded.
+void LoadAnimatedPages(AnimatedPages& animated, const TextPages& pages, EffectContext& context);
 
 // One frame at layer type 13 in the animated modes; nothing before BuildAnimatedPages.
 void DrawAnimatedPages(AnimatedPages& animated, Renderer& renderer);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "core/engine.h"
+#include "fxlib/fxlib.h"
 #include "fxlib/sine_scroller.h"
 #include "fxlib/slot_picture.h"
 #include "platform/render.h"
@@ -16,34 +16,28 @@ constexpr int kRecordId = 0;
 constexpr int kFontNumber = 0;
 constexpr uint8_t kWhite = 255;
 
-bool switchedOn(const Engine& engine, int scroller) {
-  return (scroller == 0 ? engine.switches.sineScroller1Enabled
-                        : engine.switches.sineScroller2Enabled) != 0;
-}
-
 bool validScroller(int scroller) { return scroller >= 0 && scroller < kSineScrollerCount; }
 
-const SineScrollerRecord* builtRecord(Engine& engine, int scroller) {
+const SineScrollerRecord* builtRecord(EffectContext& context, int scroller) {
   const SineScrollerRecord* r =
-      FindSineScroller(engine.fx.sineScrollers, kSineCellSizes[scroller], kRecordId);
+      FindSineScroller(context.fx.sineScrollers, kSineCellSizes[scroller], kRecordId);
   return r != nullptr && r->strip != kNoObjectNumber ? r : nullptr;
 }
 
 // A sprite under the number it had before, or under a fresh one.
-int remake(Engine& engine, int number, int width, int height) {
-  Renderer& renderer = *engine.renderer;
-  if (number == kNoObjectNumber || !renderer.isSprite(number)) number = NextFreeObjectNumber(engine);
+int remake(EffectContext& context, int number, int width, int height) {
+  Renderer& renderer = context.renderer;
+  if (number == kNoObjectNumber || !renderer.isSprite(number)) number = NextFreeObjectNumber(context);
   if (number == kNoObjectNumber || !renderer.createSprite(number, width, height))
     return kNoObjectNumber;
   return number;
 }
 
 // The gradient picture stretched over the whole band.
-void paintGradient(Engine& engine, int sprite, int width, int height) {
-  Renderer& renderer = *engine.renderer;
-  const PictureBytes picture = SlotPicture(engine.slotData, engine.arena, engine.slots,
-                                           SlotId::FXT, 0, payloadCapacity(SlotId::FXT));
-  const int image = NextFreeObjectNumber(engine);
+void paintGradient(EffectContext& context, int sprite, int width, int height) {
+  Renderer& renderer = context.renderer;
+  const PictureBytes picture = SlotPicture(context, SlotId::FXT, 0, payloadCapacity(SlotId::FXT));
+  const int image = NextFreeObjectNumber(context);
   if (image == kNoObjectNumber || picture.data == nullptr ||
       !renderer.createImageFromPicture(image, picture.data, picture.size))
     return;
@@ -56,52 +50,51 @@ void paintGradient(Engine& engine, int sprite, int width, int height) {
   renderer.freeImage(image);
 }
 
-void buildColourBand(Engine& engine, int scroller, int32_t restY, int64_t amplitude) {
+void buildColourBand(SineScrollers& scrollers, EffectContext& context, int scroller,
+                     int32_t restY, int64_t amplitude) {
   const int s = kSineCellSizes[scroller];
-  const int width = engine.screen.W;
-  SineColourBand& band = engine.sineScrollers.bands[scroller];
+  const int width = context.screen.W;
+  SineColourBand& band = scrollers.bands[scroller];
   const int64_t height = 2 * amplitude + s;
   band.gradientOffset = 0;
   band.bandHeight = height <= kMaxObjectSide ? static_cast<int32_t>(height) : 0;
   band.screenY = static_cast<int32_t>(restY - amplitude);
   if (band.bandHeight == 0) return;
-  band.gradient = remake(engine, band.gradient, width, band.bandHeight);
-  if (band.gradient != kNoObjectNumber) paintGradient(engine, band.gradient, width, band.bandHeight);
-  band.composite = remake(engine, band.composite, width, band.bandHeight);
-  if (engine.sineScrollers.scratch == kNoObjectNumber)
-    engine.sineScrollers.scratch = NextFreeObjectNumber(engine);
+  band.gradient = remake(context, band.gradient, width, band.bandHeight);
+  if (band.gradient != kNoObjectNumber) paintGradient(context, band.gradient, width, band.bandHeight);
+  band.composite = remake(context, band.composite, width, band.bandHeight);
+  if (scrollers.scratch == kNoObjectNumber) scrollers.scratch = NextFreeObjectNumber(context);
 }
 
-void buildScroller(Engine& engine, int scroller) {
-  const SineScrollerSettings& set = engine.sineScrollers.settings[scroller];
+void buildScroller(SineScrollers& scrollers, EffectContext& context, int scroller) {
+  const SineScrollerSettings& set = scrollers.settings[scroller];
   const int s = kSineCellSizes[scroller];
-  const int32_t restY = set.y == -1 ? engine.screen.H / 2 - s / 2 : set.y;
+  const int32_t restY = set.y == -1 ? context.screen.H / 2 - s / 2 : set.y;
   const bool colour = set.colourSpeed != 0;
   // The colour band holds the whole swing, whichever sign the amplitude has.
   const int64_t swing = std::llabs(int64_t{set.amplitude});
   const int32_t top = colour ? static_cast<int32_t>(swing) : restY;
-  SineScrollerTables& tables = engine.fx.sineScrollers;
-  CreateSineScroller(tables, *engine.renderer, engine.objectNumbers, s, kRecordId,
-                     kSineTextNumbers[scroller], kFontNumber, top, 0, engine.screen.W);
+  SineScrollerTables& tables = context.fx.sineScrollers;
+  CreateSineScroller(tables, context.renderer, context.objectNumbers, s, kRecordId,
+                     kSineTextNumbers[scroller], kFontNumber, top, 0, context.screen.W);
   // The two scrollers' waves travel in opposite directions.
   const float advance = static_cast<float>(set.waveSpeed);
   SetSineWave(tables, s, kRecordId, 1, 1.0f, set.amplitude, scroller == 0 ? -advance : advance);
   SetSineSpeed(tables, s, kRecordId, set.scrollSpeed);
-  if (colour) buildColourBand(engine, scroller, restY, swing);
+  if (colour) buildColourBand(scrollers, context, scroller, restY, swing);
 }
 
 // The bent text on black, grabbed with white as its key, laid over the moving gradient.
-void colourFrame(Engine& engine, int scroller) {
-  Renderer& renderer = *engine.renderer;
-  SineScrollers& scrollers = engine.sineScrollers;
+void colourFrame(SineScrollers& scrollers, EffectContext& context, int scroller) {
+  Renderer& renderer = context.renderer;
   SineColourBand& band = scrollers.bands[scroller];
-  const int width = engine.screen.W;
+  const int width = context.screen.W;
   // Only the band is grabbed, and the frame clears the whole back buffer right after.
   Surface& back = renderer.backBuffer();
   const int rows = std::clamp(band.bandHeight, 0, back.height);
   std::fill(back.pixels.begin(), back.pixels.begin() + static_cast<size_t>(rows) * back.width, 0u);
   renderer.setDisplayTarget(kBackBuffer);
-  DrawSineScroller(engine.fx.sineScrollers, engine.fx.fonts, renderer, kSineCellSizes[scroller],
+  DrawSineScroller(context.fx.sineScrollers, context.fx.fonts, renderer, kSineCellSizes[scroller],
                    kRecordId);
   renderer.setGrabSource(kBackBuffer);
   if (!renderer.grabSprite(scrollers.scratch, 0, 0, width, band.bandHeight)) return;
@@ -122,66 +115,57 @@ void colourFrame(Engine& engine, int scroller) {
 
 }  // namespace
 
-void ReadSineScrollerSettings(SineScrollers& scrollers, SineScrollerTables& tables,
-                              const Slots& slots) {
-  for (int k = 0; k < kSineScrollerCount; ++k) {
-    const size_t block = k * kSineBlockBytes;
-    SineScrollerSettings& set = scrollers.settings[k];
-    set.amplitude = slots.int32(SlotId::SIN, block + 0);
-    set.waveSpeed = slots.int32(SlotId::SIN, block + 4);
-    set.y = slots.int32(SlotId::SIN, block + 8);
-    set.scrollSpeed = slots.int32(SlotId::SIN, block + 12);
-    set.colourSpeed = slots.int32(SlotId::SIN, block + 16);
-    SetScrollText(tables, kSineTextNumbers[k],
-                  slots.text(SlotId::SIN, block + kSineTextOffset, kSineTextBytes));
-  }
+void ReadSineScrollerSettings(SineScrollers& scrollers, EffectContext& context, int scroller) {
+  if (!validScroller(scroller)) return;
+  const Slots& slots = context.slots;
+  const size_t block = scroller * kSineBlockBytes;
+  SineScrollerSettings& set = scrollers.settings[scroller];
+  set.amplitude = slots.int32(SlotId::SIN, block + 0);
+  set.waveSpeed = slots.int32(SlotId::SIN, block + 4);
+  set.y = slots.int32(SlotId::SIN, block + 8);
+  set.scrollSpeed = slots.int32(SlotId::SIN, block + 12);
+  set.colourSpeed = slots.int32(SlotId::SIN, block + 16);
+  SetScrollText(context.fx.sineScrollers, kSineTextNumbers[scroller],
+                slots.text(SlotId::SIN, block + kSineTextOffset, kSineTextBytes));
 }
 
-void BuildSineScrollers(Engine& engine, int mask) {
-  if (!engine.renderer) return;
-  for (int k = 0; k < kSineScrollerCount; ++k) {
-    if ((mask & kSineScrollerBits[k]) != 0 && switchedOn(engine, k)) buildScroller(engine, k);
-  }
+void LoadSineScroller(SineScrollers& scrollers, EffectContext& context, int scroller) {
+  if (validScroller(scroller)) buildScroller(scrollers, context, scroller);
 }
 
-void SineColourPrePass(Engine& engine) {
-  const SineScrollers& scrollers = engine.sineScrollers;
-  for (int k = 0; k < kSineScrollerCount; ++k) {
-    const SineColourBand& band = scrollers.bands[k];
-    if (scrollers.settings[k].colourSpeed == 0 || band.composite == kNoObjectNumber ||
-        band.gradient == kNoObjectNumber || scrollers.scratch == kNoObjectNumber ||
-        builtRecord(engine, k) == nullptr)
-      continue;
-    colourFrame(engine, k);
-  }
-}
-
-void DrawSineScrollerLayer(Engine& engine, int scroller) {
-  if (!validScroller(scroller) || !engine.renderer || builtRecord(engine, scroller) == nullptr)
+void SineColourPrePass(SineScrollers& scrollers, EffectContext& context, int scroller) {
+  if (!validScroller(scroller)) return;
+  const SineColourBand& band = scrollers.bands[scroller];
+  if (scrollers.settings[scroller].colourSpeed == 0 || band.composite == kNoObjectNumber ||
+      band.gradient == kNoObjectNumber || scrollers.scratch == kNoObjectNumber ||
+      builtRecord(context, scroller) == nullptr)
     return;
-  Renderer& renderer = *engine.renderer;
-  if (engine.sineScrollers.settings[scroller].colourSpeed == 0) {
-    DrawSineScroller(engine.fx.sineScrollers, engine.fx.fonts, renderer,
+  colourFrame(scrollers, context, scroller);
+}
+
+void DrawSineScrollerLayer(SineScrollers& scrollers, EffectContext& context, int scroller) {
+  if (!validScroller(scroller) || builtRecord(context, scroller) == nullptr) return;
+  Renderer& renderer = context.renderer;
+  if (scrollers.settings[scroller].colourSpeed == 0) {
+    DrawSineScroller(context.fx.sineScrollers, context.fx.fonts, renderer,
                      kSineCellSizes[scroller], kRecordId);
     return;
   }
-  const SineColourBand& band = engine.sineScrollers.bands[scroller];
+  const SineColourBand& band = scrollers.bands[scroller];
   if (band.composite != kNoObjectNumber) renderer.showSpriteKeyed(band.composite, 0, band.screenY);
 }
 
-void FreeSineScrollerLayer(Engine& engine, int scroller) {
-  if (!validScroller(scroller) || !engine.renderer) return;
-  FreeSineScroller(engine.fx.sineScrollers, *engine.renderer, kSineCellSizes[scroller], kRecordId);
-}
-
-void SetSineScrollerSpeed(Engine& engine, int scroller, int32_t speed) {
+// The record and strip are the library's; the scroller's own state keeps its settings.
+void FreeSineScrollerLayer(SineScrollers&, EffectContext& context, int scroller) {
   if (!validScroller(scroller)) return;
-  engine.sineScrollers.settings[scroller].scrollSpeed = speed;
-  SetSineSpeed(engine.fx.sineScrollers, kSineCellSizes[scroller], kRecordId, speed);
+  FreeSineScroller(context.fx.sineScrollers, context.renderer, kSineCellSizes[scroller], kRecordId);
 }
 
-void FreeSineScrollers(Engine& engine) {
-  for (int k = 0; k < kSineScrollerCount; ++k) FreeSineScrollerLayer(engine, k);
+void SetSineScrollerSpeed(SineScrollers& scrollers, EffectContext& context, int scroller,
+                          int32_t speed) {
+  if (!validScroller(scroller)) return;
+  scrollers.settings[scroller].scrollSpeed = speed;
+  SetSineSpeed(context.fx.sineScrollers, kSineCellSizes[scroller], kRecordId, speed);
 }
 
 }  // namespace brontavel

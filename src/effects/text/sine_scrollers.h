@@ -1,4 +1,4 @@
-// The two sine scrollers of the engine: their settings from the sine slot, their build at the
+// The two sine scrollers: their settings from the sine slot, their build at the
 // end of the load (and again at a start-over), the colour pre-pass at the start of a frame,
 // and their layers. The first uses the 16-pixel font, the second the 32-pixel font; the
 // records themselves are the effects library's.
@@ -8,12 +8,9 @@
 #include <cstdint>
 
 #include "core/object_numbers.h"
-#include "core/slots.h"
-#include "fxlib/sine_scroller_tables.h"
+#include "effects/effect_context.h"
 
 namespace brontavel {
-
-struct Engine;
 
 inline constexpr int kSineScrollerCount = 2;
 inline constexpr size_t kSineBlockBytes = 5120;
@@ -22,8 +19,6 @@ inline constexpr size_t kSineTextBytes = 5100;
 // The scroll texts the scrollers show, in the library's text table.
 inline constexpr int kSineTextNumbers[kSineScrollerCount] = {2, 3};
 inline constexpr int kSineCellSizes[kSineScrollerCount] = {16, 32};
-// Bits of BuildSineScrollers' mask, one per scroller.
-inline constexpr int kSineScrollerBits[kSineScrollerCount] = {1, 2};
 
 // One block of the sine slot.
 struct SineScrollerSettings {
@@ -49,29 +44,29 @@ struct SineScrollers {
   int scratch = kNoObjectNumber;  // one grab of the bent band, shared by both scrollers
 };
 
-// Start-up: the settings of both blocks, and their texts stored as texts 2 and 3.
-void ReadSineScrollerSettings(SineScrollers& scrollers, SineScrollerTables& tables,
-                              const Slots& slots);
+// Every function below takes the scroller's index, 0 or 1; other indices do nothing.
 
-// Bit 1 builds the first scroller when it is switched on, bit 2 the second.
-void BuildSineScrollers(Engine& engine, int mask);
+// Start-up, whether or not the scroller is on: the settings of its block, and its text
+// stored as text 2 or 3.
+void ReadSineScrollerSettings(SineScrollers& scrollers, EffectContext& context, int scroller);
 
-// Once per frame before the screen is cleared: bends the colour scrollers' text and lays the
-// moving gradient into their letters. It draws on the back buffer, which the frame clears.
-void SineColourPrePass(Engine& engine);
+// At the end of the load, and again at a start-over.
+void LoadSineScroller(SineScrollers& scrollers, EffectContext& context, int scroller);
+
+// Once per frame before the screen is cleared: bends a colour scroller's text and lays the
+// moving gradient into its letters. It draws on the back buffer, which the frame clears.
+void SineColourPrePass(SineScrollers& scrollers, EffectContext& context, int scroller);
 
 // Layer types 11 (scroller 0) and 12 (scroller 1). A scroller never built, or freed by the
 // schedule, draws nothing.
-void DrawSineScrollerLayer(Engine& engine, int scroller);
+void DrawSineScrollerLayer(SineScrollers& scrollers, EffectContext& context, int scroller);
 
-// Frees the scroller's record and strip (its text stays for a rebuild).
-void FreeSineScrollerLayer(Engine& engine, int scroller);
+// At the end of its entry and at shutdown: the record and strip (its text stays for a rebuild).
+void FreeSineScrollerLayer(SineScrollers& scrollers, EffectContext& context, int scroller);
 
-// A new scroll speed from the scroll text's control codes: kept as the scroller's setting
-// and given to its record.
-void SetSineScrollerSpeed(Engine& engine, int scroller, int32_t speed);
-
-// Shutdown: both records and their strips.
-void FreeSineScrollers(Engine& engine);
+// A new scroll speed from the scroll text's codes: kept as the scroller's setting and given
+// to its record.
+void SetSineScrollerSpeed(SineScrollers& scrollers, EffectContext& context, int scroller,
+                          int32_t speed);
 
 }  // namespace brontavel

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "fxlib/fonts.h"
+#include "fxlib/fxlib.h"
 #include "fxlib/numeric.h"
 
 namespace brontavel {
@@ -180,6 +181,10 @@ void ParsePages(TextPages& pages, const Slots& slots, int32_t& functionKeys) {
   pages.lineLength = LengthAt(pages, 0, 0);
 }
 
+void LoadTextPages(TextPages& pages, EffectContext& context) {
+  ParsePages(pages, context.slots, context.switches.functionKeys);
+}
+
 void DrawPages(TextPages& pages, const FontTables& fonts, Renderer& renderer) {
   if (!pages.loaded) return;
   const PageSettings& s = pages.settings;
@@ -200,6 +205,11 @@ void DrawPages(TextPages& pages, const FontTables& fonts, Renderer& renderer) {
     if (pages.holdCount > std::numeric_limits<int32_t>::min()) --pages.holdCount;
     if (pages.holdCount < 1) NextPage(pages);
   }
+}
+
+void DrawTextPages(TextPages& pages, EffectContext& context) {
+  if (pages.settings.pageMode > kLastSimplePageMode) return;
+  DrawPages(pages, context.fx.fonts, context.renderer);
 }
 
 void PageKey(TextPages& pages, int k, bool trackSwitched) {

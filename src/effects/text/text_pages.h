@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/slots.h"
+#include "effects/effect_context.h"
 
 namespace brontavel {
 
@@ -57,6 +58,9 @@ struct TextPages {
 // alternative text switches functionKeys on.
 void ParsePages(TextPages& pages, const Slots& slots, int32_t& functionKeys);
 
+// The load step: ParsePages over the run's slots and switches.
+void LoadTextPages(TextPages& pages, EffectContext& context);
+
 // Pixels of a cell of the font size setting; 0 for a size the fonts do not have.
 int PageCellSize(int32_t fontSize);
 
@@ -68,6 +72,9 @@ int PageEntry(const TextPages& pages, int32_t line, int32_t page);
 
 // One frame of page modes 0..5 at layer type 13; nothing before ParsePages.
 void DrawPages(TextPages& pages, const FontTables& fonts, Renderer& renderer);
+
+// Layer type 13 in page modes 0..5; the animated modes draw their own lines.
+void DrawTextPages(TextPages& pages, EffectContext& context);
 
 // Function key k (0..9) after the music's track switch; only page modes 0..5 take it.
 void PageKey(TextPages& pages, int k, bool trackSwitched);

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
-#include "core/engine.h"
-#include "effects/text/control_codes.h"
 #include "fxlib/fonts.h"
 #include "fxlib/numeric.h"
+#include "platform/platform.h"
 #include "platform/render.h"
 
 namespace brontavel {
@@ -41,12 +40,12 @@ void FreeTextSprite(Renderer& renderer, TextScroller& s) {
 }
 
 // Copies each character's glyph from the decoded font into the slices of the text sprite.
-bool RenderTextSprite(Engine& engine, TextScroller& s, int fontImage, CellLayout layout,
+bool RenderTextSprite(EffectContext& context, TextScroller& s, int fontImage, CellLayout layout,
                       int stride) {
-  Renderer& renderer = *engine.renderer;
+  Renderer& renderer = context.renderer;
   for (int64_t sliceStart = 0; sliceStart < s.textWidth; sliceStart += kMaxObjectSide) {
     const int width = static_cast<int>(std::min<int64_t>(kMaxObjectSide, s.textWidth - sliceStart));
-    const int slice = NextFreeObjectNumber(engine);
+    const int slice = NextFreeObjectNumber(context);
     if (slice == kNoObjectNumber || !renderer.createSprite(slice, width, s.cell, true)) return false;
     s.textSprite.push_back(slice);
     renderer.beginDrawing(slice);
@@ -64,18 +63,17 @@ bool RenderTextSprite(Engine& engine, TextScroller& s, int fontImage, CellLayout
 }
 
 // The gradient stretched to W x cell, and the work and mask surfaces of the same size.
-void CreateColourSprites(Engine& engine, TextScroller& s) {
-  Renderer& renderer = *engine.renderer;
-  const int W = engine.screen.W;
-  const PictureBytes gradient = SlotPicture(engine.slotData, engine.arena, engine.slots,
-                                            SlotId::FXT, 0, payloadCapacity(SlotId::FXT));
-  const int image = NextFreeObjectNumber(engine);
+void CreateColourSprites(EffectContext& context, TextScroller& s) {
+  Renderer& renderer = context.renderer;
+  const int W = context.screen.W;
+  const PictureBytes gradient = SlotPicture(context, SlotId::FXT, 0, payloadCapacity(SlotId::FXT));
+  const int image = NextFreeObjectNumber(context);
   const bool decoded = image != kNoObjectNumber &&
                        renderer.createImageFromPicture(image, gradient.data, gradient.size);
   int sprites[3] = {};
   bool created = true;
   for (int& sprite : sprites) {
-    sprite = NextFreeObjectNumber(engine);
+    sprite = NextFreeObjectNumber(context);
     created = created && sprite != kNoObjectNumber && renderer.createSprite(sprite, W, s.cell, true);
   }
   if (created && decoded) {
@@ -101,15 +99,15 @@ void ShowTextSprite(Renderer& renderer, const TextScroller& s, int x, int y) {
   }
 }
 
-void Move(Engine& engine, int k) {
-  TextScroller& s = engine.textScrollers.scrollers[k];
+void Move(TextScrollers& scrollers, EffectContext& context, int k) {
+  TextScroller& s = scrollers.scrollers[k];
   if (s.pause < 1 && s.speed > 0) {
     s.x -= s.speed;
     s.rawPos += s.speed;
-    const int c = divideTowardZero(s.cell + s.rawPos - engine.screen.W, s.cell);
+    const int c = divideTowardZero(s.cell + s.rawPos - context.screen.W, s.cell);
     if (c >= 1 && c <= static_cast<int>(s.rawText.size()) &&
         static_cast<uint8_t>(s.rawText[c - 1]) == kCaret) {
-      RunControlCode(engine, k, c);
+      RunScrollerCode(scrollers, context, k, c);
     }
   } else if (s.pause > 0) {
     --s.pause;
@@ -127,9 +125,9 @@ void Wave(TextScroller& s) {
   s.waveOffset = rnd(dsin(static_cast<float>(s.angle)) * static_cast<float>(s.amplitude));
 }
 
-void DrawColourText(Engine& engine, TextScroller& s) {
-  Renderer& renderer = *engine.renderer;
-  const int W = engine.screen.W;
+void DrawColourText(EffectContext& context, TextScroller& s) {
+  Renderer& renderer = context.renderer;
+  const int W = context.screen.W;
   const int left = s.x > W ? 0 : s.x - W;
   renderer.setDisplayTarget(s.workSprite);
   if (s.vertical) {
@@ -171,14 +169,15 @@ std::string ScrollCleanText(std::string_view rawText) {
   return clean;
 }
 
-void BuildTextScroller(Engine& engine, int k, const PictureBytes& font, int32_t speed, int32_t y,
-                       int32_t colourSpeed, std::string_view text) {
-  if (k < 0 || k >= kTextScrollerCount || !engine.renderer) return;
-  Renderer& renderer = *engine.renderer;
-  TextScroller& s = engine.textScrollers.scrollers[k];
+void BuildTextScroller(TextScrollers& scrollers, EffectContext& context, int k,
+                       const PictureBytes& font, int32_t speed, int32_t y, int32_t colourSpeed,
+                       std::string_view text) {
+  if (k < 0 || k >= kTextScrollerCount) return;
+  Renderer& renderer = context.renderer;
+  TextScroller& s = scrollers.scrollers[k];
   FreeTextSprite(renderer, s);
 
-  const int fontImage = NextFreeObjectNumber(engine);
+  const int fontImage = NextFreeObjectNumber(context);
   if (fontImage == kNoObjectNumber || !renderer.createImageFromPicture(fontImage, font.data, font.size))
     return;
   const Surface* picture = renderer.imageSurface(fontImage);
@@ -193,10 +192,10 @@ void BuildTextScroller(Engine& engine, int k, const PictureBytes& font, int32_t 
   s.rawText = ScrollRawText(text);
   s.cleanText = ScrollCleanText(s.rawText);
   s.textWidth = static_cast<int32_t>(s.cleanText.size()) * s.cell;
-  s.x = s.rawPos = engine.screen.W + 2 * s.cell;
+  s.x = s.rawPos = context.screen.W + 2 * s.cell;
   s.speed = speed;
   s.y = y;
-  const bool rendered = RenderTextSprite(engine, s, fontImage, layout, stride);
+  const bool rendered = RenderTextSprite(context, s, fontImage, layout, stride);
   renderer.freeImage(fontImage);
   if (!rendered) {
     FreeTextSprite(renderer, s);
@@ -207,25 +206,24 @@ void BuildTextScroller(Engine& engine, int k, const PictureBytes& font, int32_t 
   if (colourSpeed == 0) return;
   if (s.gradientSprite == 0) {
     s.colourSpeed = colourSpeed;
-    CreateColourSprites(engine, s);
+    CreateColourSprites(context, s);
   }
   if (s.gradientSprite == 0) return;
   // The gradient shows through the white of the letters.
   for (int slice : s.textSprite) renderer.setSpriteTransparentColour(slice, 255, 255, 255);
 }
 
-void BuildTextScrollers(Engine& engine) {
-  const Slots& slots = engine.slots;
+void LoadTextScrollers(TextScrollers& scrollers, EffectContext& context) {
+  const Slots& slots = context.slots;
   for (int k = 0; k < kTextScrollerCount; ++k) {
     const size_t block = k * TextScrollerField::blockBytes;
     const int32_t kind = slots.int32(SlotId::TXT, block + TextScrollerField::kind);
     if (kind < 1 || kind > 9) continue;
-    TextScroller& s = engine.textScrollers.scrollers[k];
+    TextScroller& s = scrollers.scrollers[k];
     if (kind >= 4) s.vertical = kind >= 7 ? 1 : 0;
     const SlotId fontSlot = FontSlotOfKind(kind);
-    const PictureBytes font = SlotPicture(engine.slotData, engine.arena, slots, fontSlot, 0,
-                                          payloadCapacity(fontSlot));
-    BuildTextScroller(engine, k, font, slots.int32(SlotId::TXT, block + TextScrollerField::speed),
+    const PictureBytes font = SlotPicture(context, fontSlot, 0, payloadCapacity(fontSlot));
+    BuildTextScroller(scrollers, context, k, font, slots.int32(SlotId::TXT, block + TextScrollerField::speed),
                       slots.int32(SlotId::TXT, block + TextScrollerField::y),
                       slots.int32(SlotId::TXT, block + TextScrollerField::colourSpeed),
                       slots.text(SlotId::TXT, block + TextScrollerField::text,
@@ -233,14 +231,13 @@ void BuildTextScrollers(Engine& engine) {
   }
 }
 
-void DrawTextScrollers(Engine& engine) {
-  if (!engine.renderer) return;
-  Renderer& renderer = *engine.renderer;
-  const int W = engine.screen.W;
+void DrawTextScrollers(TextScrollers& scrollers, EffectContext& context) {
+  Renderer& renderer = context.renderer;
+  const int W = context.screen.W;
   for (int k = 0; k < kTextScrollerCount; ++k) {
-    TextScroller& s = engine.textScrollers.scrollers[k];
+    TextScroller& s = scrollers.scrollers[k];
     if (!s.built) continue;
-    Move(engine, k);
+    Move(scrollers, context, k);
     Wave(s);
     if (s.x < -s.textWidth) {
       s.x = s.rawPos = W + 2 * s.cell;
@@ -250,9 +247,61 @@ void DrawTextScrollers(Engine& engine) {
     if (s.gradientSprite == 0) {
       ShowTextSprite(renderer, s, s.x, s.y + s.waveOffset);
     } else {
-      DrawColourText(engine, s);
+      DrawColourText(context, s);
     }
   }
+}
+
+void RunScrollerCode(TextScrollers& scrollers, EffectContext& context, int k, int position) {
+  if (k < 0 || k >= kTextScrollerCount) return;
+  TextScroller& s = scrollers.scrollers[k];
+  // Characters past the end of the text read as empty.
+  const auto at = [&s](int64_t pos) -> int {
+    return pos >= 1 && pos <= static_cast<int64_t>(s.rawText.size())
+               ? static_cast<uint8_t>(s.rawText[pos - 1])
+               : 0;
+  };
+  const int letter = at(int64_t{position} + 1);
+  int p = at(int64_t{position} + 2) - '0';  // negative: a random choice
+  Backend& backend = context.backend;
+  const Screen& screen = context.screen;
+  const auto randomIn = [&backend](int low, int high) { return low + backend.Random(high - low); };
+
+  switch (letter) {
+    case 'B':
+      if (p < 0) p = randomIn(1, 10);
+      if (p == 0) {
+        s.fadeCount = s.amplitude;
+      } else {
+        s.angle = 0;
+        s.fadeCount = 0;
+        s.amplitude = 8 * p;
+      }
+      break;
+    case 'P':
+      if (p < 0) p = randomIn(1, 10);
+      if (s.x < screen.W) s.pause = 50 * p;
+      break;
+    case 'S':
+      s.speed = p < 0 ? randomIn(1, 10) : p;
+      break;
+    case 'X':
+      if (p < 0) p = backend.Random(screen.W) / 8;
+      s.x = 8 * p - 2 * s.cell;
+      s.speed = 0;
+      break;
+    case 'Y':
+      if (p < 0) p = backend.Random(screen.H - s.cell) / 8;
+      s.y = 8 * p;
+      break;
+    default:
+      if (context.controls.scrollTextCode) {
+        context.controls.scrollTextCode(letter, at(int64_t{position} + 2),
+                                        at(int64_t{position} + 3));
+      }
+      break;
+  }
+  s.rawPos += (letter == 'R' ? 3 : 2) * s.cell;
 }
 
 }  // namespace brontavel

@@ -1,6 +1,8 @@
 // The text scrollers: up to eight lines of text running right to left, each rendered once
 // into a wide sprite, plain or with the colour gradient seen through the letters. Their
-// texts carry the control codes that script the demo (control_codes.h).
+// texts carry the codes that script the demo: a caret, a letter and a parameter character
+// ("^R" takes two). The scroller runs its own (B, P, S, X, Y) and hands the others to the
+// loop through EffectControls::scrollTextCode.
 #pragma once
 
 #include <array>
@@ -13,8 +15,6 @@
 #include "fxlib/slot_picture.h"
 
 namespace brontavel {
-
-struct Engine;
 
 inline constexpr int kTextScrollerCount = 8;
 
@@ -52,18 +52,22 @@ struct TextScroller {
 
 struct TextScrollers {
   std::array<TextScroller, kTextScrollerCount> scrollers;
-  LogoControls logo;
 };
 
 // Builds every scroller whose block names a font, at load and when the schedule starts over.
-void BuildTextScrollers(Engine& engine);
+void LoadTextScrollers(TextScrollers& scrollers, EffectContext& context);
 
 // Builds scroller k from a font picture; a picture that gives no cell size builds nothing.
-void BuildTextScroller(Engine& engine, int k, const PictureBytes& font, int32_t speed, int32_t y,
-                       int32_t colourSpeed, std::string_view text);
+void BuildTextScroller(TextScrollers& scrollers, EffectContext& context, int k,
+                       const PictureBytes& font, int32_t speed, int32_t y, int32_t colourSpeed,
+                       std::string_view text);
 
 // One frame of all eight, at layer type 10.
-void DrawTextScrollers(Engine& engine);
+void DrawTextScrollers(TextScrollers& scrollers, EffectContext& context);
+
+// Runs the code whose caret is at the 1-based position of scroller k's raw text, then moves
+// the scroller's code counter past it.
+void RunScrollerCode(TextScrollers& scrollers, EffectContext& context, int k, int position);
 
 // rawText: the text upper-cased. cleanText: rawText without its control codes.
 std::string ScrollRawText(std::string_view text);

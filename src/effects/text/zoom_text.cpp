@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "core/engine.h"
 #include "fxlib/fonts.h"
 #include "fxlib/numeric.h"
 #include "fxlib/slot_picture.h"
@@ -38,14 +37,14 @@ ZoomTextSettings readSettings(const Slots& slots) {
 }
 
 // The font picture as a sprite of its own, freed once the glyphs are cut out.
-int decodeFont(Engine& engine, int32_t fontSize) {
+int decodeFont(EffectContext& context, int32_t fontSize) {
   if (!validFontSize(fontSize)) return kNoObjectNumber;
   const SlotId slot = kFontSlots[fontSize];
   const PictureBytes picture =
-      SlotPicture(engine.slotData, engine.arena, engine.slots, slot, 0, payloadCapacity(slot));
-  const int sprite = NextFreeObjectNumber(engine);
+      SlotPicture(context, slot, 0, payloadCapacity(slot));
+  const int sprite = NextFreeObjectNumber(context);
   if (sprite == kNoObjectNumber || picture.data == nullptr ||
-      !engine.renderer->createSpriteFromPicture(sprite, picture.data, picture.size))
+      !context.renderer.createSpriteFromPicture(sprite, picture.data, picture.size))
     return kNoObjectNumber;
   return sprite;
 }
@@ -96,20 +95,18 @@ float ZoomLetterSize(int zoomMode, int cell, int index, float offset) {
   }
 }
 
-void BuildZoomText(Engine& engine) {
-  if (!engine.renderer) return;
-  Renderer& renderer = *engine.renderer;
-  ZoomText& zoom = engine.zoomText;
-  zoom.settings = readSettings(engine.slots);
+void LoadZoomText(ZoomText& zoom, EffectContext& context) {
+  Renderer& renderer = context.renderer;
+  zoom.settings = readSettings(context.slots);
   const ZoomTextSettings& s = zoom.settings;
   zoom.letterCount = ZoomLetterCount(static_cast<int>(s.text.size()));
   const int last = zoom.letterCount - 1;
   const int cell = cellOf(s.fontSize);
 
-  const int font = decodeFont(engine, s.fontSize);
+  const int font = decodeFont(context, s.fontSize);
   for (int i = 0; i <= last; ++i) {
     ZoomLetter& letter = zoom.letters[i];
-    letter.glyph = NextFreeObjectNumber(engine);
+    letter.glyph = NextFreeObjectNumber(context);
     if (letter.glyph == kNoObjectNumber || font == kNoObjectNumber) continue;
     const std::string_view character = std::string_view(s.text).substr(last - i, 1);
     if (GrabGlyph(renderer, font, letter.glyph, cell, character))
@@ -128,10 +125,8 @@ void BuildZoomText(Engine& engine) {
   }
 }
 
-void DrawZoomText(Engine& engine) {
-  if (!engine.renderer) return;
-  Renderer& renderer = *engine.renderer;
-  ZoomText& zoom = engine.zoomText;
+void DrawZoomText(ZoomText& zoom, EffectContext& context) {
+  Renderer& renderer = context.renderer;
   const ZoomTextSettings& s = zoom.settings;
   const int cell = cellOf(s.fontSize);
   for (int i = 0; i < zoom.letterCount; ++i) {

@@ -8,10 +8,9 @@
 #include <string>
 
 #include "core/object_numbers.h"
+#include "effects/effect_context.h"
 
 namespace brontavel {
-
-struct Engine;
 
 inline constexpr int kZoomLetterCount = 17;
 inline constexpr size_t kZoomTextOffset = 44;
@@ -56,9 +55,9 @@ float ZoomLetterSize(int zoomMode, int cell, int index, float offset);
 
 // Reads the slot and makes one glyph per letter from the chosen font: letter 0 holds the
 // text's last shown character.
-void BuildZoomText(Engine& engine);
+void LoadZoomText(ZoomText& zoom, EffectContext& context);
 
 // Layer type 18, inside the frame's 3D pass: one swing step and one draw per letter.
-void DrawZoomText(Engine& engine);
+void DrawZoomText(ZoomText& zoom, EffectContext& context);
 
 }  // namespace brontavel

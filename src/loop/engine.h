@@ -1,9 +1,11 @@
 // The engine: every value a run of the demo owns, in one struct, so that a test can make
-// as many fresh engines as it likes over slot blocks it built.
+// as many fresh engines as it likes over slot blocks it built. Only the loop and the player
+// see it whole; effects get an EffectContext, the music its MusicContext.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/arena.h"
@@ -14,30 +16,18 @@
 #include "core/switches.h"
 #include "display/screen.h"
 #include "display/window_skin.h"
-#include "effects/3d/textured_object.h"
-#include "effects/picture/starfield.h"
-#include "effects/text/animated_pages.h"
-#include "effects/text/sine_scrollers.h"
-#include "effects/text/text_pages.h"
-#include "effects/text/text_scroller.h"
-#include "effects/text/zoom_text.h"
+#include "effects/effect_context.h"
 #include "fxlib/fxlib.h"
+#include "loop/effect_table.h"
+#include "loop/fade.h"
+#include "loop/layers.h"
 #include "loop/schedule.h"
-#include "music/playback.h"
 #include "music/analyser.h"
+#include "music/playback.h"
 #include "platform/platform.h"
 #include "platform/render.h"
 
 namespace brontavel {
-
-struct FadeOverlay {
-  int32_t sprite = 0;  // also its 3D sprite; 0 when there is no overlay
-  int32_t level = 0;   // 0 invisible .. 255 black
-  int32_t step = 0;    // added every frame; 0 when no fade runs
-};
-
-// Every fade, in or out, moves the overlay's level by this much a frame.
-inline constexpr int32_t kFadeSpeed = 5;
 
 struct FrameRateCounter {
   uint32_t lastCountTime = 0;
@@ -45,12 +35,11 @@ struct FrameRateCounter {
   int32_t result = 0;
 };
 
-// 0 running, 1 fading out to the end, -1 the loop ends after this frame.
-enum ExitState : int32_t { kRunning = 0, kFadingOut = 1, kEnding = -1 };
-
 struct Engine {
-  Engine(uint8_t* slotBlock, Backend& platformBackend)
-      : slots(slotBlock), backend(platformBackend) {}
+  Engine(uint8_t* slotBlock, Backend& platformBackend);
+  // Effects and the scroll text codes hold references into the engine.
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
 
   Slots slots;
   Backend& backend;
@@ -66,20 +55,14 @@ struct Engine {
   WindowSkin skin;
 
   FXLib fx;
-  Starfield starfield;
-  TextPages textPages;
-  AnimatedPages animatedPages;
-  SineScrollers sineScrollers;
-  TextScrollers textScrollers;
-  ZoomText zoomText;
-  TexturedObject texturedObject;
-  // Set by whoever opens a 3D pass while the effects load; the textured object then makes
-  // no depth buffer.
-  bool passOpenedDuringLoad = false;
+  EffectStatesPointer effects = MakeEffectStates();  // one state per row of the effect table
+  EffectControls controls;
+  std::optional<EffectContext> context;  // made with the renderer; see OpenEffectContext
   MusicState music;
   SpectrumState spectrum;
 
   Schedule schedule;
+  ScheduleLayerEntries layerEntries{schedule};
   FadeOverlay fade;
   int32_t exitState = kRunning;
   uint8_t clearRed = 0, clearGreen = 0, clearBlue = 0;
@@ -97,10 +80,14 @@ struct Engine {
 inline uint32_t PlatformMilliseconds(Engine& engine) { return engine.backend.milliseconds(); }
 inline void PlatformSleep(Engine& engine, uint32_t ms) { engine.backend.sleep(ms); }
 
+// Makes engine.context over the renderer, which must exist.
+void OpenEffectContext(Engine& engine);
+
+// What the music and the analyser use of the engine.
+MusicContext MusicContextOf(Engine& engine);
+AnalyserContext AnalyserContextOf(Engine& engine);
+
 // Object numbers for new sprites, 3D sprites and images.
 int NextFreeObjectNumber(Engine& engine);
-
-// The usable bytes of a data field at payload offset of slot; see GetSlotData.
-const uint8_t* GetSlotData(Engine& engine, SlotId slot, size_t offset, int32_t size);
 
 }  // namespace brontavel

@@ -2,7 +2,7 @@
 // order every run keeps.
 #pragma once
 
-#include "core/engine.h"
+#include "loop/engine.h"
 #include "platform/platform.h"
 
 namespace brontavel {

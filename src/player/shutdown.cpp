@@ -2,10 +2,10 @@
 #include <unistd.h>
 
 #include "core/paths.h"
-#include "core/run.h"
-#include "effects/text/sine_scrollers.h"
-#include "music/playback.h"
+#include "loop/frame_loop.h"
 #include "music/analyser.h"
+#include "music/playback.h"
+#include "player/run.h"
 
 namespace brontavel {
 namespace {
@@ -22,11 +22,10 @@ void DeleteTemporaryFile(const std::string& path) {
 }  // namespace
 
 void Shutdown(Engine& engine) {
-  FreeSineScrollers(engine);
-  if (engine.switches.texturedObjectEnabled) FreeTexturedObject(engine);
+  FreeEffects(engine);
   DeleteTemporaryFile(engine.temporaryFilePath);
-  FreePlayer(engine);
-  FreeSpectrumLibrary(engine);
+  FreePlayer(engine.music, MusicContextOf(engine));
+  FreeSpectrumLibrary(engine.spectrum, engine.switches);
   engine.arena.freeAll();
   engine.backend.closeDisplay();
   if (engine.openRunTarget && engine.slots.int32(SlotId::RUN, kRunTarget) != 0) {
@@ -35,6 +34,9 @@ void Shutdown(Engine& engine) {
   PlatformSleep(engine, 250);
 }
 
-void ReleasePlatform(Engine& engine) { engine.renderer.reset(); }
+void ReleasePlatform(Engine& engine) {
+  engine.context.reset();
+  engine.renderer.reset();
+}
 
 }  // namespace brontavel

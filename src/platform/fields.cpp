@@ -1,4 +1,4 @@
-#include "core/fields.h"
+#include "platform/fields.h"
 
 #include <cstring>
 

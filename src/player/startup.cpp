@@ -1,12 +1,11 @@
 #include <memory>
 
-#include "core/run.h"
 #include "display/display.h"
 #include "display/screen.h"
 #include "display/setup_dialog.h"
-#include "effects/text/sine_scrollers.h"
 #include "loop/frame_loop.h"
 #include "music/playback.h"
+#include "player/run.h"
 
 namespace brontavel {
 
@@ -15,25 +14,21 @@ void InitialisePlatform(Engine& engine) {
   StartFXLib(engine.fx, engine.backend);
 }
 
-// The settings some effects keep in engine values from start-up on.
-void ReadEffectSettings(Engine& engine) {
-  ReadSineScrollerSettings(engine.sineScrollers, engine.fx.sineScrollers, engine.slots);
-  ReadStarfieldSettings(engine.starfield, engine.slots);
-}
-
 bool StartUp(Engine& engine, SetupDialogFrontEnd& setupDialog) {
   engine.switches = ReadSwitches(engine.slots);
   const SetupDialogResult dialog = RunSetupDialog(engine.slots, engine.backend, setupDialog);
   if (dialog.endProgram) return false;
   engine.screen = ReadScreenSettings(engine.slots, dialog.colourDepth,
                                      engine.backend.currentDisplay());
-  LoadPlayer(engine);
-  StartMusic(engine);
+  const MusicContext music = MusicContextOf(engine);
+  LoadPlayer(engine.music, music);
+  StartMusic(engine.music, music);
   if (!OpenDisplay(engine.screen, engine.switches, engine.backend)) {
-    FreePlayer(engine);
+    FreePlayer(engine.music, music);
     return false;
   }
   engine.renderer = std::make_unique<Renderer>(engine.screen.W, engine.screen.H);
+  OpenEffectContext(engine);
   SetFramePacing(engine.screen, engine.backend);
   ReadEffectSettings(engine);
   return true;

@@ -1,7 +1,7 @@
 // The player's own slot block: the 32 slots back to back in a section of their own, each
 // opening with its tag. These initialisers are the only place in the program where a whole
 // tag stands, so an outside editor finds every slot by searching for its tag.
-#include "core/embedded_slots.h"
+#include "player/embedded_slots.h"
 
 #include "core/slots.h"
 
