@@ -213,12 +213,11 @@ TEST(Mask, GoldenWindowShapeOverAStarfield) {
   LoadMask(scene.mask, scene.context);
   Starfield stars;
   scene.image.setInt32(SlotId::STA, 0, 600).setInt32(SlotId::STA, 4, 5);
-  ReadStarfieldSettings(stars, scene.slots);
-  LoadStarfield(stars, scene.fx, scene.renderer, scene.backend, scene.objectNumbers,
-                scene.slotData, scene.arena, scene.slots, {kW, kH, kB, 0});
+  ReadStarfieldSettings(stars, scene.context);
+  LoadStarfield(stars, scene.context);
   for (int f = 0; f < 20; ++f)
     scene.frame([&] {
-      DrawStarfield(stars, scene.fx, scene.renderer, scene.backend);
+      DrawStarfield(stars, scene.context);
       DrawMask(scene.mask, scene.context);
     });
   ExpectMatchesGolden(scene.renderer.backBuffer(), "mask-over-starfield");

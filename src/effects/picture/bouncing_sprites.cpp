@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/fields.h"
+#include "platform/fields.h"
 #include "effects/effect_context.h"
 #include "fxlib/mirror.h"
 #include "fxlib/numeric.h"
