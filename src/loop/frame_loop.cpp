@@ -12,6 +12,7 @@
 #include "loop/schedule.h"
 #include "fxlib/slot_picture.h"
 #include "music/analyser.h"
+#include "platform/signals.h"
 
 namespace brontavel {
 namespace {
@@ -160,6 +161,8 @@ void RunFrameLoop(Engine& engine) {
     }
     if (!PollKeys(engine)) return;
     if (engine.exitState == kEnding) return;
+    // Asked to end from outside: no fade, the shutdown follows at once.
+    if (EndRequested()) return;
   }
 }
 
