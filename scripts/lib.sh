@@ -6,12 +6,12 @@ BRONTAVEL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BRONTAVEL_PACKAGES=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
   libpng-dev zlib1g-dev libjpeg62-turbo-dev libgif-dev
-  libsdl2-dev libgtk-3-dev libx11-dev
+  libsdl2-dev libgtk-3-dev libx11-dev libwayland-dev libasound2-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
   libopenmpt-dev libsidplayfp-dev libpixman-1-dev libtomlplusplus-dev
   libgtest-dev libbenchmark-dev
   gcc-mingw-w64-x86-64 binutils-mingw-w64-x86-64
-  xvfb xauth xdg-utils
+  xvfb xauth xdg-utils weston
 )
 
 brontavel_install_missing() {

@@ -9,6 +9,7 @@
 #include "loop/layers.h"
 #include "loop/schedule.h"
 #include "music/analyser.h"
+#include "platform/signals.h"
 
 namespace brontavel {
 namespace {
@@ -133,6 +134,8 @@ void RunFrameLoop(Engine& engine) {
     }
     if (!PollKeys(engine)) return;
     if (engine.exitState == kEnding) return;
+    // Asked to end from outside: no fade, the shutdown follows at once.
+    if (EndRequested()) return;
   }
 }
 

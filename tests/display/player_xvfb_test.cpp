@@ -1,12 +1,9 @@
 // The built player run as a program of its own on a private X server: its window, its sound,
-// the quit click, the setup dialog and the stretched window. SDL's disk audio driver writes
-// what the audio device plays into a file, so the sound is checked where it leaves the
-// player. Screenshots land in <build>/xvfb-shots/ for a look.
+// the quit click, the setup dialog and the stretched window. The sound is checked where it
+// leaves the player, in the file of SDL's disk audio driver. Screenshots land in
+// <build>/xvfb-shots/ for a look.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -14,12 +11,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,11 +21,10 @@
 #include "platform/picture.h"
 #include "platform/sdl/x11_session.h"
 #include "support/fake_input.h"
+#include "support/player_process.h"
 #include "support/programs.h"
 #include "support/scratch.h"
 #include "support/xvfb_session.h"
-
-extern char** environ;
 
 namespace brontavel {
 namespace {
@@ -46,118 +39,8 @@ constexpr char kShotFolder[] = BRONTAVEL_BINARY_DIR "/xvfb-shots";
 constexpr seconds kAppearBound{30};
 constexpr seconds kExitBound{30};
 
-// Polls until done() holds or the bound has passed.
-bool pollUntil(const std::function<bool()>& done, seconds bound) {
-  const Clock::time_point end = Clock::now() + bound;
-  while (!done()) {
-    if (Clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
-
-// The player as a child process, with sound going to a file and its output to a log; killed
-// if a test leaves it running.
-class PlayerProcess {
- public:
-  PlayerProcess(const fs::path& folder, const std::vector<std::string>& parameters)
-      : audioFile_(folder / "audio.raw"), logFile_(folder / "player.log") {
-    const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
-    const std::vector<std::string> settings = {
-        "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=disk",
-        "SDL_DISKAUDIOFILE=" + audioFile_.string(), "GDK_BACKEND=x11",
-        // The player's temporary files stay inside the test's folder.
-        "TMPDIR=" + folder.string(),
-        // In a sanitizer build the GL driver, D-Bus and font libraries under SDL and GTK leave
-        // allocations behind at exit (some in libraries unloaded by then, so no suppression
-        // can name them); the leak check would turn every exit code into a failure. Memory
-        // errors still end the player with one.
-        std::string("ASAN_OPTIONS=") + (sanitizerOptions ? sanitizerOptions : "") +
-            ":detect_leaks=0"};
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry; ++entry) {
-      const std::string text = *entry;
-      const std::string name = text.substr(0, text.find('='));
-      bool replaced = false;
-      for (const std::string& setting : settings) replaced |= setting.starts_with(name + "=");
-      if (!replaced) environment.push_back(text);
-    }
-    environment.insert(environment.end(), settings.begin(), settings.end());
-
-    std::vector<std::string> arguments = {kPlayer};
-    arguments.insert(arguments.end(), parameters.begin(), parameters.end());
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, logFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    if (posix_spawn(&pid_, kPlayer, &actions, nullptr, pointers(arguments).data(),
-                    pointers(environment).data()) != 0)
-      pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-
-  ~PlayerProcess() {
-    if (running()) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  PlayerProcess(const PlayerProcess&) = delete;
-  PlayerProcess& operator=(const PlayerProcess&) = delete;
-
-  bool started() const { return pid_ > 0; }
-  pid_t pid() const { return pid_; }
-  bool running() const { return started() && !status_; }
-
-  bool exited() {
-    int status = 0;
-    if (running() && waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
-    return !running();
-  }
-
-  // The exit code, or -1 when the player did not exit by itself within the bound.
-  int waitExit(seconds bound) {
-    if (!pollUntil([this] { return exited(); }, bound) || !WIFEXITED(*status_)) return -1;
-    return WEXITSTATUS(*status_);
-  }
-
-  std::string log() const {
-    std::ifstream file(logFile_);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-  }
-
-  // What the audio device played: interleaved 16-bit samples.
-  std::vector<int16_t> playedSamples() const {
-    std::ifstream file(audioFile_, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(file), {}};
-    std::vector<int16_t> samples(bytes.size() / sizeof(int16_t));
-    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(int16_t));
-    return samples;
-  }
-
- private:
-  static std::vector<char*> pointers(std::vector<std::string>& texts) {
-    std::vector<char*> list;
-    for (std::string& text : texts) list.push_back(text.data());
-    list.push_back(nullptr);
-    return list;
-  }
-
-  fs::path audioFile_;
-  fs::path logFile_;
-  pid_t pid_ = -1;
-  std::optional<int> status_;
-};
-
-// Samples loud enough that only music makes them, not rounding noise.
-size_t loudSamples(const std::vector<int16_t>& samples) {
-  size_t loud = 0;
-  for (int16_t sample : samples) loud += sample >= 2000 || sample <= -2000;
-  return loud;
-}
+using test::LoudSamples;
+using test::PlayerProcess;
 
 // A top-level window as the X server knows it.
 struct TopWindow {
@@ -334,7 +217,7 @@ class PlayerUnderXvfb : public ::testing::Test {
       PlayerProcess& player,
       const std::function<bool(const TopWindow&)>& fits = [](const TopWindow&) { return true; }) {
     std::optional<TopWindow> found;
-    pollUntil(
+    test::PollUntil(
         [&] {
           for (const TopWindow& window : server_.titledWindowsOf(player.pid()))
             if (!found && fits(window)) found = window;
@@ -381,7 +264,7 @@ TEST_F(PlayerUnderXvfb, DefaultDemoPlaysInACentredBorderlessWindowWithSoundUntil
 
   // The demo plays: its pixels show up, and change from one look to the next.
   Surface earlier = grab(*window);
-  const bool playing = pollUntil(
+  const bool playing = test::PollUntil(
       [&] {
         Surface now = grab(*window);
         const bool changed = anyLit(now, 0, 0, now.width, now.height) &&
@@ -396,7 +279,7 @@ TEST_F(PlayerUnderXvfb, DefaultDemoPlaysInACentredBorderlessWindowWithSoundUntil
   quitByClick(player, *window);
   const std::vector<int16_t> played = player.playedSamples();
   // A tenth of a second's worth of loud samples: the music reached the audio device.
-  EXPECT_GT(loudSamples(played), 44100u / 10 * 2) << played.size() << " samples played";
+  EXPECT_GT(LoudSamples(played), 44100u / 10 * 2) << played.size() << " samples played";
 }
 
 TEST_F(PlayerUnderXvfb, SetupDialogLeftByStartCancelOrCloseBox) {
@@ -429,7 +312,7 @@ TEST_F(PlayerUnderXvfb, SetupDialogLeftByStartCancelOrCloseBox) {
     // finish their change, so that the picture shows the settled dialog.
     Surface shown;
     int stillLooks = 0;
-    const bool ready = pollUntil(
+    const bool ready = test::PollUntil(
         [&] {
           Surface now = grab(*dialog);
           stillLooks = now.pixels == shown.pixels ? stillLooks + 1 : 0;
@@ -456,7 +339,7 @@ TEST_F(PlayerUnderXvfb, SetupDialogLeftByStartCancelOrCloseBox) {
       quitByClick(player, *window);
     } else {
       EXPECT_EQ(player.waitExit(kExitBound), 0) << c.name << "\n" << player.log();
-      EXPECT_EQ(loudSamples(player.playedSamples()), 0u) << c.name;
+      EXPECT_EQ(LoudSamples(player.playedSamples()), 0u) << c.name;
     }
   }
   EXPECT_TRUE(shotTaken);
@@ -475,7 +358,7 @@ TEST_F(PlayerUnderXvfb, LargerWindowShowsTheSurfaceStretchedToFillIt) {
   // A 640 x 480 picture left unstretched, at the corner or centred, leaves the last 40
   // columns and rows black; stretched, the demo's stars pass through them.
   bool rightLit = false, bottomLit = false;
-  const bool filled = pollUntil(
+  const bool filled = test::PollUntil(
       [&] {
         const Surface shown = grab(*window);
         rightLit |= anyLit(shown, 760, 0, 800, 600);

@@ -1,10 +1,13 @@
 #include "platform/sdl/gtk_setup_dialog.h"
 
+#include "platform/signals.h"
+
 namespace brontavel {
 namespace {
 
 constexpr int kClientWidth = 300;
 constexpr int kClientHeight = 119;
+constexpr guint kSignalCheckMs = 100;
 
 // The controls are laid out in pixels, so they get a font and padding that fit them.
 constexpr char kCompactStyle[] =
@@ -95,6 +98,9 @@ bool GtkSetupDialog::open(const std::string& title, const std::vector<std::strin
   g_signal_connect(cancel, "clicked", G_CALLBACK(onCancel), this);
   g_signal_connect(start, "clicked", G_CALLBACK(onStart), this);
 
+  // Wakes the wait now and then, so that an end signal is seen while nothing else happens.
+  wakeUp_ = g_timeout_add(kSignalCheckMs, [](gpointer) { return gboolean{G_SOURCE_CONTINUE}; },
+                          nullptr);
   gtk_widget_show_all(window_);
   runPendingEvents();
   return true;
@@ -128,7 +134,8 @@ bool GtkSetupDialog::lowQualityTicked() {
 }
 
 SetupDialogEvent GtkSetupDialog::waitEvent() {
-  if (!window_) return SetupDialogEvent::CloseBox;
+  // An end signal closes the dialog as its close box does.
+  if (!window_ || EndRequested()) return SetupDialogEvent::CloseBox;
   if (events_.empty()) gtk_main_iteration_do(TRUE);
   if (events_.empty()) return SetupDialogEvent::Other;
   const SetupDialogEvent event = events_.front();
@@ -138,6 +145,8 @@ SetupDialogEvent GtkSetupDialog::waitEvent() {
 
 void GtkSetupDialog::close() {
   if (!window_) return;
+  g_source_remove(wakeUp_);
+  wakeUp_ = 0;
   gtk_widget_destroy(window_);
   window_ = resolutions_ = windowed_ = lowQuality_ = nullptr;
   events_.clear();

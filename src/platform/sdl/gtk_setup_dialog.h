@@ -40,6 +40,7 @@ class GtkSetupDialog : public SetupDialogFrontEnd {
   GtkWidget* resolutions_ = nullptr;
   GtkWidget* windowed_ = nullptr;
   GtkWidget* lowQuality_ = nullptr;
+  guint wakeUp_ = 0;
   bool settingWindowed_ = false;  // our own changes to the box are not the user's
   std::deque<SetupDialogEvent> events_;
 };

@@ -7,6 +7,7 @@
 
 #include "platform/picture.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/terminal.h"
 #include "platform/sdl/x11_session.h"
 
 namespace brontavel {
@@ -53,7 +54,7 @@ SDL_Surface* wrap(Surface& surface) {
 }  // namespace
 
 SdlBackend::SdlBackend() {
-  // Ctrl+C in a terminal ends the player as it ends any program.
+  // The player handles the end signals itself.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
@@ -62,10 +63,20 @@ SdlBackend::SdlBackend() {
   // A window surface drawn through a GL renderer would make SDL re-create the skin window,
   // which loses its shape.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  videoReady_ = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+  // The demo's windows are borderless: decorations drawn by libdecor are never wanted.
+  SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
+  QuietLibraryMessages();
+  std::string fallback;
+  videoReady_ = StartSdlVideo(displayProblem_, fallback);
+  if (!fallback.empty()) TellUser(fallback);
+  if (!videoReady_) return;
+  onWayland_ = VideoOnWayland();
   // Without an audio device the demo plays silently.
   audioReady_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-  if (!audioReady_) return;
+  if (!audioReady_) {
+    tellNoSound();
+    return;
+  }
   SDL_AudioSpec wanted{};
   wanted.freq = AudioStream::kSampleRate;
   wanted.format = AUDIO_S16SYS;
@@ -75,6 +86,11 @@ SdlBackend::SdlBackend() {
   wanted.userdata = &audio_;
   audioDevice_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
   if (audioDevice_ != 0) SDL_PauseAudioDevice(audioDevice_, 0);
+  if (audioDevice_ == 0) tellNoSound();
+}
+
+void SdlBackend::tellNoSound() {
+  TellUser(std::string("no sound device (") + SDL_GetError() + "): the demo plays silently");
 }
 
 SdlBackend::~SdlBackend() {
@@ -100,6 +116,23 @@ DisplayInfo SdlBackend::currentDisplay() {
   SDL_DisplayMode mode{};
   if (!videoReady_ || SDL_GetCurrentDisplayMode(0, &mode) != 0) return {0, 0, kFallbackRefreshRate};
   return {mode.w, mode.h, mode.refresh_rate > 0 ? mode.refresh_rate : kFallbackRefreshRate};
+}
+
+bool SdlBackend::findListedMode(int width, int height, SDL_DisplayMode& found) {
+  std::vector<std::string> sizes;
+  const int count = SDL_GetNumDisplayModes(0);
+  for (int i = 0; i < count; ++i) {
+    if (SDL_GetDisplayMode(0, i, &found) != 0) continue;
+    if (found.w == width && found.h == height) return true;
+    const std::string size = std::to_string(found.w) + " x " + std::to_string(found.h);
+    if (std::find(sizes.begin(), sizes.end(), size) == sizes.end()) sizes.push_back(size);
+  }
+  std::string listed;
+  for (const std::string& size : sizes) listed += (listed.empty() ? "" : ", ") + size;
+  displayProblem_ = "full screen " + std::to_string(width) + " x " + std::to_string(height) +
+                    " is not among the display's modes (" + (listed.empty() ? "none" : listed) +
+                    ")";
+  return false;
 }
 
 bool SdlBackend::createRenderer(int surfaceWidth, int surfaceHeight, int bitsPerPixel) {
@@ -131,12 +164,12 @@ bool SdlBackend::openFullScreen(int width, int height, int bitsPerPixel,
                                 const std::string& title) {
   if (!videoReady_ || width <= 0 || height <= 0) return false;
   closeDisplay();
-  SDL_DisplayMode wanted{pixelFormatFor(bitsPerPixel), width, height, 0, nullptr};
-  SDL_DisplayMode closest;
-  if (!SDL_GetClosestDisplayMode(0, &wanted, &closest)) return false;
+  // Only a size the display lists: another would play stretched or cut.
+  SDL_DisplayMode listed{};
+  if (!findListedMode(width, height, listed)) return false;
   window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                              height, SDL_WINDOW_HIDDEN | SDL_WINDOW_FULLSCREEN);
-  if (!window_ || SDL_SetWindowDisplayMode(window_, &closest) != 0 ||
+  if (!window_ || SDL_SetWindowDisplayMode(window_, &listed) != 0 ||
       !createRenderer(width, height, bitsPerPixel)) {
     closeDisplay();
     return false;
@@ -268,6 +301,7 @@ WindowEventKind SdlBackend::pollWindowEvent() {
 
 void SdlBackend::beginWindowDrag() {
   if (!window_ || fullScreen_) return;
+  if (onWayland_) return waylandLimits_.tell(WaylandLimit::WindowMove);
   const Uint32 buttons = SDL_GetGlobalMouseState(&dragMouseX_, &dragMouseY_);
   if (!(buttons & SDL_BUTTON_LMASK)) return;
   SDL_GetWindowPosition(window_, &dragWindowX_, &dragWindowY_);
@@ -290,6 +324,11 @@ void SdlBackend::followDrag() {
 bool SdlBackend::openSkinWindow(const Surface& picture, uint32_t keyColour, int width,
                                 int height, int offsetX, int offsetY) {
   if (!window_ || !PictureSizeAllowed(width, height)) return false;
+  // A rectangular skin above the demo window would hide the demo.
+  if (onWayland_) {
+    waylandLimits_.tell(WaylandLimit::SkinShape);
+    return false;
+  }
   closeSkinWindow();
   SDL_Rect bounds{0, 0, 0, 0};
   SDL_GetDisplayBounds(0, &bounds);
@@ -354,6 +393,11 @@ WindowGeometry SdlBackend::windowGeometry(int window) {
 }
 
 bool SdlBackend::grabDesktop(int x, int y, int width, int height, Surface& out) {
+  if (onWayland_ && PictureSizeAllowed(width, height)) {
+    waylandLimits_.tell(WaylandLimit::DesktopSnapshot);
+    out = Surface(width, height);
+    return true;
+  }
   return GrabDesktopArea(x, y, width, height, out);
 }
 

@@ -5,12 +5,14 @@
 
 #include <chrono>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include <SDL2/SDL.h>
 
 #include "platform/audio.h"
 #include "platform/platform.h"
+#include "platform/sdl/video_start.h"
 
 namespace brontavel {
 
@@ -23,6 +25,9 @@ class SdlBackend : public Backend {
 
   // False when there is no display to open windows on.
   bool videoAvailable() const { return videoReady_; }
+  // Why the display could not be opened (no display, a full-screen size not listed);
+  // empty while nothing went wrong.
+  const std::string& displayProblem() const { return displayProblem_; }
 
   std::vector<DisplayMode> displayModes() override;
   DisplayInfo currentDisplay() override;
@@ -48,6 +53,8 @@ class SdlBackend : public Backend {
  private:
   using Clock = std::chrono::steady_clock;
 
+  void tellNoSound();
+  bool findListedMode(int width, int height, SDL_DisplayMode& found);
   bool createRenderer(int surfaceWidth, int surfaceHeight, int bitsPerPixel);
   void upload(const Surface& frame);
   void paceFrame();
@@ -57,6 +64,9 @@ class SdlBackend : public Backend {
   void drawSkin();
 
   bool videoReady_ = false;
+  bool onWayland_ = false;
+  WaylandLimits waylandLimits_;
+  std::string displayProblem_;
   bool audioReady_ = false;
   SDL_AudioDeviceID audioDevice_ = 0;
   AudioStream audio_;
