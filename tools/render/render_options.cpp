@@ -46,10 +46,11 @@ const option kOptions[] = {
 constexpr char kShortOptions[] = "+:f:s:o:e:w:j:hV";
 
 // The spelling the user gave for the option getopt_long just looked at, without its value.
-std::string Spelling(const char* argument) {
-  std::string text = argument;
-  if (text.rfind("--", 0) == 0) return text.substr(0, text.find('='));
-  return text.substr(0, 2);
+std::string Spelling(const char* argument, int longIndex, int code) {
+  if (longIndex >= 0) return std::string("--") + kOptions[longIndex].name;
+  if (code > 0 && code < 256 && code != '?' && code != ':') return std::string("-") + static_cast<char>(code);
+  const std::string text = argument;  // refused: the option as given
+  return text.rfind("--", 0) == 0 ? text.substr(0, text.find('=')) : text.substr(0, 2);
 }
 
 // Checks one option's value; false with error set when it is refused.
@@ -181,7 +182,8 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& arguments, Render
   bool afterDoubleDash = false;
   for (;;) {
     const int at = optind == 0 ? 1 : optind;
-    const int code = getopt_long(argc, argv.data(), kShortOptions, kOptions, nullptr);
+    int longIndex = -1;
+    const int code = getopt_long(argc, argv.data(), kShortOptions, kOptions, &longIndex);
     if (code == -1) {
       if (optind > at) {  // getopt_long stepped over "--"
         afterDoubleDash = true;
@@ -196,7 +198,7 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& arguments, Render
       options.player = operand;
       continue;
     }
-    const std::string name = Spelling(argv[optind - 1]);
+    const std::string name = Spelling(argv[optind - 1], longIndex, code);
     const bool isLong = name.rfind("--", 0) == 0;
     switch (code) {
       case 'h':
