@@ -137,7 +137,6 @@ class VideoExportTest : public ::testing::Test {
 
   test::ProgramResult Render(std::vector<std::string> args) {
     args.insert(args.begin(), {kPlayer, "--seed", "1"});
-    args.insert(args.end(), {"--", "-M"});  // the music plays without the setup dialog
     return test::RunProgram(kRenderProgram, args);
   }
   std::string at(const std::string& name) const { return (root / name).string(); }
@@ -169,6 +168,8 @@ TEST_F(VideoExportTest, MkvHoldsThePngFramesAndTheWavOfTheSameSeed) {
     EXPECT_EQ(media.frames.at(number).width, png.width);
     EXPECT_TRUE(media.frames.at(number).pixels == png.pixels);
   }
+  EXPECT_NE(std::count(media.music.begin(), media.music.end(), 0), static_cast<ptrdiff_t>(media.music.size()))
+      << "the music is silent";
   const std::vector<uint8_t> wav = test::ReadFileBytes(at("demo.wav"));
   ASSERT_EQ(wav.size(), 44 + media.music.size() * 2);
   EXPECT_EQ(std::memcmp(wav.data() + 44, media.music.data(), media.music.size() * 2), 0);
@@ -267,7 +268,7 @@ TEST_F(VideoExportTest, AStopSignalLeavesNoTemporaryOrHalfWrittenFile) {
     fs::remove_all(root / "out");
     fs::create_directories(root / "out");
     std::vector<std::string> args{kPlayer, "--seconds", "60", "--video", at("out/demo.mp4"),
-                                  "--wav", at("out/demo.wav"), "--every", "1", "--out", at("out/frames"), "--", "-M"};
+                                  "--wav", at("out/demo.wav"), "--every", "1", "--out", at("out/frames")};
     std::vector<char*> argv{const_cast<char*>(kRenderProgram.c_str())};
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
