@@ -7,7 +7,7 @@ BRONTAVEL_PACKAGES=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
   libpng-dev zlib1g-dev libjpeg62-turbo-dev libgif-dev
   libsdl2-dev libgtk-3-dev libx11-dev libwayland-dev libasound2-dev
-  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   libopenmpt-dev libsidplayfp-dev libpixman-1-dev libtomlplusplus-dev
   libgtest-dev libbenchmark-dev
   gcc-mingw-w64-x86-64 binutils-mingw-w64-x86-64

@@ -1,6 +1,6 @@
 // brontavel-render end to end: a demo packed with the built player library and a one-note
 // module renders the same WAV and PNGs on every seeded run, the WAV holds the note, and bad
-// arguments leave nothing behind.
+// arguments leave nothing behind; frames written by sequence are the frames by number.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -195,6 +195,26 @@ TEST_F(RenderTest, SeededFramesAreByteIdentical) {
   }
   EXPECT_FALSE(test::ReadFileBytes(runs[0][0].string()) == test::ReadFileBytes(runs[0][1].string()))
       << "the stars did not move";
+}
+
+TEST_F(RenderTest, SequenceNamesCountTheWrittenFrames) {
+  for (const char* name : {"by-frame", "by-sequence"}) {
+    std::vector<std::string> args{"--frames=9", "-e", "2", "--seed=1", "-o", (root / name).string()};
+    if (std::string(name) == "by-sequence") args.push_back("--sequence");
+    const RunResult run = Render(args);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+  }
+  const std::vector<fs::path> byFrame = FilesIn(root / "by-frame"), bySequence = FilesIn(root / "by-sequence");
+  ASSERT_EQ(byFrame.size(), 5u);  // frames 0, 2, 4, 6, 8
+  ASSERT_EQ(bySequence.size(), 5u);
+  for (size_t i = 0; i < byFrame.size(); ++i) {
+    char sequence[32], frame[32];
+    std::snprintf(sequence, sizeof sequence, "frame-%06zu.png", i);
+    std::snprintf(frame, sizeof frame, "frame-%06zu.png", 2 * i);
+    EXPECT_EQ(bySequence[i].filename(), sequence);
+    EXPECT_EQ(byFrame[i].filename(), frame);
+    EXPECT_TRUE(test::ReadFileBytes(bySequence[i].string()) == test::ReadFileBytes(byFrame[i].string())) << i;
+  }
 }
 
 TEST_F(RenderTest, BadArgumentsExitWithOneMessageAndWriteNothing) {

@@ -1,5 +1,6 @@
-// brontavel-render: plays the demo of a player file headless, on a virtual clock, and
-// writes its frames as PNG files.
+// brontavel-render: plays the demo of a player file headless, on a virtual clock, and writes
+// its frames as PNG files, its music as WAV, or both as one video.
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,44 +10,58 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "player/run.h"
 #include "core/slot_file.h"
 #include "display/screen.h"
+#include "platform/audio.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/scripted_setup_dialog.h"
-#include "platform/picture.h"
-#include "platform/audio.h"
+#include "png_frames.h"
+#include "progress.h"
 #include "render_options.h"
+#include "video_export.h"
 #include "wav_writer.h"
 
 namespace {
 
 using namespace brontavel;
 
-void ShowProgress(int64_t done, int64_t total) {
-  constexpr int kWidth = 40;
-  const int filled = total > 0 ? static_cast<int>(kWidth * done / total) : kWidth;
-  std::fprintf(stderr, "\r[%.*s%*s] %lld/%lld", filled, "========================================",
-               kWidth - filled, "", static_cast<long long>(done), static_cast<long long>(total));
+volatile sig_atomic_t stopSignal = 0;
+
+void OnStopSignal(int signal) { stopSignal = signal; }
+
+// SIGINT, SIGTERM and SIGHUP end the run after the current frame so that the temporary files
+// can go; a second one ends the program at once.
+void CatchStopSignals() {
+  struct sigaction action = {};
+  action.sa_handler = OnStopSignal;
+  action.sa_flags = SA_RESETHAND;
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
-int Render(const RenderOptions& options) {
-  std::string error;
-  std::vector<uint8_t> slots = ReadSlotBlockFromFile(options.player, error);
-  if (slots.empty()) {
-    std::fprintf(stderr, "brontavel-render: %s\n", error.c_str());
-    return 2;
-  }
-  std::error_code made;
-  if (options.every > 0) std::filesystem::create_directories(options.outDirectory, made);
-  if (made) {
-    std::fprintf(stderr, "brontavel-render: %s: cannot create the folder (%s)\n",
-                 options.outDirectory.c_str(), made.message().c_str());
-    return 2;
-  }
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "brontavel-render: %s\n", message.c_str());
+  return 2;
+}
 
+// What the run needs from the demo before it starts.
+struct Demo {
+  std::vector<uint8_t> slots;
+  int framesPerSecond = 0;
+};
+
+// The frames and music of the run, handed out as the demo plays.
+using FrameHandler = std::function<void(const Surface& frame, int frameNumber, HeadlessBackend&)>;
+
+// The one place that drives the engine: plays the demo headless with the options' keys,
+// desktop, seed and player options, stopping at the frame limit, the demo's end or stop().
+// Returns the number of frames shown.
+int PlayHeadless(Demo& demo, const RenderOptions& options, int64_t frameLimit,
+                 const FrameHandler& onFrame, const std::function<bool()>& stop) {
   HeadlessSettings settings;
   settings.desktop.width = options.desktopWidth;
   settings.desktop.height = options.desktopHeight;
@@ -54,71 +69,112 @@ int Render(const RenderOptions& options) {
   HeadlessBackend backend(settings);
   if (options.hasSeed) backend.seedRandom(options.seed);
 
-  Engine engine(slots.data(), backend);
+  Engine engine(demo.slots.data(), backend);
   engine.commandLine.parameters = options.playerOptions;
   engine.openRunTarget = false;  // a render never starts other programs
-  int framesPerSecond = Slots(slots.data()).int32(SlotId::SCR, ScreenField::frameRate);
-  if (framesPerSecond <= 0) framesPerSecond = settings.desktop.refreshRate;
-  // Rounded: 0.29 s at 100 frames/s is 29 frames, though 0.29 x 100 is just below 29.
-  engine.frameLimit = options.seconds >= 0 ? std::llround(options.seconds * framesPerSecond)
-                                           : options.frames;
+  engine.frameLimit = frameLimit;
+  backend.setFrameSink([&](const Surface& frame, int frameNumber) {
+    onFrame(frame, frameNumber, backend);
+    if (stop()) engine.frameLimit = frameNumber + 1;  // the loop ends after this frame
+  });
+  ScriptedSetupDialog dialog({{DialogAction::Start}});
+  RunPlayer(engine, dialog);
+  return backend.shownFrames();
+}
 
+int DefaultJobs() {
+  return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+}
+
+int Render(const RenderOptions& options) {
+  Demo demo;
+  std::string error;
+  demo.slots = ReadSlotBlockFromFile(options.player, error);
+  if (demo.slots.empty()) return Fail(error);
+  demo.framesPerSecond = Slots(demo.slots.data()).int32(SlotId::SCR, ScreenField::frameRate);
+  if (demo.framesPerSecond <= 0) demo.framesPerSecond = HeadlessSettings{}.desktop.refreshRate;
+  // Rounded: 0.29 s at 100 frames/s is 29 frames, though 0.29 x 100 is just below 29.
+  const int64_t frameLimit =
+      options.seconds >= 0 ? std::llround(options.seconds * demo.framesPerSecond) : options.frames;
+  const int jobs = options.jobs > 0 ? options.jobs : DefaultJobs();
+
+  std::error_code made;
+  if (options.every > 0) std::filesystem::create_directories(options.outDirectory, made);
+  if (made) {
+    return Fail(options.outDirectory + ": cannot create the folder (" + made.message() + ")");
+  }
   std::unique_ptr<WavWriter> wav;
   if (!options.wavPath.empty()) {
     wav = std::make_unique<WavWriter>(options.wavPath);
-    if (!wav->open()) {
-      std::fprintf(stderr, "brontavel-render: %s: cannot be written\n", options.wavPath.c_str());
-      return 2;
-    }
+    if (!wav->open()) return Fail(options.wavPath + ": cannot be written");
   }
+  std::unique_ptr<VideoExport> video;
+  if (!options.videoPath.empty()) {
+    VideoSettings settings;
+    settings.path = options.videoPath;
+    settings.width = options.videoWidth;
+    settings.height = options.videoHeight;
+    settings.crf = options.crf;
+    settings.threads = jobs;
+    settings.framesPerSecond = demo.framesPerSecond;
+    settings.sampleRate = AudioStream::kSampleRate;
+    video = std::make_unique<VideoExport>(settings);
+    if (!video->open(error)) return Fail(error);
+  }
+  std::unique_ptr<PngFrameWriter> pngs;
+  if (options.every > 0) pngs = std::make_unique<PngFrameWriter>(options.outDirectory, jobs);
+
   // The music in step with the frames: each shown frame pulls 44,100 / frame rate samples.
-  std::vector<int16_t> samples;
+  const bool wantMusic = wav || video;
   uint64_t samplesPulled = 0;
-  auto pullAudio = [&](int frameNumber) {
-    const uint64_t due = static_cast<uint64_t>(frameNumber + 1) * AudioStream::kSampleRate /
-                         static_cast<uint64_t>(framesPerSecond);
-    while (samplesPulled < due) {
-      const size_t chunk = static_cast<size_t>(std::min<uint64_t>(due - samplesPulled, 4096));
-      samples.resize(chunk * AudioStream::kChannels);
-      backend.audio().waitForFrames(chunk, 2000);
-      backend.audio().read(samples.data(), chunk);
-      wav->append(samples.data(), chunk);
-      samplesPulled += chunk;
-    }
-  };
-
-  const bool progress = isatty(STDERR_FILENO);
-  bool writeFailed = false;
-  backend.setFrameSink([&](const Surface& frame, int frameNumber) {
-    if (options.every > 0 && frameNumber % options.every == 0 && !writeFailed) {
-      char name[32];
-      std::snprintf(name, sizeof name, "frame-%06d.png", frameNumber);
-      const std::string path = (std::filesystem::path(options.outDirectory) / name).string();
-      if (!WritePngFile(path, frame)) {
-        std::fprintf(stderr, "brontavel-render: %s: cannot be written\n", path.c_str());
-        writeFailed = true;
-      }
-    }
-    if (wav) pullAudio(frameNumber);
-    if (progress && frameNumber % 25 == 0) ShowProgress(frameNumber + 1, engine.frameLimit);
-  });
-
-  ScriptedSetupDialog dialog({{DialogAction::Start}});
+  int64_t framesWritten = 0;
+  Progress progress(frameLimit);
+  CatchStopSignals();
   const auto start = std::chrono::steady_clock::now();
-  RunPlayer(engine, dialog);
-  if (progress) {
-    // The last state of the bar, also when the demo ended before the frame limit.
-    ShowProgress(backend.shownFrames(), engine.frameLimit);
-    std::fputc('\n', stderr);
+  auto onFrame = [&](const Surface& frame, int frameNumber, HeadlessBackend& backend) {
+    std::vector<int16_t> music;
+    const uint64_t due = static_cast<uint64_t>(frameNumber + 1) * AudioStream::kSampleRate /
+                         static_cast<uint64_t>(demo.framesPerSecond);
+    if (wantMusic && due > samplesPulled) {
+      const size_t count = static_cast<size_t>(due - samplesPulled);
+      music.resize(count * AudioStream::kChannels);
+      backend.audio().waitForFrames(count, 2000);
+      backend.audio().read(music.data(), count);
+      samplesPulled = due;
+      if (wav) wav->append(music.data(), count);
+    }
+    if (pngs && frameNumber % options.every == 0) {
+      char name[32];
+      std::snprintf(name, sizeof name, "frame-%06lld.png",
+                    static_cast<long long>(options.sequenceNames ? framesWritten : frameNumber));
+      pngs->write(frame, name);
+      ++framesWritten;
+    }
+    if (video) video->add(frame, std::move(music));
+    progress.update(frameNumber + 1);
+  };
+  auto stop = [&] {
+    return stopSignal != 0 || (pngs && pngs->failed()) || (video && video->failed());
+  };
+  const int frames = PlayHeadless(demo, options, frameLimit, onFrame, stop);
+  progress.finish(frames);
+
+  if (stopSignal != 0) {
+    // Finished files stay; what was in flight goes.
+    if (pngs) pngs->abandon();
+    if (video) video->abandon();
+    wav.reset();
+    std::fprintf(stderr, "brontavel-render: stopped by signal %d after %d frames\n",
+                 static_cast<int>(stopSignal), frames);
+    return 128 + stopSignal;
   }
+  int status = 0;
+  if (pngs && !pngs->finish(error)) status = Fail(error);
+  if (video && !video->finish(error)) status = Fail(error);
+  if (wav && !wav->finish()) status = Fail(options.wavPath + ": cannot be written");
+  if (status != 0) return status;
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (wav && !wav->finish()) {
-    std::fprintf(stderr, "brontavel-render: %s: cannot be written\n", options.wavPath.c_str());
-    return 2;
-  }
-  if (writeFailed) return 2;
-  const int frames = backend.shownFrames();
   std::printf("rendered %d frames in %.2f s (%.0f frames/s)\n", frames, seconds,
               seconds > 0 ? frames / seconds : 0.0);
   return 0;
@@ -137,7 +193,8 @@ int main(int argc, char** argv) {
       std::printf("brontavel-render %s\n", BRONTAVEL_VERSION);
       return 0;
     case ParseResult::Error:
-      std::fprintf(stderr, "brontavel-render: %s\n%s", error.c_str(), kRenderUsage);
+      std::fprintf(stderr, "brontavel-render: %s\nTry 'brontavel-render --help' for the options.\n",
+                   error.c_str());
       return 2;
     case ParseResult::Run:
       break;

@@ -1,8 +1,12 @@
 #include "render_options.h"
 
+#include <getopt.h>
+
 #include <cctype>
 #include <charconv>
 #include <map>
+
+#include "video_export.h"
 
 namespace brontavel {
 namespace {
@@ -17,6 +21,128 @@ bool ParseNumber(const std::string& text, Number& value) {
 std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
+}
+
+bool ParseSize(const std::string& text, int limit, int& width, int& height) {
+  const size_t x = text.find('x');
+  return x != std::string::npos && ParseNumber(text.substr(0, x), width) &&
+         ParseNumber(text.substr(x + 1), height) && width >= 1 && height >= 1 &&
+         width <= limit && height <= limit;
+}
+
+// Long options without a short form get codes above any character.
+enum LongOnly { kSequence = 256, kSeed, kPress, kDesktop, kVideo, kSize, kCrf };
+
+const option kOptions[] = {
+    {"frames", required_argument, nullptr, 'f'},   {"seconds", required_argument, nullptr, 's'},
+    {"out", required_argument, nullptr, 'o'},      {"every", required_argument, nullptr, 'e'},
+    {"sequence", no_argument, nullptr, kSequence}, {"seed", required_argument, nullptr, kSeed},
+    {"press", required_argument, nullptr, kPress}, {"desktop", required_argument, nullptr, kDesktop},
+    {"wav", required_argument, nullptr, 'w'},      {"video", required_argument, nullptr, kVideo},
+    {"size", required_argument, nullptr, kSize},   {"crf", required_argument, nullptr, kCrf},
+    {"jobs", required_argument, nullptr, 'j'},     {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},        {nullptr, 0, nullptr, 0},
+};
+constexpr char kShortOptions[] = "+:f:s:o:e:w:j:hV";
+
+// The spelling the user gave for the option getopt_long just looked at, without its value.
+std::string Spelling(const char* argument, int longIndex, int code) {
+  if (longIndex >= 0) return std::string("--") + kOptions[longIndex].name;
+  if (code > 0 && code < 256 && code != '?' && code != ':') return std::string("-") + static_cast<char>(code);
+  const std::string text = argument;  // refused: the option as given
+  return text.rfind("--", 0) == 0 ? text.substr(0, text.find('=')) : text.substr(0, 2);
+}
+
+// Checks one option's value; false with error set when it is refused.
+bool TakeValue(int code, const std::string& name, const std::string& text, RenderOptions& options,
+               std::string& error) {
+  auto refuse = [&](const std::string& what) {
+    error = name + ": '" + text + "' is not " + what;
+    return false;
+  };
+  switch (code) {
+    case 'f':
+      if (!ParseNumber(text, options.frames) || options.frames < 0)
+        return refuse("a frame count (0 or more)");
+      return true;
+    case 's':
+      if (!ParseNumber(text, options.seconds) || options.seconds < 0 || options.seconds > 86400)
+        return refuse("a number of seconds (0 to 86400)");
+      return true;
+    case 'o':
+      options.outDirectory = text;
+      return !text.empty() || refuse("a folder");
+    case 'e':
+      if (!ParseNumber(text, options.every) || options.every < 0)
+        return refuse("a frame interval (0 or more)");
+      return true;
+    case kSeed:
+      if (!ParseNumber(text, options.seed)) return refuse("a seed (0 to 4294967295)");
+      options.hasSeed = true;
+      return true;
+    case kPress: {
+      const size_t colon = text.find(':');
+      ScriptedKey press;
+      if (colon == std::string::npos || !ParseNumber(text.substr(0, colon), press.frame) ||
+          press.frame < 0 || (press.virtualKey = ParseKeyName(text.substr(colon + 1))) < 0) {
+        return refuse("FRAME:KEY (for example 100:F1 or 50:27)");
+      }
+      options.presses.push_back(press);
+      return true;
+    }
+    case kDesktop:
+      return ParseSize(text, 16384, options.desktopWidth, options.desktopHeight) ||
+             refuse("WIDTHxHEIGHT (1 to 16384 each)");
+    case 'w':
+      options.wavPath = text;
+      return !text.empty() || refuse("a file name");
+    case kVideo:
+      options.videoPath = text;
+      return VideoFormatOf(text) != nullptr ||
+             refuse("a video file: the name must end in .mp4, .webm, .mkv or .gif");
+    case kSize:
+      return ParseSize(text, 8192, options.videoWidth, options.videoHeight) ||
+             refuse("WIDTHxHEIGHT (1 to 8192 each)");
+    case kCrf:
+      if (!ParseNumber(text, options.crf) || options.crf < 0 || options.crf > 63)
+        return refuse("a quality (0 to 63)");
+      return true;
+    case 'j':
+      if (!ParseNumber(text, options.jobs) || options.jobs < 1 || options.jobs > 64)
+        return refuse("a number of threads (1 to 64)");
+      return true;
+  }
+  return true;
+}
+
+// What only the whole command line can tell.
+bool CheckTogether(RenderOptions& options, std::string& error) {
+  if (options.player.empty()) {
+    error = "no player file given";
+    return false;
+  }
+  const VideoFormat* format = VideoFormatOf(options.videoPath);
+  if (options.videoWidth > 0 && !format) {
+    error = "--size: only a --video has a size; PNG frames keep the demo's";
+    return false;
+  }
+  if (options.crf >= 0 && (!format || format->maxCrf < 0)) {
+    error = "--crf: only .mp4 and .webm videos have a quality setting";
+    return false;
+  }
+  if (format && options.crf > format->maxCrf) {
+    error = "--crf: '" + std::to_string(options.crf) + "' is above " + std::to_string(format->maxCrf) +
+            ", the highest for " + format->extension;
+    return false;
+  }
+  if (format && format->evenSides && options.videoWidth > 0 &&
+      (options.videoWidth % 2 != 0 || options.videoHeight % 2 != 0)) {
+    error = "--size: '" + std::to_string(options.videoWidth) + "x" + std::to_string(options.videoHeight) +
+            "' has an odd side; " + format->extension + " videos need even sides";
+    return false;
+  }
+  if (options.every < 0) options.every = format ? 0 : 1;
+  return true;
 }
 
 }  // namespace
@@ -41,86 +167,63 @@ int ParseKeyName(const std::string& name) {
 
 ParseResult ParseRenderOptions(const std::vector<std::string>& arguments, RenderOptions& options,
                                std::string& error) {
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= arguments.size()) {
-        error = argument + " needs a value";
-        return false;
+  // getopt_long wants a mutable argv; it only reorders the pointers, never the texts.
+  std::vector<std::string> texts{"brontavel-render"};
+  texts.insert(texts.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& text : texts) argv.push_back(text.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(texts.size());
+
+  // "+" stops at the first operand, so the loop takes operands one at a time and options may
+  // follow the player file; optind 0 restarts the scanner for every call.
+  opterr = 0;
+  optind = 0;
+  bool afterDoubleDash = false;
+  for (;;) {
+    const int at = optind == 0 ? 1 : optind;
+    int longIndex = -1;
+    const int code = getopt_long(argc, argv.data(), kShortOptions, kOptions, &longIndex);
+    if (code == -1) {
+      if (optind > at) {  // getopt_long stepped over "--"
+        afterDoubleDash = true;
+        break;
       }
-      out = arguments[++i];
-      return true;
-    };
-    std::string text;
-    if (argument == "--help" || argument == "-h") return ParseResult::Help;
-    if (argument == "--version") return ParseResult::Version;
-    if (argument == "--") {
-      options.playerOptions.assign(arguments.begin() + i + 1, arguments.end());
-      break;
+      if (optind >= argc) break;
+      const std::string operand = argv[optind++];
+      if (!options.player.empty()) {
+        error = "only one player file can be rendered, got '" + options.player + "' and '" + operand + "'";
+        return ParseResult::Error;
+      }
+      options.player = operand;
+      continue;
     }
-    if (argument == "--frames") {
-      if (!value(text)) return ParseResult::Error;
-      if (!ParseNumber(text, options.frames) || options.frames < 0) {
-        error = "--frames: '" + text + "' is not a frame count (0 or more)";
+    const std::string name = Spelling(argv[optind - 1], longIndex, code);
+    const bool isLong = name.rfind("--", 0) == 0;
+    switch (code) {
+      case 'h':
+        return ParseResult::Help;
+      case 'V':
+        return ParseResult::Version;
+      case '?':
+        if (isLong && optopt != 0) {
+          error = name + " takes no value";
+        } else {
+          error = "unknown option " + (isLong ? name : std::string("-") + static_cast<char>(optopt));
+        }
         return ParseResult::Error;
-      }
-    } else if (argument == "--seconds") {
-      if (!value(text)) return ParseResult::Error;
-      if (!ParseNumber(text, options.seconds) || options.seconds < 0 || options.seconds > 86400) {
-        error = "--seconds: '" + text + "' is not a number of seconds (0 to 86400)";
+      case ':':
+        error = name + " needs a value";
         return ParseResult::Error;
-      }
-    } else if (argument == "--out") {
-      if (!value(options.outDirectory)) return ParseResult::Error;
-    } else if (argument == "--every") {
-      if (!value(text)) return ParseResult::Error;
-      if (!ParseNumber(text, options.every) || options.every < 0) {
-        error = "--every: '" + text + "' is not a frame interval (0 or more)";
-        return ParseResult::Error;
-      }
-    } else if (argument == "--seed") {
-      if (!value(text)) return ParseResult::Error;
-      if (!ParseNumber(text, options.seed)) {
-        error = "--seed: '" + text + "' is not a seed (0 to 4294967295)";
-        return ParseResult::Error;
-      }
-      options.hasSeed = true;
-    } else if (argument == "--press") {
-      if (!value(text)) return ParseResult::Error;
-      const size_t colon = text.find(':');
-      ScriptedKey press;
-      if (colon == std::string::npos || !ParseNumber(text.substr(0, colon), press.frame) ||
-          press.frame < 0 || (press.virtualKey = ParseKeyName(text.substr(colon + 1))) < 0) {
-        error = "--press: '" + text + "' is not FRAME:KEY (for example 100:F1 or 50:27)";
-        return ParseResult::Error;
-      }
-      options.presses.push_back(press);
-    } else if (argument == "--wav") {
-      if (!value(options.wavPath)) return ParseResult::Error;
-    } else if (argument == "--desktop") {
-      if (!value(text)) return ParseResult::Error;
-      const size_t x = text.find('x');
-      if (x == std::string::npos || !ParseNumber(text.substr(0, x), options.desktopWidth) ||
-          !ParseNumber(text.substr(x + 1), options.desktopHeight) || options.desktopWidth < 1 ||
-          options.desktopHeight < 1 || options.desktopWidth > 16384 || options.desktopHeight > 16384) {
-        error = "--desktop: '" + text + "' is not WIDTHxHEIGHT (1 to 16384 each)";
-        return ParseResult::Error;
-      }
-    } else if (!argument.empty() && argument[0] == '-') {
-      error = "unknown option " + argument;
-      return ParseResult::Error;
-    } else if (options.player.empty()) {
-      options.player = argument;
-    } else {
-      error = "only one player file can be rendered, got '" + options.player + "' and '" + argument + "'";
-      return ParseResult::Error;
+      case kSequence:
+        options.sequenceNames = true;
+        break;
+      default:
+        if (!TakeValue(code, name, optarg, options, error)) return ParseResult::Error;
     }
   }
-  if (options.player.empty()) {
-    error = "no player file given";
-    return ParseResult::Error;
-  }
-  return ParseResult::Run;
+  if (afterDoubleDash) options.playerOptions.assign(texts.begin() + optind, texts.end());
+  return CheckTogether(options, error) ? ParseResult::Run : ParseResult::Error;
 }
 
 }  // namespace brontavel

@@ -1,0 +1,54 @@
+// The PNG frames of a render: compressed on worker threads, each written to a temporary file
+// in the folder and renamed into place, and the folder synced once at the end rather than
+// every file on its own.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bounded_queue.h"
+#include "platform/surface.h"
+
+namespace brontavel {
+
+// The surface as an 8-bit RGB PNG, byte for byte what WritePngFile writes.
+std::vector<uint8_t> EncodePng(const Surface& surface);
+
+// Writes bytes to path through a temporary file in the same folder; no half-written file is
+// ever visible under path. False (and nothing left behind) on failure.
+bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes);
+
+class PngFrameWriter {
+ public:
+  PngFrameWriter(std::string folder, int threads);
+  ~PngFrameWriter();  // drops what is still queued
+
+  // Queues a frame to be written as folder/name; waits while the queue is full.
+  void write(Surface frame, std::string name);
+  // Writes what is queued and syncs the folder. False with the first failure in error.
+  bool finish(std::string& error);
+  // Drops what is queued; the frames being written are finished.
+  void abandon();
+  bool failed() const { return failed_; }
+
+ private:
+  struct Job {
+    Surface frame;
+    std::string name;
+  };
+  void work();
+  void join();
+
+  std::string folder_;
+  BoundedQueue<Job> queue_;
+  std::vector<std::thread> workers_;
+  std::atomic<bool> failed_{false};
+  std::mutex errorMutex_;
+  std::string firstError_;
+};
+
+}  // namespace brontavel
