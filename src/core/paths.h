@@ -2,7 +2,9 @@
 // temporary folder, the pictures folder, and opening a document with the desktop.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace brontavel {
 
@@ -27,6 +29,11 @@ int CreateTemporaryFile(const std::string& path);
 // refused without the open ever blocking. Its size goes to size. A file descriptor, or -1
 // (errno ENOENT when there is no such file, EINVAL when it is not a regular file).
 int OpenRegularFile(const std::string& path, size_t& size);
+
+// The whole of a regular file of at most largest bytes. Empty with the reason in error
+// ("<path>: no such file", "... not a regular file", "... is larger than N bytes", ...)
+// when it cannot be had.
+std::vector<uint8_t> ReadRegularFile(const std::string& path, size_t largest, std::string& error);
 
 // XDG_PICTURES_DIR from the user-dirs file, else $HOME/Pictures; no trailing '/'. Empty
 // when neither is set.

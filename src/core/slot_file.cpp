@@ -1,8 +1,5 @@
 #include "core/slot_file.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <string_view>
 
 #include "core/paths.h"
@@ -27,25 +24,14 @@ std::optional<size_t> FindSlotBlock(const uint8_t* file, size_t size) {
 }
 
 std::vector<uint8_t> ReadSlotBlockFromFile(const std::string& path, std::string& error) {
-  size_t size = 0;
-  const int fd = OpenRegularFile(path, size);
-  if (fd < 0) {
-    error = path + (errno == ENOENT ? ": no such file"
-                    : errno == EINVAL ? ": not a regular file"
-                                      : ": cannot be read");
-    return {};
-  }
   // A player file is a few megabytes of program and slots; far more is not one.
   constexpr size_t kLargestPlayer = size_t{1} << 30;
-  std::vector<uint8_t> file(size <= kLargestPlayer ? size : 0);
-  size_t got = 0;
-  while (got < file.size()) {
-    const ssize_t n = read(fd, file.data() + got, file.size() - got);
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
+  std::string reason;
+  const std::vector<uint8_t> file = ReadRegularFile(path, kLargestPlayer, reason);
+  if (!reason.empty()) {
+    error = reason;
+    return {};
   }
-  close(fd);
-  file.resize(got);
   const std::optional<size_t> at = FindSlotBlock(file.data(), file.size());
   if (!at) {
     error = path + ": not a player file (its 32 slot tags are not each found once, in order)";

@@ -44,6 +44,8 @@ TEST(RenderCommandLine, EveryOptionInEachSpelling) {
        [](auto& o) { return o.presses.size() == 1 && o.presses[0].frame == 5 && o.presses[0].virtualKey == 112; }},
       {{{"--desktop", "800x600"}, {"--desktop=800x600"}},
        [](auto& o) { return o.desktopWidth == 800 && o.desktopHeight == 600; }},
+      {{{"--desktop-picture", "d.png"}, {"--desktop-picture=d.png"}},
+       [](auto& o) { return o.desktopPicturePath == "d.png"; }},
       {{{"--wav", "a.wav"}, {"--wav=a.wav"}, {"-w", "a.wav"}}, [](auto& o) { return o.wavPath == "a.wav"; }},
       {{{"--video", "a.MKV"}, {"--video=a.MKV"}},
        [](auto& o) { return o.videoPath == "a.MKV" && o.every == 0; }},
@@ -78,7 +80,7 @@ TEST(RenderCommandLine, EveryOptionInEachSpelling) {
 
 TEST(RenderCommandLine, HelpNamesEveryOption) {
   for (const char* option : {"--frames", "--seconds", "--out", "--every", "--sequence", "--seed", "--press",
-                             "--desktop", "--wav", "--video", "--size", "--crf", "--jobs", "--help",
+                             "--desktop", "--desktop-picture", "--wav", "--video", "--size", "--crf", "--jobs", "--help",
                              "--version"}) {
     EXPECT_NE(std::string(kRenderUsage).find(option), std::string::npos) << option;
   }

@@ -14,11 +14,13 @@
 #include <vector>
 
 #include "player/run.h"
+#include "core/paths.h"
 #include "core/slot_file.h"
 #include "display/screen.h"
 #include "platform/audio.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/scripted_setup_dialog.h"
+#include "platform/picture.h"
 #include "png_frames.h"
 #include "progress.h"
 #include "render_options.h"
@@ -52,6 +54,7 @@ int Fail(const std::string& message) {
 struct Demo {
   std::vector<uint8_t> slots;
   int framesPerSecond = 0;
+  Surface desktopPicture;
 };
 
 // The frames and music of the run, handed out as the demo plays.
@@ -66,6 +69,7 @@ int PlayHeadless(Demo& demo, const RenderOptions& options, int64_t frameLimit,
   settings.desktop.width = options.desktopWidth;
   settings.desktop.height = options.desktopHeight;
   settings.keys = options.presses;
+  settings.desktopPicture = demo.desktopPicture;
   HeadlessBackend backend(settings);
   if (options.hasSeed) backend.seedRandom(options.seed);
 
@@ -91,6 +95,15 @@ int Render(const RenderOptions& options) {
   std::string error;
   demo.slots = ReadSlotBlockFromFile(options.player, error);
   if (demo.slots.empty()) return Fail(error);
+  if (!options.desktopPicturePath.empty()) {
+    constexpr size_t kLargestPicture = size_t{256} << 20;
+    const std::vector<uint8_t> picture =
+        ReadRegularFile(options.desktopPicturePath, kLargestPicture, error);
+    if (!error.empty()) return Fail("--desktop-picture: " + error);
+    if (!DecodePicture(picture.data(), picture.size(), demo.desktopPicture))
+      return Fail("--desktop-picture: " + options.desktopPicturePath +
+                  ": not a picture (BMP, PNG, JPEG or GIF)");
+  }
   demo.framesPerSecond = Slots(demo.slots.data()).int32(SlotId::SCR, ScreenField::frameRate);
   if (demo.framesPerSecond <= 0) demo.framesPerSecond = HeadlessSettings{}.desktop.refreshRate;
   // Rounded: 0.29 s at 100 frames/s is 29 frames, though 0.29 x 100 is just below 29.

@@ -31,13 +31,14 @@ bool ParseSize(const std::string& text, int limit, int& width, int& height) {
 }
 
 // Long options without a short form get codes above any character.
-enum LongOnly { kSequence = 256, kSeed, kPress, kDesktop, kVideo, kSize, kCrf };
+enum LongOnly { kSequence = 256, kSeed, kPress, kDesktop, kDesktopPicture, kVideo, kSize, kCrf };
 
 const option kOptions[] = {
     {"frames", required_argument, nullptr, 'f'},   {"seconds", required_argument, nullptr, 's'},
     {"out", required_argument, nullptr, 'o'},      {"every", required_argument, nullptr, 'e'},
     {"sequence", no_argument, nullptr, kSequence}, {"seed", required_argument, nullptr, kSeed},
     {"press", required_argument, nullptr, kPress}, {"desktop", required_argument, nullptr, kDesktop},
+    {"desktop-picture", required_argument, nullptr, kDesktopPicture},
     {"wav", required_argument, nullptr, 'w'},      {"video", required_argument, nullptr, kVideo},
     {"size", required_argument, nullptr, kSize},   {"crf", required_argument, nullptr, kCrf},
     {"jobs", required_argument, nullptr, 'j'},     {"help", no_argument, nullptr, 'h'},
@@ -93,6 +94,9 @@ bool TakeValue(int code, const std::string& name, const std::string& text, Rende
     case kDesktop:
       return ParseSize(text, 16384, options.desktopWidth, options.desktopHeight) ||
              refuse("WIDTHxHEIGHT (1 to 16384 each)");
+    case kDesktopPicture:
+      options.desktopPicturePath = text;
+      return !text.empty() || refuse("a picture file");
     case 'w':
       options.wavPath = text;
       return !text.empty() || refuse("a file name");

@@ -23,6 +23,9 @@ inline constexpr const char* kRenderUsage =
     "      --press=FRAME:KEY press KEY after frame FRAME; KEY a virtual-key number or a name\n"
     "                        (F1..F10, BACKSPACE, ESCAPE, RETURN, SPACE, LBUTTON, LEFT, A, ...)\n"
     "      --desktop=WxH     desktop size (default 1920x1080)\n"
+    "      --desktop-picture=FILE\n"
+    "                        what the desktop shows from its top-left corner, for a mask\n"
+    "                        over the desktop (BMP, PNG, JPEG or GIF; default black)\n"
     "  -w, --wav=FILE        write the music as the demo plays it (44.1 kHz stereo 16-bit)\n"
     "      --video=FILE      write a video with the music; the container from the extension:\n"
     "                        .mp4 (H.264, AAC), .webm (VP9, Opus), .mkv (FFV1, FLAC,\n"
@@ -48,6 +51,7 @@ struct RenderOptions {
   std::vector<ScriptedKey> presses;
   int desktopWidth = 1920;
   int desktopHeight = 1080;
+  std::string desktopPicturePath;
   std::string wavPath;
   std::string videoPath;
   int videoWidth = 0, videoHeight = 0;  // 0: the demo's size
