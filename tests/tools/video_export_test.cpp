@@ -199,7 +199,9 @@ TEST_F(VideoExportTest, LossyFormatsCarryTheirCodecsForTheWholeRun) {
     EXPECT_EQ(media.audio.codec, c.audioCodec);
     EXPECT_GE(media.video.frames, c.minFrames);
     EXPECT_NEAR(media.video.seconds, c.seconds, 0.01);
-    if (*c.audioCodec) EXPECT_NEAR(media.audio.seconds, c.seconds, 0.01);
+    if (*c.audioCodec) {
+      EXPECT_NEAR(media.audio.seconds, c.seconds, 0.01);
+    }
   }
 }
 
@@ -279,7 +281,10 @@ TEST_F(VideoExportTest, AStopSignalLeavesNoTemporaryOrHalfWrittenFile) {
     pid_t pid = 0;
     ASSERT_EQ(posix_spawn(&pid, kRenderProgram.c_str(), &actions, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // Stopped once it has written a frame, so that it is well into the run however slow
+    // the machine.
+    for (int waited = 0; waited < 3000 && FilesIn(root / "out").empty(); ++waited)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     kill(pid, signal);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
@@ -287,7 +292,7 @@ TEST_F(VideoExportTest, AStopSignalLeavesNoTemporaryOrHalfWrittenFile) {
     EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
     // Only whole frames remain: no video, no music, no temporary file of any of them.
     const std::vector<std::string> left = FilesIn(root / "out");
-    EXPECT_FALSE(left.empty()) << "no frame was written within a second";
+    EXPECT_FALSE(left.empty()) << "no frame was written within 30 seconds";
     for (const std::string& name : left)
       EXPECT_TRUE(std::regex_match(name, std::regex(R"(frames/frame-\d{6}\.png)"))) << name;
   }
