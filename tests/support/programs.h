@@ -12,5 +12,8 @@ inline constexpr char kPlayerLibrary[] = BRONTAVEL_BINARY_DIR "/src/music/libs/p
 inline constexpr char kSpectrumLibrary[] = BRONTAVEL_BINARY_DIR "/src/music/libs/spectrum.dll";
 // The default demo's assets as the build copies them, with a trailing slash.
 inline constexpr char kDemoFolder[] = BRONTAVEL_BINARY_DIR "/demo/default/";
+// The showcase demo as the build packs it, and its assets.
+inline constexpr char kShowcasePlayer[] = BRONTAVEL_BINARY_DIR "/src/brontavel-showcase";
+inline constexpr char kShowcaseFolder[] = BRONTAVEL_BINARY_DIR "/demo/showcase/";
 
 }  // namespace brontavel::test

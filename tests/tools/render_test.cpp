@@ -66,19 +66,8 @@ image = "player.dll"
 using RunResult = test::ProgramResult;
 using test::RunProgram;
 
-// Left + right of each frame of a 44.1 kHz stereo 16-bit WAV written by the renderer.
-std::vector<double> MonoSamples(const std::vector<uint8_t>& wav) {
-  std::vector<double> mono;
-  if (wav.size() < 44 || std::memcmp(wav.data(), "RIFF", 4) != 0) return mono;
-  for (size_t at = 44; at + 4 <= wav.size(); at += 4) {
-    const auto left = static_cast<int16_t>(wav[at] | (wav[at + 1] << 8));
-    const auto right = static_cast<int16_t>(wav[at + 2] | (wav[at + 3] << 8));
-    mono.push_back(left + right);
-  }
-  return mono;
-}
-
 using test::Loudness;
+using test::MonoSamples;
 
 // The frequency of the strongest bin between 20 Hz and 5 kHz of a plain DFT of 8192 samples
 // from the middle of the sound.

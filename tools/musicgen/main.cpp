@@ -1,6 +1,7 @@
 // brontavel-musicgen: writes the music made here.
 //   brontavel-musicgen tune OUTPUT.mod        the default demo's tune (about a minute, loops)
 //   brontavel-musicgen tune-xm OUTPUT.xm      the same tune as an XM
+//   brontavel-musicgen showcase OUTPUT.xm     the showcase demo's tune (76.8 s, loops)
 //   brontavel-musicgen tone-mod OUTPUT.mod    a held sine note (A-2, about 436 Hz)
 //   brontavel-musicgen tone-xm OUTPUT.xm      a held sine note (C-5, about 523 Hz)
 #include <cstdio>
@@ -9,13 +10,14 @@
 #include <fstream>
 #include <string>
 
+#include "showcase_tune.h"
 #include "tracker_music.h"
 
 using namespace brontavel::musicgen;
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: %s tune|tune-xm|tone-mod|tone-xm OUTPUT\n", argv[0]);
+    std::fprintf(stderr, "usage: %s tune|tune-xm|showcase|tone-mod|tone-xm OUTPUT\n", argv[0]);
     return 2;
   }
   std::string kind = argv[1];
@@ -24,12 +26,14 @@ int main(int argc, char** argv) {
     bytes = WriteMod(DemoTune());
   } else if (kind == "tune-xm") {
     bytes = WriteXm(DemoTune());
+  } else if (kind == "showcase") {
+    bytes = WriteXm(ShowcaseTune());
   } else if (kind == "tone-mod") {
     bytes = ToneMod(21);
   } else if (kind == "tone-xm") {
     bytes = ToneXm(kXmMiddleNote + 12);
   } else {
-    std::fprintf(stderr, "%s: unknown kind '%s' (tune, tune-xm, tone-mod or tone-xm)\n", argv[0], argv[1]);
+    std::fprintf(stderr, "%s: unknown kind '%s' (tune, tune-xm, showcase, tone-mod or tone-xm)\n", argv[0], argv[1]);
     return 2;
   }
   std::string path = argv[2];

@@ -1,11 +1,13 @@
 // Music made here: ProTracker MOD and FastTracker XM writers, a one-note module of each kind
 // with a known fundamental, a one-note PSID tune, and a looping tune of about a minute for
-// the default demo. Header-only, so that the tests build the same bytes as the tool.
+// the default demo (the showcase's tune is in showcase_tune.h). Header-only, so that the tests build the same bytes as the tool.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace brontavel::musicgen {
@@ -16,6 +18,8 @@ constexpr double kAmigaClock = 3546894.6;
 // An XM sample at C-4 (note 49) with no relative note plays 8363 samples per second.
 constexpr double kXmMiddleRate = 8363.0;
 constexpr int kXmMiddleNote = 49;
+// The XM note that releases a held note: its envelope runs on past the sustain point.
+constexpr int kXmKeyOff = 97;
 constexpr double kPalSidClock = 985248.0;
 // Every tone sample holds one cycle of its wave in this many samples.
 constexpr int kCycleLength = 32;
@@ -38,11 +42,22 @@ inline double SidToneFrequency(uint16_t frequencyRegister) {
 
 enum class Wave { Sine, Square, Saw, Triangle };
 
+// An XM volume envelope: points of (tick, volume 0..64); the volume holds at the sustain
+// point until the note is released, then fades by fadeOut per tick (65536 = silent at once).
+struct Envelope {
+  std::vector<std::pair<int, int>> points;  // at most 12; none = no envelope
+  int sustainPoint = -1;                    // -1 = none
+  int fadeOut = 0;
+};
+
 struct Sample {
   std::string name;
   std::vector<int8_t> data;
   bool looped = true;  // the whole sample loops
   int volume = 64;
+  // XM only: where the sample sits between left (0) and right (255), and its envelope.
+  int panning = 128;
+  Envelope envelope{};
 };
 
 // One cell of a pattern: key 0 = no note, else 1 + an index into kPeriods (MOD) or an XM
@@ -52,6 +67,7 @@ struct Cell {
   int sample = 0;
   int effect = 0;
   int parameter = 0;
+  int volume = -1;  // XM volume column 0..64; -1 = empty
 };
 
 struct Pattern {
@@ -70,6 +86,22 @@ struct Song {
   std::vector<Pattern> patterns;
   std::vector<int> order;
 };
+
+// One cycle summed from harmonics: weights[h] is the strength of harmonic h + 1; the loudest
+// point reaches the amplitude.
+inline std::vector<int8_t> HarmonicSample(const std::vector<double>& weights, int amplitude) {
+  std::vector<double> sum(kCycleLength, 0.0);
+  double peak = 0;
+  for (int i = 0; i < kCycleLength; ++i) {
+    for (size_t h = 0; h < weights.size(); ++h)
+      sum[i] += weights[h] * std::sin(2 * M_PI * static_cast<double>(h + 1) * i / kCycleLength);
+    peak = std::max(peak, std::abs(sum[i]));
+  }
+  std::vector<int8_t> data(kCycleLength);
+  for (int i = 0; i < kCycleLength; ++i)
+    data[i] = static_cast<int8_t>(std::lround(peak > 0 ? sum[i] / peak * amplitude : 0));
+  return data;
+}
 
 inline std::vector<int8_t> CycleSample(Wave wave, int amplitude) {
   std::vector<int8_t> data(kCycleLength);
@@ -169,7 +201,8 @@ inline std::vector<uint8_t> WriteMod(const Song& song) {
   return out;
 }
 
-// An XM with linear frequencies: one instrument per sample, 8-bit sample data.
+// An XM with linear frequencies: one instrument per sample, 8-bit sample data, patterns stored
+// unpacked.
 inline std::vector<uint8_t> WriteXm(const Song& song) {
   using namespace detail;
   std::vector<uint8_t> out;
@@ -196,7 +229,7 @@ inline std::vector<uint8_t> WriteXm(const Song& song) {
     for (const Cell& cell : pattern.cells) {
       out.push_back(static_cast<uint8_t>(cell.key));
       out.push_back(static_cast<uint8_t>(cell.sample));
-      out.push_back(0);  // no volume column
+      out.push_back(static_cast<uint8_t>(cell.volume < 0 ? 0 : 0x10 + std::min(cell.volume, 64)));
       out.push_back(static_cast<uint8_t>(cell.effect));
       out.push_back(static_cast<uint8_t>(cell.parameter));
     }
@@ -207,8 +240,21 @@ inline std::vector<uint8_t> WriteXm(const Song& song) {
     out.push_back(0);
     PutLittle16(out, 1);
     PutLittle32(out, 40);
-    out.insert(out.end(), 96 + 48 + 48 + 14, 0);  // key map, envelopes off, no vibrato
-    PutLittle16(out, 0);                          // no fade-out
+    out.insert(out.end(), 96, 0);  // every key plays the one sample
+    const Envelope& envelope = sample.envelope;
+    const size_t points = std::min<size_t>(envelope.points.size(), 12);
+    for (size_t i = 0; i < 12; ++i) {
+      PutLittle16(out, i < points ? envelope.points[i].first : 0);
+      PutLittle16(out, i < points ? envelope.points[i].second : 0);
+    }
+    out.insert(out.end(), 48, 0);  // no panning envelope
+    out.push_back(static_cast<uint8_t>(points));
+    out.push_back(0);
+    out.push_back(static_cast<uint8_t>(std::max(envelope.sustainPoint, 0)));
+    out.insert(out.end(), 2 + 3, 0);  // no volume loop, panning envelope unused
+    out.push_back(static_cast<uint8_t>(points ? 1 | (envelope.sustainPoint >= 0 ? 2 : 0) : 0));
+    out.insert(out.end(), 1 + 4, 0);  // panning envelope off, no vibrato
+    PutLittle16(out, envelope.fadeOut);
     out.insert(out.end(), 22, 0);
     uint32_t length = static_cast<uint32_t>(sample.data.size());
     PutLittle32(out, length);
@@ -217,7 +263,7 @@ inline std::vector<uint8_t> WriteXm(const Song& song) {
     out.push_back(static_cast<uint8_t>(sample.volume));
     out.push_back(0);                        // finetune
     out.push_back(sample.looped ? 1 : 0);    // forward loop, 8-bit
-    out.push_back(128);                      // centre
+    out.push_back(static_cast<uint8_t>(sample.panning));
     out.push_back(0);                        // relative note
     out.push_back(0);
     PutText(out, sample.name, 22);
