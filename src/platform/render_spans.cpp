@@ -363,23 +363,8 @@ void blendFilteredRowsSse2(uint32_t* dst, const uint16_t* top, const uint16_t* b
     const __m128i second = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(t, b), weights), round), 14);
     return _mm_packs_epi32(first, second);
   };
-  const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
   int i = 0;
   for (; i + 4 <= count; i += 4) {
-    // Taps all key (every filtered channel 0) leave the target's colour as it was; text
-    // and its blank rows are mostly that, so it is looked for before the mix.
-    const __m128i taps = _mm_or_si128(
-        _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(top + 4 * i)),
-                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + 4 * i + 8))),
-        _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + 4 * i)),
-                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + 4 * i + 8))));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(taps, zero)) == 0xFFFF) {
-      __m128i* out = reinterpret_cast<__m128i*>(dst + i);
-      const __m128i d = _mm_loadu_si128(out);
-      if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(d, alphaMask), zero)) != 0xFFFF)
-        _mm_storeu_si128(out, _mm_and_si128(d, rgbMask));
-      continue;
-    }
     const __m128i low = mixPair(i), high = mixPair(i + 2);
     // Opaque texels at full opacity replace the target: the blend's own result, sooner.
     const __m128i alphas = _mm_and_si128(_mm_and_si128(low, high), opaque16);
