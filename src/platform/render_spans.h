@@ -208,18 +208,10 @@ inline void CopyKeyedSpan(uint32_t* dst, const uint32_t* src, int count, uint32_
     const __m128i keys = _mm_set1_epi32(static_cast<int>(key));
     for (; i + 4 <= count; i += 4) {
       const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
       const __m128i keyed = _mm_cmpeq_epi32(_mm_and_si128(s, rgbMask), keys);
-      // Sprites come in runs of key and of picture: such runs skip the target's load, and
-      // a run of key its store too.
-      const int keyedLanes = _mm_movemask_epi8(keyed);
-      if (keyedLanes == 0xFFFF) continue;
-      __m128i* out = reinterpret_cast<__m128i*>(dst + i);
-      if (keyedLanes == 0) {
-        _mm_storeu_si128(out, s);
-        continue;
-      }
-      const __m128i d = _mm_loadu_si128(out);
-      _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(keyed, d), _mm_andnot_si128(keyed, s)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                       _mm_or_si128(_mm_and_si128(keyed, d), _mm_andnot_si128(keyed, s)));
     }
   }
 #else
