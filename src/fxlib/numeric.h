@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace brontavel {
 
 inline constexpr float kPi = 3.14159274f;
@@ -21,8 +25,19 @@ inline int32_t saturateToInt32(double v) {
   return static_cast<int32_t>(v);
 }
 
-// Nearest whole number, halves to the even neighbour (the default rounding mode).
-inline int32_t rnd(double v) { return saturateToInt32(std::nearbyint(v)); }
+// Nearest whole number, halves to the even neighbour (the default rounding mode). The SSE2
+// conversion rounds in that same mode without the library call's save and restore of the
+// floating-point state; values it cannot hold saturate first, as saturateToInt32 does.
+inline int32_t rnd(double v) {
+#if defined(__SSE2__)
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+  if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+  return _mm_cvtsd_si32(_mm_set_sd(v));
+#else
+  return saturateToInt32(std::nearbyint(v));
+#endif
+}
 
 // Drops the fraction, towards zero.
 inline int32_t trunc(double v) { return saturateToInt32(std::trunc(v)); }

@@ -134,10 +134,29 @@ bool Renderer::copySprite(int from, int to, bool /*texture*/) {
 bool Renderer::grabSprite(int number, int x, int y, int width, int height, bool /*texture*/) {
   const Surface* source = targetSurface(grabSource_);
   if (source == nullptr || !validNumber(number) || !validSize(width, height)) return false;
-  Surface area(width, height);
   int sourceX = x, sourceY = y, targetX = 0, targetY = 0, w = width, h = height;
-  if (clipCopy(sourceX, sourceY, targetX, targetY, w, h, source->width, source->height, width,
-               height)) {
+  const bool inside = clipCopy(sourceX, sourceY, targetX, targetY, w, h, source->width,
+                               source->height, width, height);
+  // A sprite grabbed again at its size (every frame, as the sine scrollers' colour band
+  // does) keeps its pixels' storage: the same result as a new sprite, without allocating,
+  // zeroing and masking a whole new surface.
+  Sprite* again = findSprite(number);
+  if (again != nullptr && &again->pixels != source && again->pixels.width == width &&
+      again->pixels.height == height) {
+    if (!inside || w != width || h != height)
+      std::fill(again->pixels.pixels.begin(), again->pixels.pixels.end(), 0u);
+    for (int row = 0; inside && row < h; ++row) {
+      const uint32_t* in = source->row(sourceY + row) + sourceX;
+      uint32_t* out = again->pixels.row(targetY + row) + targetX;
+      for (int i = 0; i < w; ++i) out[i] = in[i] & 0xFFFFFF;
+    }
+    again->clipped = false;
+    again->clip = {};
+    if (drawing_ == &again->pixels) drawing_ = nullptr;
+    return true;
+  }
+  Surface area(width, height);
+  if (inside) {
     for (int row = 0; row < h; ++row)
       std::memcpy(area.row(targetY + row) + targetX, source->row(sourceY + row) + sourceX,
                   static_cast<size_t>(w) * sizeof(uint32_t));

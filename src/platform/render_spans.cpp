@@ -285,11 +285,16 @@ struct FragmentQuadSteps {
   }
 
   FragmentQuad at(int i, const float* depthRow) const {
+    return at(i, depthRow ? _mm_loadu_ps(depthRow + i) : _mm_setzero_ps(), depthRow != nullptr);
+  }
+
+  // The same with the lanes' stored depths given.
+  FragmentQuad at(int i, __m128 storedDepth, bool depthTest) const {
     const __m128 fi = lanes(i);
     FragmentQuad q;
     q.depth = _mm_add_ps(depth, _mm_mul_ps(depthStep, fi));
-    q.passed = depthRow ? _mm_castps_si128(_mm_cmple_ps(q.depth, _mm_loadu_ps(depthRow + i)))
-                        : _mm_set1_epi32(-1);
+    q.passed = depthTest ? _mm_castps_si128(_mm_cmple_ps(q.depth, storedDepth))
+                         : _mm_set1_epi32(-1);
     q.w = _mm_div_ps(_mm_set1_ps(1.0f), _mm_add_ps(inverseW, _mm_mul_ps(inverseWStep, fi)));
     q.u = wrappedPositionSse2(_mm_mul_ps(_mm_add_ps(uOverW, _mm_mul_ps(uOverWStep, fi)), q.w),
                               sizeU, shift);
@@ -432,15 +437,18 @@ inline __m128i multiplyLanes(__m128i a, __m128i b) {
 
 // The indices of the first texel of each lane's pair in its upper and lower row; false when
 // a pair wraps across the texture's edge, so its two texels are not neighbours.
-inline bool texelIndices(__m128i u, __m128i v, __m128i width, __m128i height, int32_t* top,
-                         int32_t* bottom) {
+// Sides below 2^15 (narrow) multiply in one step: the lanes' high halves are 0.
+inline bool texelIndices(__m128i u, __m128i v, __m128i width, __m128i height, bool narrow,
+                         int32_t* top, int32_t* bottom) {
   const __m128i xi = _mm_srai_epi32(u, 16), yi = _mm_srai_epi32(v, 16);
   const __m128i x0 = wrapBefore(xi, width), x1 = wrapAfter(xi, width);
   if (_mm_movemask_epi8(_mm_cmpeq_epi32(x1, _mm_add_epi32(x0, _mm_set1_epi32(1)))) != 0xFFFF)
     return false;
   const __m128i y0 = wrapBefore(yi, height), y1 = wrapAfter(yi, height);
-  _mm_store_si128(reinterpret_cast<__m128i*>(top), _mm_add_epi32(multiplyLanes(y0, width), x0));
-  _mm_store_si128(reinterpret_cast<__m128i*>(bottom), _mm_add_epi32(multiplyLanes(y1, width), x0));
+  const __m128i row0 = narrow ? _mm_madd_epi16(y0, width) : multiplyLanes(y0, width);
+  const __m128i row1 = narrow ? _mm_madd_epi16(y1, width) : multiplyLanes(y1, width);
+  _mm_store_si128(reinterpret_cast<__m128i*>(top), _mm_add_epi32(row0, x0));
+  _mm_store_si128(reinterpret_cast<__m128i*>(bottom), _mm_add_epi32(row1, x0));
   return true;
 }
 
@@ -527,17 +535,37 @@ void shadeBilinearSpanSse2(const TriangleShading& shading, const FragmentSetup& 
   const FragmentQuadSteps steps(setup, width, height, 0.5f);
   // Texel indices in 32-bit lanes need the whole texture within their range.
   const bool vectorIndices = static_cast<int64_t>(t.width) * t.height <= INT32_MAX;
-  int i = 0;
+  const bool narrowSides = t.width < 32768 && t.height < 32768;
+  // The span's last, partial four goes through the same steps on copies of its pixels and
+  // depths, its missing lanes failing the depth test; the copies then go back.
+  alignas(16) uint32_t tailPixels[4] = {};
+  alignas(16) float tailDepths[4] = {};
+  const int whole = count & ~3;
+  const int tail = count - whole;
+  if (tail > 0) {
+    std::copy(dst + whole, dst + count, tailPixels);
+    if (depthRow) std::copy(depthRow + whole, depthRow + count, tailDepths);
+  }
+  const __m128i tailLanes = _mm_cmplt_epi32(_mm_set_epi32(3, 2, 1, 0), _mm_set1_epi32(tail));
   // The next four fragments are worked out while this four's texels load.
-  FragmentQuad next = count >= 4 ? steps.at(0, depthRow) : FragmentQuad{};
-  for (; i + 4 <= count; i += 4) {
+  auto quadAt = [&](int at) {
+    if (at < whole) return steps.at(at, depthRow);
+    FragmentQuad q = steps.at(at, _mm_load_ps(tailDepths), depthRow != nullptr);
+    q.passed = _mm_and_si128(q.passed, tailLanes);
+    return q;
+  };
+  FragmentQuad next = count > 0 ? quadAt(0) : FragmentQuad{};
+  for (int i = 0; i < count; i += 4) {
     const FragmentQuad q = next;
-    if (i + 8 <= count) next = steps.at(i + 4, depthRow);
+    if (i + 4 < count) next = quadAt(i + 4);
     const int passed = _mm_movemask_ps(_mm_castsi128_ps(q.passed));
     if (passed == 0) continue;
+    uint32_t* const pixels = i < whole ? dst + i : tailPixels;
+    float* const depths = depthRow == nullptr ? nullptr : i < whole ? depthRow + i : tailDepths;
     __m128i top[4], bottom[4];
     alignas(16) int32_t topIndex[4], bottomIndex[4];
-    if (vectorIndices && texelIndices(q.u, q.v, widths, heights, topIndex, bottomIndex)) {
+    if (vectorIndices &&
+        texelIndices(q.u, q.v, widths, heights, narrowSides, topIndex, bottomIndex)) {
       for (int k = 0; k < 4; ++k) {
         top[k] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(t.pixels + topIndex[k]));
         bottom[k] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(t.pixels + bottomIndex[k]));
@@ -573,12 +601,12 @@ void shadeBilinearSpanSse2(const TriangleShading& shading, const FragmentSetup& 
     const __m128i kept = _mm_or_si128(_mm_cmpeq_epi32(q.passed, zero),
                                       _mm_cmpeq_epi32(_mm_and_si128(texels, alphaMask), zero));
     if (_mm_movemask_epi8(kept) == 0xFFFF) continue;
-    __m128i* out = reinterpret_cast<__m128i*>(dst + i);
+    __m128i* out = reinterpret_cast<__m128i*>(pixels);
     // Four opaque texels that all passed replace the target: the blend's own result, sooner.
     if (passed == 0xF &&
         _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(texels, alphaMask), alphaMask)) == 0xFFFF) {
       _mm_storeu_si128(out, _mm_and_si128(texels, rgbMask));
-      if (depthRow) _mm_storeu_ps(depthRow + i, q.depth);
+      if (depths) _mm_storeu_ps(depths, q.depth);
       continue;
     }
     const __m128i d = _mm_loadu_si128(out);
@@ -587,16 +615,17 @@ void shadeBilinearSpanSse2(const TriangleShading& shading, const FragmentSetup& 
                          blendHalf(high, _mm_unpackhi_epi8(d, zero), opacity16)),
         rgbMask);
     _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(kept, d), _mm_andnot_si128(kept, blended)));
-    if (depthRow) {
+    if (depths) {
       const __m128 keptDepth = _mm_castsi128_ps(kept);
-      const __m128 oldDepth = _mm_loadu_ps(depthRow + i);
-      _mm_storeu_ps(depthRow + i, _mm_or_ps(_mm_and_ps(keptDepth, oldDepth),
-                                            _mm_andnot_ps(keptDepth, q.depth)));
+      const __m128 oldDepth = _mm_loadu_ps(depths);
+      _mm_storeu_ps(depths, _mm_or_ps(_mm_and_ps(keptDepth, oldDepth),
+                                      _mm_andnot_ps(keptDepth, q.depth)));
     }
   }
-  for (; i < count; ++i)
-    shadeFragment(shading, computeFragment(setup, i, depthRow, width, height, 0.5f), dst[i],
-                  depthRow ? depthRow + i : nullptr, true);
+  if (tail > 0) {
+    std::copy(tailPixels, tailPixels + tail, dst + whole);
+    if (depthRow) std::copy(tailDepths, tailDepths + tail, depthRow + whole);
+  }
 }
 #endif
 

@@ -147,6 +147,34 @@ TEST(Sprites, DisplayTargetAndGrabSourceCanBeSprites) {
   EXPECT_EQ(r.spriteSurface(3)->row(0)[4], 0u) << "outside the source is black";
 }
 
+TEST(Sprites, GrabbingAgainAtTheSameSizeGivesAFreshGrab) {
+  // The source's pixels carry bits above the colour, which a grab drops.
+  Renderer r(8, 8);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) r.backBuffer().row(y)[x] = patternPixel(x, y) | 0x7F000000u;
+  const struct {
+    int x, y;
+  } grabs[] = {{1, 1}, {5, 6}, {-2, 0}};  // inside, past the bottom right, past the left
+  const Surface source = r.backBuffer();
+  for (const auto& at : grabs) {
+    r.backBuffer() = source;
+    Renderer fresh(8, 8);
+    fresh.backBuffer() = source;
+    ASSERT_TRUE(fresh.grabSprite(1, at.x, at.y, 4, 3));
+    ASSERT_TRUE(r.createSprite(1, 4, 3));
+    r.setSpriteKey(1, 0x00FF00);
+    r.spriteSurface(1)->pixels.assign(12, 0x123456);
+    r.clipSprite(1, 1, 1, 2, 1);
+    ASSERT_TRUE(r.grabSprite(1, at.x, at.y, 4, 3));
+    EXPECT_EQ(r.spriteSurface(1)->pixels, fresh.spriteSurface(1)->pixels) << at.x << "," << at.y;
+    EXPECT_EQ(r.spriteKey(1), 0x00FF00u);
+    // The clip went with the old pixels: the whole sprite shows.
+    r.clear(0);
+    r.showSprite(1, 0, 0);
+    EXPECT_EQ(r.backBuffer().row(0)[0], fresh.spriteSurface(1)->row(0)[0]);
+  }
+}
+
 TEST(Sprites, SavedBmpDecodesToTheSamePixels) {
   Renderer r(3, 2);
   makePatternSprite(r, 5, 3, 2);

@@ -65,9 +65,19 @@ TEST(Simd, CopiesMatchScalar) {
     const std::vector<uint32_t> source = randomPixels(sequence, count, 0xFF00FF);
     const std::vector<uint32_t> target = randomPixels(sequence, count, 0);
     std::vector<uint32_t> scalar = target, simd = target;
-    CopyKeyedSpan(scalar.data(), source.data(), count, 0xFF00FF, false);
-    CopyKeyedSpan(simd.data(), source.data(), count, 0xFF00FF, true);
-    EXPECT_EQ(scalar, simd) << "keyed, count " << count;
+    // Scattered keys, and runs of key and of picture (with bits above the colour, which a
+    // keyed copy keeps) that cover whole 4-pixel groups and cut into them.
+    std::vector<uint32_t> runs = source;
+    for (int i = 0; i < count; ++i) runs[i] = (i / 6) % 2 == 0 ? 0x01FF00FF : runs[i] | 0xFF000000u;
+    const std::vector<uint32_t>* sources[] = {&source, &runs};
+    for (const std::vector<uint32_t>* from : sources) {
+      scalar = target;
+      simd = target;
+      CopyKeyedSpan(scalar.data(), from->data(), count, 0xFF00FF, false);
+      CopyKeyedSpan(simd.data(), from->data(), count, 0xFF00FF, true);
+      EXPECT_EQ(scalar, simd) << "keyed, count " << count;
+      if (from == &runs && count == 641) EXPECT_NE(scalar, target) << "the copy changed nothing";
+    }
     scalar = target;
     simd = target;
     CopySpan(scalar.data(), source.data(), count, false);

@@ -1,0 +1,117 @@
+// The whole frame of each packed demo, played headless as brontavel-render plays it, beside
+// a clear and copy of a frame of the same size measured in the same run. The counter
+// "ratio" is the demo's frame time in clear-and-copies: a figure that holds on any machine.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/run.h"
+#include "core/slot_file.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/headless/scripted_setup_dialog.h"
+#include "platform/render.h"
+
+namespace brontavel {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Frames played before the timing starts (loading, the first fades), then frames timed.
+constexpr int kWarmUpFrames = 50;
+constexpr int kTimedFrames = 3000;
+
+// A demo is one more line here; one whose player file is missing is left out.
+struct DemoPlayer {
+  const char* name;
+  const char* path;
+};
+constexpr DemoPlayer kDemos[] = {
+    {"default", BRONTAVEL_BUILD_DIR "/src/brontavel"},
+    {"showcase", BRONTAVEL_BUILD_DIR "/src/brontavel-showcase"},
+};
+
+// Seconds of one clear of a width x height frame and one copy of it, the best of many.
+double clearAndCopySeconds(int width, int height) {
+  Renderer renderer(width, height);
+  Surface shown(width, height);
+  double best = 1e9;
+  for (int round = 0; round < 200; ++round) {
+    const auto start = Clock::now();
+    renderer.clear(0);
+    const Surface& frame = renderer.backBuffer();
+    std::copy(frame.pixels.begin(), frame.pixels.end(), shown.pixels.begin());
+    benchmark::DoNotOptimize(shown.pixels.data());
+    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  return best;
+}
+
+// Plays the demo for the warm-up and the timed frames; the seconds of the timed frames.
+double playTimedFrames(std::vector<uint8_t> slots, int& width, int& height) {
+  HeadlessBackend backend;
+  backend.seedRandom(1);
+  Engine engine(slots.data(), backend);
+  engine.openRunTarget = false;
+  engine.frameLimit = kWarmUpFrames + kTimedFrames;
+  Clock::time_point start, end;
+  backend.setFrameSink([&](const Surface& frame, int frameNumber) {
+    if (frameNumber == kWarmUpFrames - 1) start = Clock::now();
+    end = Clock::now();
+    width = frame.width;
+    height = frame.height;
+  });
+  ScriptedSetupDialog dialog({{DialogAction::Start}});
+  RunPlayer(engine, dialog);
+  const int timed = backend.shownFrames() - kWarmUpFrames;
+  return timed > 0 ? std::chrono::duration<double>(end - start).count() / timed : 0.0;
+}
+
+void BM_DemoFrame(benchmark::State& state, const DemoPlayer& demo) {
+  std::string error;
+  const std::vector<uint8_t> slots = ReadSlotBlockFromFile(demo.path, error);
+  if (slots.empty()) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  double frameSeconds = 0, ratio = 0;
+  for (auto _ : state) {
+    int width = 0, height = 0;
+    const double perFrame = playTimedFrames(slots, width, height);
+    if (perFrame <= 0 || width <= 0) {
+      state.SkipWithError("the demo showed no timed frames");
+      return;
+    }
+    state.SetIterationTime(perFrame);
+    frameSeconds += perFrame;
+    ratio += perFrame / clearAndCopySeconds(width, height);
+  }
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["frames_per_s"] = runs / frameSeconds;
+  state.counters["ratio"] = ratio / runs;
+}
+
+}  // namespace
+}  // namespace brontavel
+
+int main(int argc, char** argv) {
+  for (const brontavel::DemoPlayer& demo : brontavel::kDemos) {
+    if (!std::filesystem::exists(demo.path)) {
+      std::fprintf(stderr, "demo_bench: %s: no player file, left out\n", demo.path);
+      continue;
+    }
+    benchmark::RegisterBenchmark(("BM_DemoFrame/" + std::string(demo.name)).c_str(),
+                                 brontavel::BM_DemoFrame, demo)
+        ->UseManualTime()
+        ->Iterations(3)
+        ->Unit(benchmark::kMicrosecond);
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
