@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/run.h"
+#include "player/run.h"
 #include "core/slot_file.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/scripted_setup_dialog.h"
