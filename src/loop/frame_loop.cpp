@@ -16,6 +16,12 @@ namespace {
 constexpr int kOverlaySize = 64;
 
 void BeforeFirstFrame(Engine& engine) {
+  // The logo's movie starts before the analyser; nothing the effects set up here depends
+  // on what follows.
+  for (const EffectEntry& effect : EffectTable()) {
+    if (effect.beforeFirstFrame && EffectSwitchedOn(engine, effect))
+      effect.beforeFirstFrame(engine);
+  }
   SetupSpectrum(engine.spectrum, AnalyserContextOf(engine));
   const uint32_t clear = engine.screen.clearColour;
   engine.clearRed = clear & 255;
