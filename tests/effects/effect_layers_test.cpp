@@ -19,7 +19,7 @@
 #include "platform/picture.h"
 #include "support/golden.h"
 #include "support/headless_run.h"
-#include "support/scratch_folder.h"
+#include "support/scratch.h"
 #include "support/test_movies.h"
 
 namespace brontavel {
@@ -302,7 +302,8 @@ TEST(EffectLayers, LogoFadesOutAtItsEntrysEndAndSwitchesItOff) {
 // A movie logo plays from a file in the private temporary folder, which the player's shutdown
 // deletes.
 TEST(EffectLayers, LogoMovieFileIsGoneAfterTheShutdown) {
-  const test::ScratchFolder temporary(true);
+  const test::TemporaryFolder temporary("logo-movie");
+  const test::ScopedEnvironment temporaryFolder("TMPDIR", temporary.path().string());
   std::vector<Surface> frames;
   for (uint32_t colour : {0xE02020u, 0x20E020u})
     frames.push_back(test::TestMovieFrame(64, 32, colour, 0xFFFFFF));
@@ -313,7 +314,7 @@ TEST(EffectLayers, LogoMovieFileIsGoneAfterTheShutdown) {
   demo.set(LG0Fields::movie, 1).set(LG0Fields::movieLength, static_cast<int32_t>(movie.size()));
   demo.set(LG0Fields::extension, "avi").set(LG0Fields::data, movie);
   demo.set(LG0Fields::x, 100).set(LG0Fields::y, 100);
-  const std::string path = temporary.path() + "/Brontavel/Movie.avi";
+  const std::string path = temporary.file("Brontavel/Movie.avi");
   bool existed = false;
   uint32_t logoPixel = kClear;
   test::HeadlessRun run;
