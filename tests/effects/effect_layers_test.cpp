@@ -21,6 +21,7 @@
 #include "support/headless_run.h"
 #include "support/scratch.h"
 #include "support/test_movies.h"
+#include "support/vector_cube.h"
 
 namespace brontavel {
 namespace {
@@ -148,16 +149,7 @@ void BobsDemo(Demo& d) {
 
 void VectorObjectDemo(Demo& d) {
   d.set(DATFields::vectorObjectEnabled, 1).layer(LayerType::VectorObject);
-  const std::string cube =
-      "FX   = Vector\nColors = 6\n"
-      "Color 1,230,60,60\nColor 2,60,200,60\nColor 3,70,90,240\n"
-      "Color 4,240,210,50\nColor 5,200,70,220\nColor 6,60,210,220\n"
-      "Points = 8\n"
-      "Data -150,-150,-150\nData 150,-150,-150\nData 150,150,-150\nData -150,150,-150\n"
-      "Data -150,-150,150\nData 150,-150,150\nData 150,150,150\nData -150,150,150\n"
-      "Surfaces = 6\n"
-      "Poly 0,1,2,3,1,255,40\nPoly 5,4,7,6,2,255,40\nPoly 0,3,7,4,3,255,40\n"
-      "Poly 1,5,6,2,4,255,40\nPoly 0,4,5,1,5,255,40\nPoly 3,2,6,7,6,255,40\n";
+  const std::string cube = std::string("FX   = Vector\n") + test::kVectorCube;
   d.set(VECFields::descriptionText, cube)
       .set(VECFields::descriptionLength, static_cast<int32_t>(cube.size()));
   d.set(VECFields::spinX, 7.0f).set(VECFields::spinY, 11.0f).set(VECFields::spinZ, 3.0f);
