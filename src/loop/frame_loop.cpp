@@ -106,7 +106,8 @@ void DrawFadeOverlay(Engine& engine) {
     if (fade.level > 255) fade.level = 255, fade.step = 0;
     if (fade.level < 0) fade.level = 0, fade.step = 0;
   }
-  if (fade.level != 0 && fade.sprite != 0) engine.renderer->showSprite3D(fade.sprite, 0, 0, fade.level);
+  if (fade.level != 0 && fade.sprite != 0)
+    engine.renderer->showSprite3D(fade.sprite, 0, 0, fade.level);
   if (fade.level == 255 && engine.exitState != kRunning) {
     engine.renderer->clearViewport(0);
     engine.renderer->clear(0);
