@@ -10,6 +10,7 @@
 #include "effects/3d/vector_object.h"
 #include "platform/picture.h"
 #include "support/effect_fixture.h"
+#include "support/vector_cube.h"
 
 namespace brontavel {
 namespace {
@@ -60,16 +61,6 @@ void BM_Bobs(benchmark::State& state) {
 }
 BENCHMARK(BM_Bobs);
 
-const char* const kCube =
-    "Colors = 6\nColor 1,230,60,60\nColor 2,60,200,60\nColor 3,70,90,240\n"
-    "Color 4,240,210,50\nColor 5,200,70,220\nColor 6,60,210,220\n"
-    "Points = 8\n"
-    "Data -150,-150,-150\nData 150,-150,-150\nData 150,150,-150\nData -150,150,-150\n"
-    "Data -150,-150,150\nData 150,-150,150\nData 150,150,150\nData -150,150,150\n"
-    "Surfaces = 6\n"
-    "Poly 0,1,2,3,1,255,40\nPoly 5,4,7,6,2,255,40\nPoly 0,3,7,4,3,255,40\n"
-    "Poly 1,5,6,2,4,255,40\nPoly 0,4,5,1,5,255,40\nPoly 3,2,6,7,6,255,40\n";
-
 // A band of 10 rings of 10 faces round the Y axis: 100 faces over 110 points.
 std::string Band() {
   std::string text = "Colors = 4\nColor 1,230,60,60\nColor 2,60,200,60\nColor 3,70,90,240\n"
@@ -94,7 +85,7 @@ std::string Band() {
 
 void BM_VectorObject(benchmark::State& state) {
   test::EffectFixture fixture(640, 480, 48, 7, test::DesktopOf(640, 480));
-  const std::string text = state.range(0) == 6 ? std::string(kCube) : Band();
+  const std::string text = state.range(0) == 6 ? std::string(test::kVectorCube) : Band();
   fixture.image.setText(SlotId::VEC, 48, text, 10240)
       .setInt32(SlotId::VEC, 44, static_cast<int32_t>(text.size()))
       .setFloat(SlotId::VEC, 12, 3)

@@ -3,7 +3,15 @@
 // others reach a state through EffectState (effect_table.h).
 #pragma once
 
+#include "effects/3d/bobs.h"
+#include "effects/3d/dot_object.h"
 #include "effects/3d/textured_object.h"
+#include "effects/3d/vector_object.h"
+#include "effects/picture/border_bars.h"
+#include "effects/picture/copper.h"
+#include "effects/picture/logo.h"
+#include "effects/picture/moving_bars.h"
+#include "effects/picture/reflection.h"
 #include "effects/picture/starfield.h"
 #include "effects/text/animated_pages.h"
 #include "effects/text/sine_scrollers.h"
@@ -14,11 +22,19 @@
 namespace brontavel {
 
 struct EffectStates {
+  Reflection reflection;
   TexturedObject texturedObject;
   ZoomText zoomText;
   TextPages textPages;
+  DotObject dotObject;
   AnimatedPages animatedPages;
   Starfield starfield;
+  Copper copper;
+  MovingBars movingBars;
+  BorderBars borderBars;
+  Logo logo;
+  VectorObject vectorObject;
+  Bobs3D bobs;
   SineScrollers sineScrollers;
   TextScrollers textScrollers;
 };

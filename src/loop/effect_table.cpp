@@ -76,8 +76,13 @@ void DrawSpectrumLayer(Engine& engine) { DrawSpectrum(engine.spectrum, AnalyserC
 // In the load procedure's order: reflection, textured object, bouncing sprites, lens,
 // picture band, zoom text, text pages, dot object, fonts, animated pages, starfield, copper,
 // moving bars, border bars, logo, background, mask, vector object, 3D bobs, the scrollers.
-// Effects of that list this player does not build have no row; their layers draw nothing.
+// Effects of that list without a row here draw nothing at their layers.
 constexpr EffectEntry kEffects[] = {
+    {.name = "reflection",
+     .layerType = LayerType::Reflection,
+     .enable = &Switches::reflectionEnabled,
+     .load = Run<&S::reflection, LoadReflection>,
+     .draw = Run<&S::reflection, DrawReflection>},
     {.name = "textured object",
      .layerType = LayerType::TexturedObject,
      .enable = &Switches::texturedObjectEnabled,
@@ -96,6 +101,11 @@ constexpr EffectEntry kEffects[] = {
      .draw = Run<&S::textPages, DrawTextPages>,
      .startOver = Run<&S::textPages, ResetPagePosition>,
      .functionKey = Key<&S::textPages, PageKey>},
+    {.name = "dot object",
+     .layerType = LayerType::DotObject,
+     .enable = &Switches::dotObjectEnabled,
+     .load = Run<&S::dotObject, LoadDotObject>,
+     .draw = Run<&S::dotObject, DrawDotObject>},
     {.name = "fonts", .load = LoadFonts},
     {.name = "animated pages",
      .layerType = LayerType::TextPages,
@@ -109,6 +119,42 @@ constexpr EffectEntry kEffects[] = {
      .readSettings = Run<&S::starfield, ReadStarfieldSettings>,
      .load = Run<&S::starfield, LoadStarfield>,
      .draw = Run<&S::starfield, DrawStarfield>},
+    {.name = "copper",
+     .layerType = LayerType::Copper,
+     .enable = &Switches::copperEnabled,
+     .load = Run<&S::copper, LoadCopper>,
+     .draw = Run<&S::copper, DrawCopper>},
+    {.name = "moving bars",
+     .layerType = LayerType::MovingBars,
+     .enable = &Switches::movingBarsEnabled,
+     .load = Run<&S::movingBars, LoadMovingBars>,
+     .draw = Run<&S::movingBars, DrawMovingBars>},
+    {.name = "border bars",
+     .layerType = LayerType::BorderBars,
+     .enable = &Switches::borderBarsEnabled,
+     .load = Run<&S::borderBars, LoadBorderBars>,
+     .beforeFirstFrame = Run<&S::borderBars, StartBorderBars>,
+     .draw = Run<&S::borderBars, DrawBorderBars>},
+    {.name = "logo",
+     .layerType = LayerType::Logo,
+     .enable = &Switches::logoEnabled,
+     .load = Run<&S::logo, LoadLogo>,
+     .beforeFirstFrame = Run<&S::logo, StartLogo>,
+     .draw = Run<&S::logo, DrawLogo>,
+     .endOfEntry = AtEnd<&S::logo, LogoReachedEnd>,
+     .startOver = Run<&S::logo, RestartLogo>,
+     .free = Run<&S::logo, FreeLogo>},
+    {.name = "vector object",
+     .layerType = LayerType::VectorObject,
+     .enable = &Switches::vectorObjectEnabled,
+     .load = Run<&S::vectorObject, LoadVectorObject>,
+     .draw = Run<&S::vectorObject, DrawVectorObject>},
+    {.name = "3D bobs",
+     .layerType = LayerType::Bobs,
+     .enable = &Switches::bobsEnabled,
+     .load = Run<&S::bobs, LoadBobs3D>,
+     .draw = Run<&S::bobs, DrawBobs3D>,
+     .free = Run<&S::bobs, FreeBobs3D>},
     {.name = "sine scroller 1",
      .layerType = LayerType::SineScroller1,
      .enable = &Switches::sineScroller1Enabled,
@@ -154,15 +200,31 @@ void EffectStatesDeleter::operator()(EffectStates* states) const { delete states
 EffectStatesPointer MakeEffectStates() { return EffectStatesPointer(new EffectStates()); }
 
 template <>
+Reflection& EffectState(Engine& engine) { return engine.effects->reflection; }
+template <>
 TexturedObject& EffectState(Engine& engine) { return engine.effects->texturedObject; }
 template <>
 ZoomText& EffectState(Engine& engine) { return engine.effects->zoomText; }
 template <>
 TextPages& EffectState(Engine& engine) { return engine.effects->textPages; }
 template <>
+DotObject& EffectState(Engine& engine) { return engine.effects->dotObject; }
+template <>
 AnimatedPages& EffectState(Engine& engine) { return engine.effects->animatedPages; }
 template <>
 Starfield& EffectState(Engine& engine) { return engine.effects->starfield; }
+template <>
+Copper& EffectState(Engine& engine) { return engine.effects->copper; }
+template <>
+MovingBars& EffectState(Engine& engine) { return engine.effects->movingBars; }
+template <>
+BorderBars& EffectState(Engine& engine) { return engine.effects->borderBars; }
+template <>
+Logo& EffectState(Engine& engine) { return engine.effects->logo; }
+template <>
+VectorObject& EffectState(Engine& engine) { return engine.effects->vectorObject; }
+template <>
+Bobs3D& EffectState(Engine& engine) { return engine.effects->bobs; }
 template <>
 SineScrollers& EffectState(Engine& engine) { return engine.effects->sineScrollers; }
 template <>

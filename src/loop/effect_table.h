@@ -25,6 +25,9 @@ struct EffectEntry {
   int32_t Switches::*enable = nullptr;
   void (*readSettings)(Engine&) = nullptr;  // at start-up, on or off
   void (*load)(Engine&) = nullptr;
+  // Once after the load, before the first frame: what the effect sets up when the frame
+  // loop starts.
+  void (*beforeFirstFrame)(Engine&) = nullptr;
   void (*beforeClear)(Engine&) = nullptr;  // every frame before the screen is cleared
   void (*draw)(Engine&) = nullptr;         // every frame its layer's entry is visible
   // The schedule hid the entry at its end step; an effect that fades out by itself may show

@@ -17,6 +17,12 @@ namespace {
 constexpr int kOverlaySize = 64;
 
 void BeforeFirstFrame(Engine& engine) {
+  // The logo's movie starts before the analyser; nothing the effects set up here depends
+  // on what follows.
+  for (const EffectEntry& effect : EffectTable()) {
+    if (effect.beforeFirstFrame && EffectSwitchedOn(engine, effect))
+      effect.beforeFirstFrame(engine);
+  }
   SetupSpectrum(engine.spectrum, AnalyserContextOf(engine));
   const uint32_t clear = engine.screen.clearColour;
   engine.clearRed = clear & 255;
@@ -101,7 +107,8 @@ void DrawFadeOverlay(Engine& engine) {
     if (fade.level > 255) fade.level = 255, fade.step = 0;
     if (fade.level < 0) fade.level = 0, fade.step = 0;
   }
-  if (fade.level != 0 && fade.sprite != 0) engine.renderer->showSprite3D(fade.sprite, 0, 0, fade.level);
+  if (fade.level != 0 && fade.sprite != 0)
+    engine.renderer->showSprite3D(fade.sprite, 0, 0, fade.level);
   if (fade.level == 255 && engine.exitState != kRunning) {
     engine.renderer->clearViewport(0);
     engine.renderer->clear(0);

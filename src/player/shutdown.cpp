@@ -1,7 +1,7 @@
-#include <sys/stat.h>
-#include <unistd.h>
-
+// The end of a run: the effects and the music freed, the temporary file deleted, the display
+// closed and the slot's program or document opened.
 #include "core/paths.h"
+#include "core/temporary_file.h"
 #include "loop/frame_loop.h"
 #include "music/analyser.h"
 #include "music/playback.h"
@@ -12,12 +12,6 @@ namespace {
 
 constexpr size_t kRunTarget = 0;
 constexpr size_t kRunTargetWidth = 260;
-
-void DeleteTemporaryFile(const std::string& path) {
-  struct stat info;
-  if (path.empty() || lstat(path.c_str(), &info) != 0) return;
-  if (S_ISREG(info.st_mode) && info.st_size > 0) unlink(path.c_str());
-}
 
 }  // namespace
 

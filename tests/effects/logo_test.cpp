@@ -13,7 +13,7 @@
 #include "platform/picture.h"
 #include "support/effect_fixture.h"
 #include "support/golden.h"
-#include "support/scratch_folder.h"
+#include "support/scratch.h"
 #include "support/test_movies.h"
 
 namespace brontavel {
@@ -313,7 +313,8 @@ int ShownFrame(const LogoRun& run) {
 }
 
 TEST(Logo, MovieShowsItsCurrentFrameEveryPausePlusOneFrames) {
-  const test::ScratchFolder temporary(true);
+  const test::TemporaryFolder temporary("logo");
+  const test::ScopedEnvironment temporaryFolder("TMPDIR", temporary.path().string());
   LogoRun run;
   run.fixture.backend.setFrameRate(50);  // 20 ms a frame; the movie's frames last 100 ms
   run.movie(test::TestMovieBytes(TestMovieKind::MjpegAvi, MovieFrames(4), 100), "avi");
@@ -337,7 +338,8 @@ TEST(Logo, MovieShowsItsCurrentFrameEveryPausePlusOneFrames) {
 }
 
 TEST(Logo, AnimatedGifStartsOverAfterItsFrameCount) {
-  const test::ScratchFolder temporary(true);
+  const test::TemporaryFolder temporary("logo");
+  const test::ScopedEnvironment temporaryFolder("TMPDIR", temporary.path().string());
   LogoRun run;
   run.fixture.backend.setFrameRate(50);  // one GIF frame (20 ms) a frame
   run.movie(test::TestMovieBytes(TestMovieKind::AnimatedGif, MovieFrames(3), 20), "gif");
@@ -354,19 +356,20 @@ TEST(Logo, AnimatedGifStartsOverAfterItsFrameCount) {
 }
 
 TEST(Logo, MovieFileLivesInThePrivateFolderUntilFree) {
-  const test::ScratchFolder temporary(true);
+  const test::TemporaryFolder temporary("logo");
+  const test::ScopedEnvironment temporaryFolder("TMPDIR", temporary.path().string());
   const struct { std::string extension, name; } cases[] = {{"avi", "Movie.avi"}, {"../", "Movie."}};
   for (const auto& c : cases) {
     auto run = std::make_unique<LogoRun>();
     run->movie(test::TestMovieBytes(TestMovieKind::MjpegAvi, MovieFrames(2), 100), c.extension)
         .start();
-    const std::string path = temporary.path() + "/Brontavel/" + c.name;
+    const std::string path = temporary.file("Brontavel/" + c.name);
     EXPECT_EQ(run->logo.moviePath, path);
     struct stat info;
     ASSERT_EQ(lstat(path.c_str(), &info), 0) << path;
     EXPECT_TRUE(S_ISREG(info.st_mode));
     EXPECT_EQ(info.st_mode & 0777, 0600u);
-    ASSERT_EQ(stat((temporary.path() + "/Brontavel").c_str(), &info), 0);
+    ASSERT_EQ(stat(temporary.file("Brontavel").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     run->frame();
     FreeLogo(run->logo, run->fixture.context);
@@ -376,30 +379,32 @@ TEST(Logo, MovieFileLivesInThePrivateFolderUntilFree) {
 }
 
 TEST(Logo, MovieThatCannotPlayLeavesTheLogoEmpty) {
-  const test::ScratchFolder temporary(true);
+  const test::TemporaryFolder temporary("logo");
+  const test::ScopedEnvironment temporaryFolder("TMPDIR", temporary.path().string());
   const std::vector<uint8_t> garbage(3000, 0x5A);
   LogoRun run;
   run.movie(garbage, "avi").field(LogoField::x, 100).field(LogoField::y, 60).start();
   EXPECT_FALSE(run.logo.movie.isOpen());
   for (uint32_t pixel : run.frames(3).pixels) ASSERT_EQ(pixel, kBackground);
   FreeLogo(run.logo, run.fixture.context);
-  EXPECT_FALSE(fs::exists(temporary.path() + "/Brontavel/Movie.avi"));
+  EXPECT_FALSE(fs::exists(temporary.file("Brontavel/Movie.avi")));
 }
 
 // Whatever was planted at the movie's path is replaced by a fresh file; what a planted
 // symlink points to is never written.
 TEST(Logo, MovieReplacesWhatWasPlantedAtItsPath) {
-  const test::ScratchFolder temporary(true);
-  fs::create_directory(temporary.path() + "/Brontavel");
-  fs::permissions(temporary.path() + "/Brontavel", fs::perms::owner_all);
-  fs::create_symlink(temporary.file("elsewhere"), temporary.path() + "/Brontavel/Movie.mp4");
+  const test::TemporaryFolder temporary("logo");
+  const test::ScopedEnvironment temporaryFolder("TMPDIR", temporary.path().string());
+  fs::create_directory(temporary.file("Brontavel"));
+  fs::permissions(temporary.file("Brontavel"), fs::perms::owner_all);
+  fs::create_symlink(temporary.file("elsewhere"), temporary.file("Brontavel/Movie.mp4"));
   LogoRun run;
   run.movie(test::TestMovieBytes(TestMovieKind::Mpeg4Mp4, MovieFrames(2), 100), "mp4")
       .field(LogoField::x, 100)
       .field(LogoField::y, 60)
       .start();
   EXPECT_TRUE(run.logo.movie.isOpen());
-  EXPECT_FALSE(fs::is_symlink(temporary.path() + "/Brontavel/Movie.mp4"));
+  EXPECT_FALSE(fs::is_symlink(temporary.file("Brontavel/Movie.mp4")));
   FreeLogo(run.logo, run.fixture.context);
   EXPECT_FALSE(fs::exists(temporary.file("elsewhere")));
 }

@@ -11,6 +11,7 @@
 #include "fxlib/vector_object.h"
 #include "support/effect_fixture.h"
 #include "support/golden.h"
+#include "support/vector_cube.h"
 
 namespace brontavel {
 namespace {
@@ -250,19 +251,9 @@ TEST(VectorObjectLayer, TriangleFromARepeatedCorner) {
   EXPECT_EQ(frame.row(280)[280], 0u);         // below it
 }
 
-const char* const kCube =
-    "FX   = Vector\n"
-    "Colors = 6\n"
-    "Color 1,230,60,60\nColor 2,60,200,60\nColor 3,70,90,240\n"
-    "Color 4,240,210,50\nColor 5,200,70,220\nColor 6,60,210,220\n"
-    "Points = 8\n"
-    "Data -150,-150,-150\nData 150,-150,-150\nData 150,150,-150\nData -150,150,-150\n"
-    "Data -150,-150,150\nData 150,-150,150\nData 150,150,150\nData -150,150,150\n"
-    "Surfaces = 6\n"
-    "Poly 0,1,2,3,1,255,40\nPoly 5,4,7,6,2,255,40\nPoly 0,3,7,4,3,255,40\n"
-    "Poly 1,5,6,2,4,255,40\nPoly 0,4,5,1,5,255,40\nPoly 3,2,6,7,6,255,40\n"
-    "AnimPoints = 1\n"
-    "AnimX 6,30,20,0,0\n";
+const std::string kCube = std::string("FX   = Vector\n") + test::kVectorCube +
+                         "AnimPoints = 1\n"
+                         "AnimX 6,30,20,0,0\n";
 
 void CubeGolden(int32_t outline, const char* name) {
   VectorFixture v;

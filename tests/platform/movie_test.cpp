@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "support/scratch_folder.h"
+#include "support/scratch.h"
 #include "support/test_movies.h"
 
 namespace brontavel {
@@ -47,7 +47,7 @@ int FrameAt(MoviePlayer& movie, Surface& target, uint32_t nowMs) {
 class MovieKinds : public ::testing::TestWithParam<TestMovieKind> {};
 
 TEST_P(MovieKinds, OpensWithSizeAndFrameCountAndFollowsTheCallersClock) {
-  const test::ScratchFolder folder;
+  const test::TemporaryFolder folder("movie");
   const std::string path = folder.file("movie");
   ASSERT_TRUE(test::WriteTestMovie(path, GetParam(), ColourFrames(32, 16), kFrameMs));
   MoviePlayer movie;
@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, MovieKinds,
                                            TestMovieKind::AnimatedGif));
 
 TEST(Movie, FramesAreTheSameOnEveryRunAndScaleToTheTarget) {
-  const test::ScratchFolder folder;
+  const test::TemporaryFolder folder("movie");
   const std::string path = folder.file("movie.avi");
   ASSERT_TRUE(test::WriteTestMovie(path, TestMovieKind::MjpegAvi, ColourFrames(32, 16), kFrameMs));
   MoviePlayer first, second;
@@ -111,7 +111,7 @@ std::string EmptyGif(int width, int height) {
 }
 
 TEST(Movie, SaysWhyItRefusesAMovie) {
-  const test::ScratchFolder folder;
+  const test::TemporaryFolder folder("movie");
   const std::string movie = folder.file("movie.avi");
   ASSERT_TRUE(test::WriteTestMovie(movie, TestMovieKind::MjpegAvi, ColourFrames(32, 16), kFrameMs));
   WriteFile(folder.file("text.avi"), "this is not a movie at all, only some words of text\n");
@@ -144,7 +144,7 @@ TEST(Movie, SaysWhyItRefusesAMovie) {
 }
 
 TEST(Movie, ClosingForgetsTheMovie) {
-  const test::ScratchFolder folder;
+  const test::TemporaryFolder folder("movie");
   const std::string path = folder.file("movie.gif");
   ASSERT_TRUE(test::WriteTestMovie(path, TestMovieKind::AnimatedGif, ColourFrames(8, 8), kFrameMs));
   MoviePlayer movie;

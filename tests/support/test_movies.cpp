@@ -2,7 +2,6 @@
 
 #include <map>
 
-#include "support/scratch_folder.h"
 #include "support/scratch.h"
 
 extern "C" {
@@ -152,7 +151,7 @@ bool WriteTestMovie(const std::string& path, TestMovieKind kind, const std::vect
 
 std::vector<uint8_t> TestMovieBytes(TestMovieKind kind, const std::vector<Surface>& frames,
                                     int frameMs) {
-  const ScratchFolder folder;
+  const TemporaryFolder folder("test-movie");
   const std::string path = folder.file("movie");
   return WriteTestMovie(path, kind, frames, frameMs) ? ReadFileBytes(path) : std::vector<uint8_t>();
 }

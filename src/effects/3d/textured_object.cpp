@@ -1,8 +1,8 @@
 #include "effects/3d/textured_object.h"
 
-#include <algorithm>
 #include <cmath>
 
+#include "fxlib/colour_key.h"
 #include "fxlib/slot_picture.h"
 #include "platform/picture.h"
 
@@ -87,20 +87,6 @@ int cullModeOf(int32_t cullMode) {
   return cullMode == kCullClockwise || cullMode == kCullCounterClockwise ? cullMode : kCullNone;
 }
 
-// The renderer leaves out the key colour of every texture, so a texture without a
-// transparent colour is keyed with a colour none of its texels has.
-uint32_t unusedColour(const Surface& pixels) {
-  std::vector<uint32_t> used(pixels.pixels);
-  for (uint32_t& colour : used) colour &= 0xFFFFFF;
-  std::sort(used.begin(), used.end());
-  uint32_t candidate = 0;
-  for (uint32_t colour : used) {
-    if (colour > candidate) break;
-    if (colour == candidate) ++candidate;
-  }
-  return candidate;
-}
-
 int createTexture(EffectContext& context, const TexturedObjectSettings& settings) {
   Renderer& renderer = context.renderer;
   const int number = NextFreeObjectNumber(context);
@@ -117,10 +103,12 @@ int createTexture(EffectContext& context, const TexturedObjectSettings& settings
                                   kTextureSide, kTextureSide);
     renderer.endDrawing();
   }
+  // The renderer leaves out the key colour of every texture, so a texture without a
+  // transparent colour is keyed with a colour none of its texels has.
   if (settings.transparentColour != 0)
     SetTransparentColour(renderer, number, settings.transparentColour);
   else
-    renderer.setSpriteKey(number, unusedColour(*renderer.spriteSurface(number)));
+    renderer.setSpriteKey(number, UnusedColour(renderer.spriteSurface(number)->pixels));
   return number;
 }
 
