@@ -13,7 +13,7 @@
 
 #include "platform/font8x16.h"
 #include "platform/picture.h"
-#include "player_file.h"
+#include "output_files.h"
 #include "tracker_music.h"
 
 namespace {

@@ -1,6 +1,7 @@
 #include "demo_dump.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "core/unpack.h"
 #include "demo_reader.h"
 #include "field_notes.h"
+#include "output_files.h"
 #include "pack_error.h"
 #include "player_file.h"
 
@@ -112,15 +114,54 @@ DataDump dumpData(const SlotField& layout, const uint8_t* base, size_t space,
   return dump;
 }
 
+bool startsWith(const std::vector<uint8_t>& bytes, size_t at, std::string_view magic) {
+  return bytes.size() >= at + magic.size() &&
+         std::memcmp(bytes.data() + at, magic.data(), magic.size()) == 0;
+}
+
+// A tracker module's kind from its signature; the MOD tag at 1080 counts its channels.
+const char* moduleExtension(const std::vector<uint8_t>& bytes) {
+  if (startsWith(bytes, 0, "Extended Module: ")) return ".xm";
+  if (startsWith(bytes, 0, "IMPM")) return ".it";
+  if (startsWith(bytes, 44, "SCRM")) return ".s3m";
+  if (startsWith(bytes, 0, "PSID") || startsWith(bytes, 0, "RSID")) return ".sid";
+  if (startsWith(bytes, 0, "MPAK")) return ".mpak";
+  if (bytes.size() < 1084) return nullptr;
+  const std::string_view tag(reinterpret_cast<const char*>(bytes.data()) + 1080, 4);
+  for (std::string_view known : {"M.K.", "M!K!", "M&K!", "FLT4", "FLT8", "4CHN", "6CHN", "8CHN",
+                                 "CD81", "OKTA", "OCTA"}) {
+    if (tag == known) return ".mod";
+  }
+  const bool digits = std::isdigit(static_cast<unsigned char>(tag[0])) &&
+                      std::isdigit(static_cast<unsigned char>(tag[1]));
+  if (digits && (tag.substr(2) == "CH" || tag.substr(2) == "CN")) return ".mod";
+  return nullptr;
+}
+
+// A movie's container from its signature.
+const char* movieExtension(const std::vector<uint8_t>& bytes) {
+  if (startsWith(bytes, 0, "RIFF") && startsWith(bytes, 8, "AVI ")) return ".avi";
+  if (startsWith(bytes, 4, "ftypqt")) return ".mov";
+  if (startsWith(bytes, 4, "ftyp")) return ".mp4";
+  if (startsWith(bytes, 0, "\x1A\x45\xDF\xA3")) {
+    const std::string_view head(reinterpret_cast<const char*>(bytes.data()),
+                                std::min<size_t>(bytes.size(), 64));
+    return head.find("webm") != std::string_view::npos ? ".webm" : ".mkv";
+  }
+  if (startsWith(bytes, 0, "OggS")) return ".ogv";
+  if (startsWith(bytes, 0, "FLV")) return ".flv";
+  if (startsWith(bytes, 0, std::string_view("\0\0\1\xBA", 4))) return ".mpg";
+  return nullptr;
+}
+
 std::string extensionFor(const std::vector<uint8_t>& bytes) {
-  auto startsWith = [&](const char* magic, size_t n) {
-    return bytes.size() >= n && std::memcmp(bytes.data(), magic, n) == 0;
-  };
-  if (startsWith("\x89PNG", 4)) return ".png";
-  if (startsWith("BM", 2)) return ".bmp";
-  if (startsWith("GIF8", 4)) return ".gif";
-  if (startsWith("\xFF\xD8\xFF", 3)) return ".jpg";
-  if (startsWith("MZ", 2)) return ".dll";
+  if (startsWith(bytes, 0, "\x89PNG")) return ".png";
+  if (startsWith(bytes, 0, "BM")) return ".bmp";
+  if (startsWith(bytes, 0, "GIF8")) return ".gif";
+  if (startsWith(bytes, 0, "\xFF\xD8\xFF")) return ".jpg";
+  if (startsWith(bytes, 0, "MZ")) return ".dll";
+  if (const char* module = moduleExtension(bytes)) return module;
+  if (const char* movie = movieExtension(bytes)) return movie;
   for (uint8_t byte : bytes) {
     if (byte < 32 && byte != '\r' && byte != '\n' && byte != '\t') return ".bin";
   }
@@ -315,7 +356,8 @@ bool reproduces(const SlotOutput& out, SlotId id, const uint8_t* payload, const 
   try {
     const toml::table root = toml::parse(out.text);
     std::vector<uint8_t> rebuilt(payloadCapacity(id), 0);
-    ApplySlotTable(*root[TableName(id)].as_table(), id, DemoSource{"dump", folder},
+    DemoInputs inputs;
+    ApplySlotTable(*root[TableName(id)].as_table(), id, DemoSource{"dump", folder, &inputs},
                    rebuilt.data(), false);
     return std::memcmp(rebuilt.data(), payload, rebuilt.size()) == 0;
   } catch (const std::exception&) {
@@ -337,25 +379,53 @@ SlotOutput wholePayload(SlotId id, const uint8_t* payload, const fs::path& folde
 
 }  // namespace
 
-void DumpDemo(const std::string& playerPath, const std::string& folder) {
-  const std::vector<uint8_t> player = ReadWholeFile(playerPath);
-  const uint8_t* block = player.data() + FindSlotBlock(player, playerPath);
+void DumpDemo(const std::string& playerPath, const std::string& folder, bool force) {
+  const InputFile player = ReadPlayerFile(playerPath);
+  const uint8_t* block = player.bytes.data() + FindSlotBlock(player.bytes, playerPath);
+  const fs::path target(folder);
+  FileIdentity existing;
+  if (IdentityOf(folder, existing)) {
+    if (existing == player.identity) {
+      throw PackError(folder + ": is the player being dumped; name a folder for the dump");
+    }
+    std::error_code error;
+    if (!fs::is_directory(target, error)) {
+      throw PackError(folder + ": is a file, not a folder; name a folder for the dump");
+    }
+    if (!force && !fs::is_empty(target, error)) {
+      throw PackError(folder + ": is not empty; the dump would replace files in it (give "
+                      "--force to write into it anyway)");
+    }
+  }
+  StagingFolder staging(target);
+  const fs::path& out = staging.path();
   std::error_code error;
-  fs::create_directories(folder, error);
-  if (error) throw PackError(folder + ": cannot create the folder (" + error.message() + ")");
 
   std::string text = "# Demo of " + fs::path(playerPath).filename().string() +
                      ": one table per slot; asset paths are relative to this file.\n";
   for (const SlotLayout& layout : kSlotLayouts) {
+    ThrowIfStopped();
     const uint8_t* payload = block + slotOffset(layout.id) + kSlotTagSize;
-    SlotOutput out = dumpSlot(layout, payload, folder);
-    if (!reproduces(out, layout.id, payload, folder)) {
-      for (const fs::path& file : out.files) fs::remove(file, error);
-      out = wholePayload(layout.id, payload, folder);
+    SlotOutput slot = dumpSlot(layout, payload, out);
+    if (!reproduces(slot, layout.id, payload, out)) {
+      for (const fs::path& file : slot.files) fs::remove(file, error);
+      slot = wholePayload(layout.id, payload, out);
     }
-    text += "\n" + out.text;
+    text += "\n" + slot.text;
   }
-  writeFile(fs::path(folder) / "demo.toml", std::vector<uint8_t>(text.begin(), text.end()));
+  writeFile(out / "demo.toml", std::vector<uint8_t>(text.begin(), text.end()));
+  const bool merge = fs::exists(target, error) && !fs::is_empty(target, error);
+  if (merge) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(out)) {
+      FileIdentity replaced;
+      if (IdentityOf((target / entry.path().filename()).string(), replaced) &&
+          replaced == player.identity) {
+        throw PackError((target / entry.path().filename()).string() +
+                        ": is the player being dumped; the dump would replace it");
+      }
+    }
+  }
+  staging.commit(merge);
 }
 
 }  // namespace brontavel::pack

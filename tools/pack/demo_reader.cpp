@@ -14,7 +14,7 @@
 #include "core/slot_layout.h"
 #include "field_notes.h"
 #include "pack_error.h"
-#include "player_file.h"
+#include "input_file.h"
 
 namespace brontavel::pack {
 namespace {
@@ -157,15 +157,14 @@ std::string assetPath(const Value& value, const std::string& path) {
 }
 
 std::vector<uint8_t> readAsset(const Value& value, const std::string& path) {
-  std::error_code error;
-  const uintmax_t size = std::filesystem::file_size(assetPath(value, path), error);
-  if (!error && size > static_cast<uintmax_t>(kMaxUnpackedLength)) {
-    fail(value, "asset '" + path + "' is " + std::to_string(size) +
-                    " bytes, more than the player unpacks (" +
-                    std::to_string(kMaxUnpackedLength) + ")");
-  }
+  const std::string file = assetPath(value, path);
+  DemoInputs& inputs = *value.source.inputs;
+  inputs.paths.push_back(file);  // watched even while it is missing
   try {
-    return ReadWholeFile(assetPath(value, path));
+    InputFile input = ReadInputFile(file, static_cast<uint64_t>(kMaxUnpackedLength),
+                                    "an asset (what the player unpacks at most)");
+    inputs.read.emplace_back(file, input.identity);
+    return std::move(input.bytes);
   } catch (const PackError& error) {
     fail(value, std::string("asset ") + error.what());
   }
@@ -388,16 +387,25 @@ void ApplySlotTable(const toml::table& table, SlotId id, const DemoSource& sourc
               checkValues);
 }
 
-void ReadDemo(const std::string& tomlPath, uint8_t* block) {
+void ReadDemo(const std::string& tomlPath, uint8_t* block, DemoInputs& inputs) {
+  // Generous for text: the largest slot text is 10 kB.
+  constexpr uint64_t kLargestDescription = uint64_t{16} << 20;
+  inputs.paths.push_back(tomlPath);
+  const InputFile description = ReadInputFile(tomlPath, kLargestDescription,
+                                              "a demo description");
+  inputs.read.emplace_back(tomlPath, description.identity);
   toml::table root;
   try {
-    root = toml::parse_file(tomlPath);
+    const std::string_view text(reinterpret_cast<const char*>(description.bytes.data()),
+                                description.bytes.size());
+    root = toml::parse(text, tomlPath);
   } catch (const toml::parse_error& error) {
     throw PackError(tomlPath + ":" + std::to_string(error.source().begin.line) + ": " +
                     std::string(error.description()));
   }
   const std::filesystem::path folder = std::filesystem::path(tomlPath).parent_path();
-  const DemoSource source{tomlPath, folder.empty() ? std::filesystem::path(".") : folder};
+  const DemoSource source{tomlPath, folder.empty() ? std::filesystem::path(".") : folder,
+                          &inputs};
   for (auto&& [key, node] : root) {
     int slot = 0;
     while (slot < kSlotCount && TableName(static_cast<SlotId>(slot)) != key.str()) ++slot;

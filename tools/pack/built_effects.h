@@ -1,0 +1,18 @@
+// Which layer effects this player draws, so that a demo maker who switches on one it does not
+// draw hears of it when packing instead of wondering at a blank screen.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace brontavel::pack {
+
+// True when the player's frame loop draws the layer type. The one list of built effects: when
+// the player carries an effect table, this asks the table instead.
+bool PlayerDrawsLayer(int layerType);
+
+// One warning per velqdat switch that is on while the player does not draw its effect.
+std::vector<std::string> UnbuiltEffectWarnings(const uint8_t* block);
+
+}  // namespace brontavel::pack
