@@ -412,7 +412,7 @@ TEST_F(PackTest, BadInputIsRefusedWithAClearMessageAndNoOutput) {
       {"missing asset", "[velqbak]\npicture = \"missing.png\"\n",
        "velqbak.picture: asset "},
       {"missing text file", "[velqpge]\ntext = { file = \"missing.txt\" }\n",
-       "missing.txt: cannot be read"},
+       "missing.txt: no such file"},
       {"asset too large unpacked", "[velqvec]\ndescription_text = \"noise.bin\"\n",
        "'noise.bin' is 20000 bytes, the field holds 10240 and even packed it is "},
       {"asset too large packed",

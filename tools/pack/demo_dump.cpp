@@ -1,7 +1,6 @@
 #include "demo_dump.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -14,6 +13,7 @@
 #include "core/slot_layout.h"
 #include "core/slots.h"
 #include "core/unpack.h"
+#include "asset_checks.h"
 #include "demo_reader.h"
 #include "field_notes.h"
 #include "output_files.h"
@@ -112,60 +112,6 @@ DataDump dumpData(const SlotField& layout, const uint8_t* base, size_t space,
   }
   dump.asset.assign(field, field + length);
   return dump;
-}
-
-bool startsWith(const std::vector<uint8_t>& bytes, size_t at, std::string_view magic) {
-  return bytes.size() >= at + magic.size() &&
-         std::memcmp(bytes.data() + at, magic.data(), magic.size()) == 0;
-}
-
-// A tracker module's kind from its signature; the MOD tag at 1080 counts its channels.
-const char* moduleExtension(const std::vector<uint8_t>& bytes) {
-  if (startsWith(bytes, 0, "Extended Module: ")) return ".xm";
-  if (startsWith(bytes, 0, "IMPM")) return ".it";
-  if (startsWith(bytes, 44, "SCRM")) return ".s3m";
-  if (startsWith(bytes, 0, "PSID") || startsWith(bytes, 0, "RSID")) return ".sid";
-  if (startsWith(bytes, 0, "MPAK")) return ".mpak";
-  if (bytes.size() < 1084) return nullptr;
-  const std::string_view tag(reinterpret_cast<const char*>(bytes.data()) + 1080, 4);
-  for (std::string_view known : {"M.K.", "M!K!", "M&K!", "FLT4", "FLT8", "4CHN", "6CHN", "8CHN",
-                                 "CD81", "OKTA", "OCTA"}) {
-    if (tag == known) return ".mod";
-  }
-  const bool digits = std::isdigit(static_cast<unsigned char>(tag[0])) &&
-                      std::isdigit(static_cast<unsigned char>(tag[1]));
-  if (digits && (tag.substr(2) == "CH" || tag.substr(2) == "CN")) return ".mod";
-  return nullptr;
-}
-
-// A movie's container from its signature.
-const char* movieExtension(const std::vector<uint8_t>& bytes) {
-  if (startsWith(bytes, 0, "RIFF") && startsWith(bytes, 8, "AVI ")) return ".avi";
-  if (startsWith(bytes, 4, "ftypqt")) return ".mov";
-  if (startsWith(bytes, 4, "ftyp")) return ".mp4";
-  if (startsWith(bytes, 0, "\x1A\x45\xDF\xA3")) {
-    const std::string_view head(reinterpret_cast<const char*>(bytes.data()),
-                                std::min<size_t>(bytes.size(), 64));
-    return head.find("webm") != std::string_view::npos ? ".webm" : ".mkv";
-  }
-  if (startsWith(bytes, 0, "OggS")) return ".ogv";
-  if (startsWith(bytes, 0, "FLV")) return ".flv";
-  if (startsWith(bytes, 0, std::string_view("\0\0\1\xBA", 4))) return ".mpg";
-  return nullptr;
-}
-
-std::string extensionFor(const std::vector<uint8_t>& bytes) {
-  if (startsWith(bytes, 0, "\x89PNG")) return ".png";
-  if (startsWith(bytes, 0, "BM")) return ".bmp";
-  if (startsWith(bytes, 0, "GIF8")) return ".gif";
-  if (startsWith(bytes, 0, "\xFF\xD8\xFF")) return ".jpg";
-  if (startsWith(bytes, 0, "MZ")) return ".dll";
-  if (const char* module = moduleExtension(bytes)) return module;
-  if (const char* movie = movieExtension(bytes)) return movie;
-  for (uint8_t byte : bytes) {
-    if (byte < 32 && byte != '\r' && byte != '\n' && byte != '\t') return ".bin";
-  }
-  return ".txt";
 }
 
 void writeFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
@@ -288,7 +234,7 @@ struct Emitter {
             break;
           }
           const std::string name =
-              quoted(assetFile(layout.key, data[i].asset, extensionFor(data[i].asset)));
+              quoted(assetFile(layout.key, data[i].asset, AssetExtension(data[i].asset)));
           value = data[i].packed ? "{ file = " + name + ", packed = true }" : name;
           break;
         }

@@ -1,6 +1,7 @@
 #include "demo_reader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -230,9 +231,15 @@ void writeScalar(const Value& value, const SlotField& layout, uint8_t* base, boo
   }
 }
 
-// Stores the asset raw or as a packed block; returns its unpacked size.
-size_t writeData(const Value& value, const SlotField& layout, uint8_t* field, size_t width,
-                 bool checkValues, DataContent content) {
+// An asset as it was given: its path from the TOML, its file and its bytes before packing.
+struct GivenAsset {
+  std::string path, file;
+  std::vector<uint8_t> bytes;
+};
+
+// Stores the asset raw or as a packed block.
+GivenAsset writeData(const Value& value, const SlotField& layout, uint8_t* field,
+                     size_t width) {
   std::string path;
   bool packed = false;
   if (const auto* text = value.node.as_string()) {
@@ -268,11 +275,7 @@ size_t writeData(const Value& value, const SlotField& layout, uint8_t* field, si
     }
     if (!asset.empty()) std::memcpy(field, asset.data(), asset.size());
   }
-  if (checkValues) {
-    const std::string problem = AssetProblem(asset, content);
-    if (!problem.empty()) fail(value, "'" + path + "' " + problem);
-  }
-  return asset.size();
+  return {path, assetPath(value, path), asset};
 }
 
 // A field by its key or its earlier spelling.
@@ -304,6 +307,27 @@ DataContent contentOf(const SlotField& layout, std::span<const SlotField> fields
     return DataContent::Any;
   }
   return layout.content;
+}
+
+// A logo file that is a movie switches the movie on unless the TOML says; a movie's extension
+// (what its temporary file is named by) comes from the file's name, else from its container.
+template <typename IsGiven>
+void fillMovieFields(const GivenAsset& asset, std::span<const SlotField> fields,
+                     const IsGiven& isGiven, uint8_t* base) {
+  const SlotField* movie = findField(fields, "movie");
+  const SlotField* extension = findField(fields, "extension");
+  const char* container = MovieExtension(asset.bytes);
+  if (!isGiven(movie) && container) writeInt32(base + movie->offset, 1);
+  if (isGiven(extension) || readInt32(base + movie->offset) == 0) return;
+  std::string name = std::filesystem::path(asset.path).extension().string();
+  if (name.size() < 2 && container) name = container;
+  std::string letters;
+  for (size_t i = 1; i < name.size() && letters.size() + 1 < extension->width; ++i) {
+    if (!std::isalnum(static_cast<unsigned char>(name[i]))) break;
+    letters.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(name[i]))));
+  }
+  std::memset(base + extension->offset, 0, extension->width);
+  std::memcpy(base + extension->offset, letters.data(), letters.size());
 }
 
 void applyFields(const toml::table& table, std::span<const SlotField> fields,
@@ -352,15 +376,29 @@ void applyFields(const toml::table& table, std::span<const SlotField> fields,
                       "' in " + prefix);
     }
   }
+  auto isGiven = [&](const SlotField* field) {
+    return std::find(given.begin(), given.end(), field) != given.end();
+  };
   for (const auto& [layout, node] : dataFields) {
     const Value value{source, *node, prefix + "." + std::string(layout->key)};
-    const size_t size = writeData(value, *layout, base + layout->offset, FieldWidth(*layout, space),
-                                  checkValues, contentOf(*layout, fields, base));
+    const GivenAsset asset =
+        writeData(value, *layout, base + layout->offset, FieldWidth(*layout, space));
     const SlotField* length =
         layout->lengthKey.empty() ? nullptr : findField(fields, layout->lengthKey);
-    if (length && std::find(given.begin(), given.end(), length) == given.end()) {
-      writeInt32(base + length->offset, static_cast<int32_t>(size));
+    if (length && !isGiven(length)) {
+      writeInt32(base + length->offset, static_cast<int32_t>(asset.bytes.size()));
     }
+    if (layout->content == DataContent::PictureUnlessMovie) {
+      fillMovieFields(asset, fields, isGiven, base);
+    }
+    if (!checkValues) continue;
+    const DataContent content = contentOf(*layout, fields, base);
+    std::string problem = AssetProblem(asset.bytes, content);
+    if (problem.empty() && layout->content == DataContent::PictureUnlessMovie &&
+        content != DataContent::Picture && !asset.bytes.empty()) {
+      problem = MovieProblem(asset.file);
+    }
+    if (!problem.empty()) fail(value, "'" + asset.path + "' " + problem);
   }
 }
 
