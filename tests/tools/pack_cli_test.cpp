@@ -418,26 +418,24 @@ TEST_F(PackCli, StopSignalsLeaveNothingHalfWritten) {
     const int signals[] = {SIGINT, SIGTERM, SIGHUP};
     for (int step = 0; step < 30; ++step) {
       const int delayMs = 4 * step, signal = signals[step % 3];
-      {
-        SCOPED_TRACE(job[0] + " signal " + std::to_string(signal) + " after " +
-                     std::to_string(delayMs) + " ms");
-        fs::remove_all(out_);
-        fs::create_directory(out_);
-        Background tool(job, root_ / "errors");
-        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-        const int status = tool.stop(signal);
-        EXPECT_FALSE(holdsTemporaryFiles(out_));
-        if (WIFSIGNALED(status)) {
-          EXPECT_EQ(WTERMSIG(status), signal);
-          EXPECT_TRUE(fs::is_empty(out_));
-          ++interrupted;
-        } else {
-          ASSERT_TRUE(WIFEXITED(status));
-          EXPECT_EQ(WEXITSTATUS(status), 0) << tool.errors();
-          const std::string result =
-              job[0] == "--dump" ? (out_ / "dump" / "demo.toml").string() : packed;
-          EXPECT_EQ(test::ReadFileBytes(result), whole);
-        }
+      SCOPED_TRACE(job[0] + " signal " + std::to_string(signal) + " after " +
+                   std::to_string(delayMs) + " ms");
+      fs::remove_all(out_);
+      fs::create_directory(out_);
+      Background tool(job, root_ / "errors");
+      std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+      const int status = tool.stop(signal);
+      EXPECT_FALSE(holdsTemporaryFiles(out_));
+      if (WIFSIGNALED(status)) {
+        EXPECT_EQ(WTERMSIG(status), signal);
+        EXPECT_TRUE(fs::is_empty(out_));
+        ++interrupted;
+      } else {
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << tool.errors();
+        const std::string result =
+            job[0] == "--dump" ? (out_ / "dump" / "demo.toml").string() : packed;
+        EXPECT_EQ(test::ReadFileBytes(result), whole);
       }
     }
     EXPECT_GT(interrupted, 0) << "no signal came while " << job[0] << " was at work";
