@@ -426,6 +426,8 @@ TEST_F(PackTest, BadInputIsRefusedWithAClearMessageAndNoOutput) {
        "velqmdl.image: the player maps this library where it lies and never unpacks it"},
       {"picture that does not decode", "[velqf08]\npicture = \"bad.png\"\n",
        "velqf08.picture: 'bad.png' is not a picture that decodes"},
+      {"library in a whole payload", "[velqmdl]\npayload_file = \"spectrum.dll\"\n",
+       "velqmdl.payload_file: 'spectrum.dll' holds a library that lacks the export VELQ_Play"},
       {"library that does not map", "[velqmdl]\nimage = \"bad.png\"\n",
        "velqmdl.image: 'bad.png' does not map on this host"},
       {"player library without its exports", "[velqmdl]\nimage = \"spectrum.dll\"\n",

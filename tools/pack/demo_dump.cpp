@@ -328,7 +328,8 @@ SlotOutput wholePayload(SlotId id, const uint8_t* payload, const fs::path& folde
 void DumpDemo(const std::string& playerPath, const std::string& folder, bool force) {
   const InputFile player = ReadPlayerFile(playerPath);
   const uint8_t* block = player.bytes.data() + FindSlotBlock(player.bytes, playerPath);
-  const fs::path target(folder);
+  fs::path target = fs::path(folder).lexically_normal();
+  if (target.filename().empty()) target = target.parent_path();  // "dump/" is the folder dump
   FileIdentity existing;
   if (IdentityOf(folder, existing)) {
     if (existing == player.identity) {

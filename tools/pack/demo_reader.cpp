@@ -419,6 +419,17 @@ void ApplySlotTable(const toml::table& table, SlotId id, const DemoSource& sourc
                       " bytes, the payload holds " + std::to_string(payloadCapacity(id)));
     }
     if (!bytes.empty()) std::memcpy(payload, bytes.data(), bytes.size());
+    // The bytes go in unchecked, but the player runs a library image's code: that is checked.
+    for (const SlotField& field : layout.fields) {
+      if (!checkValues || MayBePacked(field.content)) continue;
+      const uint8_t* start = payload + field.offset;
+      const std::vector<uint8_t> image(start, start + FieldWidth(field, payloadCapacity(id)));
+      if (std::all_of(image.begin(), image.end(), [](uint8_t byte) { return byte == 0; })) {
+        continue;  // no library, as when the key is left out
+      }
+      const std::string problem = AssetProblem(image, field.content);
+      if (!problem.empty()) fail(value, "'" + path->get() + "' holds a library that " + problem);
+    }
     return;
   }
   applyFields(table, layout.fields, layout.arrays, name, source, payload, payloadCapacity(id),
