@@ -205,8 +205,8 @@ TEST_F(PackCli, OptionsInBothSpellingsAndEachBadArgumentNamed) {
     const test::ProgramResult result = pack(arguments);
     EXPECT_EQ(result.exitCode, line.exitCode) << result.errors;
     if (line.message == kVersion) {
-      EXPECT_TRUE(std::regex_match(result.output, std::regex("brontavel-pack \\d+\\.\\d+\\.\\d+\n")))
-          << result.output;
+      const std::regex version("brontavel-pack \\d+\\.\\d+\\.\\d+\n");
+      EXPECT_TRUE(std::regex_match(result.output, version)) << result.output;
     } else {
       EXPECT_NE((result.output + result.errors).find(line.message), std::string::npos)
           << result.output << result.errors;

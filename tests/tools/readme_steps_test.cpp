@@ -61,7 +61,9 @@ int runCommand(const std::string& command, const fs::path& folder, double playSe
   if (playSeconds > 0) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(playSeconds);
     while (std::chrono::steady_clock::now() < end) {
-      if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -3;
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -3;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     kill(pid, SIGKILL);
