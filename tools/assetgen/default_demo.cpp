@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "drawing.h"
-#include "player_file.h"
+#include "output_files.h"
 #include "tracker_music.h"
 
 namespace brontavel::assetgen {

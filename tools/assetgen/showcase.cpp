@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "drawing.h"
-#include "player_file.h"
+#include "output_files.h"
 #include "showcase_tune.h"
 
 namespace brontavel::assetgen {

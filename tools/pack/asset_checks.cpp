@@ -1,6 +1,7 @@
 #include "asset_checks.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <map>
 
@@ -11,6 +12,7 @@
 #include "music/library_loader.h"
 #include "music/system_libraries.h"
 #include "platform/audio.h"
+#include "platform/movie.h"
 #include "platform/picture.h"
 #include "platform/surface.h"
 
@@ -75,8 +77,12 @@ std::string libraryProblem(const std::vector<uint8_t>& image,
   return problem;
 }
 
-bool startsWith(const uint8_t* bytes, size_t size, const char* magic) {
-  return size >= 4 && std::memcmp(bytes, magic, 4) == 0;
+bool startsWith(const uint8_t* bytes, size_t size, std::string_view magic) {
+  return size >= magic.size() && std::memcmp(bytes, magic.data(), magic.size()) == 0;
+}
+
+bool hasAt(const std::vector<uint8_t>& bytes, size_t at, std::string_view magic) {
+  return bytes.size() >= at && startsWith(bytes.data() + at, bytes.size() - at, magic);
 }
 
 // A tune the player library's decoders open: a SID tune or a tracker module.
@@ -128,7 +134,62 @@ std::vector<uint8_t> asThePlayerSees(const std::vector<uint8_t>& bytes) {
   return unpacked;
 }
 
+// A tracker module's kind from its signature; the MOD tag at 1080 counts its channels.
+const char* moduleExtension(const std::vector<uint8_t>& bytes) {
+  if (hasAt(bytes, 0, "Extended Module: ")) return ".xm";
+  if (hasAt(bytes, 0, "IMPM")) return ".it";
+  if (hasAt(bytes, 44, "SCRM")) return ".s3m";
+  if (hasAt(bytes, 0, "PSID") || hasAt(bytes, 0, "RSID")) return ".sid";
+  if (hasAt(bytes, 0, "MPAK")) return ".mpak";
+  if (bytes.size() < 1084) return nullptr;
+  const std::string_view tag(reinterpret_cast<const char*>(bytes.data()) + 1080, 4);
+  for (std::string_view known : {"M.K.", "M!K!", "M&K!", "FLT4", "FLT8", "4CHN", "6CHN", "8CHN",
+                                 "CD81", "OKTA", "OCTA"}) {
+    if (tag == known) return ".mod";
+  }
+  const bool digits = std::isdigit(static_cast<unsigned char>(tag[0])) &&
+                      std::isdigit(static_cast<unsigned char>(tag[1]));
+  if (digits && (tag.substr(2) == "CH" || tag.substr(2) == "CN")) return ".mod";
+  return nullptr;
+}
+
 }  // namespace
+
+const char* MovieExtension(const std::vector<uint8_t>& bytes) {
+  if (hasAt(bytes, 0, "RIFF") && hasAt(bytes, 8, "AVI ")) return ".avi";
+  if (hasAt(bytes, 4, "ftypqt")) return ".mov";
+  if (hasAt(bytes, 4, "ftyp")) return ".mp4";
+  if (hasAt(bytes, 0, "\x1A\x45\xDF\xA3")) {
+    const std::string_view head(reinterpret_cast<const char*>(bytes.data()),
+                                std::min<size_t>(bytes.size(), 64));
+    return head.find("webm") != std::string_view::npos ? ".webm" : ".mkv";
+  }
+  if (hasAt(bytes, 0, "OggS")) return ".ogv";
+  if (hasAt(bytes, 0, "FLV")) return ".flv";
+  if (hasAt(bytes, 0, std::string_view("\0\0\1\xBA", 4))) return ".mpg";
+  return nullptr;
+}
+
+std::string AssetExtension(const std::vector<uint8_t>& bytes) {
+  if (hasAt(bytes, 0, "\x89PNG")) return ".png";
+  if (hasAt(bytes, 0, "BM")) return ".bmp";
+  if (hasAt(bytes, 0, "GIF8")) return ".gif";
+  if (hasAt(bytes, 0, "\xFF\xD8\xFF")) return ".jpg";
+  if (hasAt(bytes, 0, "MZ")) return ".dll";
+  if (const char* module = moduleExtension(bytes)) return module;
+  if (const char* movie = MovieExtension(bytes)) return movie;
+  for (uint8_t byte : bytes) {
+    if (byte < 32 && byte != '\r' && byte != '\n' && byte != '\t') return ".bin";
+  }
+  return ".txt";
+}
+
+std::string MovieProblem(const std::string& path) {
+  MoviePlayer movie;
+  const MovieError error = movie.open(path);
+  if (error == MovieError::None) return {};
+  return std::string("is no movie the player plays (") + MovieErrorText(error) + ")";
+}
 
 std::string AssetProblem(const std::vector<uint8_t>& asset, DataContent content) {
   const std::vector<uint8_t> bytes = MayBePacked(content) ? asThePlayerSees(asset) : asset;

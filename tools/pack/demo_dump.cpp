@@ -12,8 +12,10 @@
 #include "core/slot_layout.h"
 #include "core/slots.h"
 #include "core/unpack.h"
+#include "asset_checks.h"
 #include "demo_reader.h"
 #include "field_notes.h"
+#include "output_files.h"
 #include "pack_error.h"
 #include "platform/fields.h"
 #include "player_file.h"
@@ -110,21 +112,6 @@ DataDump dumpData(const SlotField& layout, const uint8_t* base, size_t space,
   }
   dump.asset.assign(field, field + length);
   return dump;
-}
-
-std::string extensionFor(const std::vector<uint8_t>& bytes) {
-  auto startsWith = [&](const char* magic, size_t n) {
-    return bytes.size() >= n && std::memcmp(bytes.data(), magic, n) == 0;
-  };
-  if (startsWith("\x89PNG", 4)) return ".png";
-  if (startsWith("BM", 2)) return ".bmp";
-  if (startsWith("GIF8", 4)) return ".gif";
-  if (startsWith("\xFF\xD8\xFF", 3)) return ".jpg";
-  if (startsWith("MZ", 2)) return ".dll";
-  for (uint8_t byte : bytes) {
-    if (byte < 32 && byte != '\r' && byte != '\n' && byte != '\t') return ".bin";
-  }
-  return ".txt";
 }
 
 void writeFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
@@ -247,7 +234,7 @@ struct Emitter {
             break;
           }
           const std::string name =
-              quoted(assetFile(layout.key, data[i].asset, extensionFor(data[i].asset)));
+              quoted(assetFile(layout.key, data[i].asset, AssetExtension(data[i].asset)));
           value = data[i].packed ? "{ file = " + name + ", packed = true }" : name;
           break;
         }
@@ -315,7 +302,8 @@ bool reproduces(const SlotOutput& out, SlotId id, const uint8_t* payload, const 
   try {
     const toml::table root = toml::parse(out.text);
     std::vector<uint8_t> rebuilt(payloadCapacity(id), 0);
-    ApplySlotTable(*root[TableName(id)].as_table(), id, DemoSource{"dump", folder},
+    DemoInputs inputs;
+    ApplySlotTable(*root[TableName(id)].as_table(), id, DemoSource{"dump", folder, &inputs},
                    rebuilt.data(), false);
     return std::memcmp(rebuilt.data(), payload, rebuilt.size()) == 0;
   } catch (const std::exception&) {
@@ -337,25 +325,54 @@ SlotOutput wholePayload(SlotId id, const uint8_t* payload, const fs::path& folde
 
 }  // namespace
 
-void DumpDemo(const std::string& playerPath, const std::string& folder) {
-  const std::vector<uint8_t> player = ReadWholeFile(playerPath);
-  const uint8_t* block = player.data() + FindSlotBlock(player, playerPath);
+void DumpDemo(const std::string& playerPath, const std::string& folder, bool force) {
+  const InputFile player = ReadPlayerFile(playerPath);
+  const uint8_t* block = player.bytes.data() + FindSlotBlock(player.bytes, playerPath);
+  fs::path target = fs::path(folder).lexically_normal();
+  if (target.filename().empty()) target = target.parent_path();  // "dump/" is the folder dump
+  FileIdentity existing;
+  if (IdentityOf(folder, existing)) {
+    if (existing == player.identity) {
+      throw PackError(folder + ": is the player being dumped; name a folder for the dump");
+    }
+    std::error_code error;
+    if (!fs::is_directory(target, error)) {
+      throw PackError(folder + ": is a file, not a folder; name a folder for the dump");
+    }
+    if (!force && !fs::is_empty(target, error)) {
+      throw PackError(folder + ": is not empty; the dump would replace files in it (give "
+                      "--force to write into it anyway)");
+    }
+  }
+  StagingFolder staging(target);
+  const fs::path& out = staging.path();
   std::error_code error;
-  fs::create_directories(folder, error);
-  if (error) throw PackError(folder + ": cannot create the folder (" + error.message() + ")");
 
   std::string text = "# Demo of " + fs::path(playerPath).filename().string() +
                      ": one table per slot; asset paths are relative to this file.\n";
   for (const SlotLayout& layout : kSlotLayouts) {
+    ThrowIfStopped();
     const uint8_t* payload = block + slotOffset(layout.id) + kSlotTagSize;
-    SlotOutput out = dumpSlot(layout, payload, folder);
-    if (!reproduces(out, layout.id, payload, folder)) {
-      for (const fs::path& file : out.files) fs::remove(file, error);
-      out = wholePayload(layout.id, payload, folder);
+    SlotOutput slot = dumpSlot(layout, payload, out);
+    if (!reproduces(slot, layout.id, payload, out)) {
+      for (const fs::path& file : slot.files) fs::remove(file, error);
+      slot = wholePayload(layout.id, payload, out);
     }
-    text += "\n" + out.text;
+    text += "\n" + slot.text;
   }
-  writeFile(fs::path(folder) / "demo.toml", std::vector<uint8_t>(text.begin(), text.end()));
+  writeFile(out / "demo.toml", std::vector<uint8_t>(text.begin(), text.end()));
+  const bool merge = fs::exists(target, error) && !fs::is_empty(target, error);
+  if (merge) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(out)) {
+      FileIdentity replaced;
+      if (IdentityOf((target / entry.path().filename()).string(), replaced) &&
+          replaced == player.identity) {
+        throw PackError((target / entry.path().filename()).string() +
+                        ": is the player being dumped; the dump would replace it");
+      }
+    }
+  }
+  staging.commit(merge);
 }
 
 }  // namespace brontavel::pack

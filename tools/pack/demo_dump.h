@@ -8,6 +8,9 @@ namespace brontavel::pack {
 // folder/demo.toml and one file per non-empty data field (unpacked, with packed = true where
 // the slot held a packed block of ours) and per long or unprintable text. Packing the result
 // gives the same slot bytes; a slot no field-by-field form reproduces is written whole.
-void DumpDemo(const std::string& playerPath, const std::string& folder);
+// Assets are named by their format (.png, .mod, .xm, .dll, .avi, ...). The files are made in
+// a hidden folder beside folder and put in place when all are written; a folder that holds
+// files already is refused unless force.
+void DumpDemo(const std::string& playerPath, const std::string& folder, bool force);
 
 }  // namespace brontavel::pack

@@ -1,6 +1,7 @@
 #include "demo_reader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -15,6 +16,7 @@
 #include "pack_error.h"
 #include "platform/fields.h"
 #include "player_file.h"
+#include "input_file.h"
 
 namespace brontavel::pack {
 namespace {
@@ -157,15 +159,14 @@ std::string assetPath(const Value& value, const std::string& path) {
 }
 
 std::vector<uint8_t> readAsset(const Value& value, const std::string& path) {
-  std::error_code error;
-  const uintmax_t size = std::filesystem::file_size(assetPath(value, path), error);
-  if (!error && size > static_cast<uintmax_t>(kMaxUnpackedLength)) {
-    fail(value, "asset '" + path + "' is " + std::to_string(size) +
-                    " bytes, more than the player unpacks (" +
-                    std::to_string(kMaxUnpackedLength) + ")");
-  }
+  const std::string file = assetPath(value, path);
+  DemoInputs& inputs = *value.source.inputs;
+  inputs.paths.push_back(file);  // watched even while it is missing
   try {
-    return ReadWholeFile(assetPath(value, path));
+    InputFile input = ReadInputFile(file, static_cast<uint64_t>(kMaxUnpackedLength),
+                                    "an asset (what the player unpacks at most)");
+    inputs.read.emplace_back(file, input.identity);
+    return std::move(input.bytes);
   } catch (const PackError& error) {
     fail(value, std::string("asset ") + error.what());
   }
@@ -231,9 +232,15 @@ void writeScalar(const Value& value, const SlotField& layout, uint8_t* base, boo
   }
 }
 
-// Stores the asset raw or as a packed block; returns its unpacked size.
-size_t writeData(const Value& value, const SlotField& layout, uint8_t* field, size_t width,
-                 bool checkValues, DataContent content) {
+// An asset as it was given: its path from the TOML, its file and its bytes before packing.
+struct GivenAsset {
+  std::string path, file;
+  std::vector<uint8_t> bytes;
+};
+
+// Stores the asset raw or as a packed block.
+GivenAsset writeData(const Value& value, const SlotField& layout, uint8_t* field,
+                     size_t width) {
   std::string path;
   bool packed = false;
   if (const auto* text = value.node.as_string()) {
@@ -269,11 +276,7 @@ size_t writeData(const Value& value, const SlotField& layout, uint8_t* field, si
     }
     if (!asset.empty()) std::memcpy(field, asset.data(), asset.size());
   }
-  if (checkValues) {
-    const std::string problem = AssetProblem(asset, content);
-    if (!problem.empty()) fail(value, "'" + path + "' " + problem);
-  }
-  return asset.size();
+  return {path, assetPath(value, path), asset};
 }
 
 // A field by its key or its earlier spelling.
@@ -305,6 +308,27 @@ DataContent contentOf(const SlotField& layout, std::span<const SlotField> fields
     return DataContent::Any;
   }
   return layout.content;
+}
+
+// A logo file that is a movie switches the movie on unless the TOML says; a movie's extension
+// (what its temporary file is named by) comes from the file's name, else from its container.
+template <typename IsGiven>
+void fillMovieFields(const GivenAsset& asset, std::span<const SlotField> fields,
+                     const IsGiven& isGiven, uint8_t* base) {
+  const SlotField* movie = findField(fields, "movie");
+  const SlotField* extension = findField(fields, "extension");
+  const char* container = MovieExtension(asset.bytes);
+  if (!isGiven(movie) && container) writeInt32(base + movie->offset, 1);
+  if (isGiven(extension) || readInt32(base + movie->offset) == 0) return;
+  std::string name = std::filesystem::path(asset.path).extension().string();
+  if (name.size() < 2 && container) name = container;
+  std::string letters;
+  for (size_t i = 1; i < name.size() && letters.size() + 1 < extension->width; ++i) {
+    if (!std::isalnum(static_cast<unsigned char>(name[i]))) break;
+    letters.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(name[i]))));
+  }
+  std::memset(base + extension->offset, 0, extension->width);
+  std::memcpy(base + extension->offset, letters.data(), letters.size());
 }
 
 void applyFields(const toml::table& table, std::span<const SlotField> fields,
@@ -353,15 +377,29 @@ void applyFields(const toml::table& table, std::span<const SlotField> fields,
                       "' in " + prefix);
     }
   }
+  auto isGiven = [&](const SlotField* field) {
+    return std::find(given.begin(), given.end(), field) != given.end();
+  };
   for (const auto& [layout, node] : dataFields) {
     const Value value{source, *node, prefix + "." + std::string(layout->key)};
-    const size_t size = writeData(value, *layout, base + layout->offset, FieldWidth(*layout, space),
-                                  checkValues, contentOf(*layout, fields, base));
+    const GivenAsset asset =
+        writeData(value, *layout, base + layout->offset, FieldWidth(*layout, space));
     const SlotField* length =
         layout->lengthKey.empty() ? nullptr : findField(fields, layout->lengthKey);
-    if (length && std::find(given.begin(), given.end(), length) == given.end()) {
-      writeInt32(base + length->offset, static_cast<int32_t>(size));
+    if (length && !isGiven(length)) {
+      writeInt32(base + length->offset, static_cast<int32_t>(asset.bytes.size()));
     }
+    if (layout->content == DataContent::PictureUnlessMovie) {
+      fillMovieFields(asset, fields, isGiven, base);
+    }
+    if (!checkValues) continue;
+    const DataContent content = contentOf(*layout, fields, base);
+    std::string problem = AssetProblem(asset.bytes, content);
+    if (problem.empty() && layout->content == DataContent::PictureUnlessMovie &&
+        content != DataContent::Picture && !asset.bytes.empty()) {
+      problem = MovieProblem(asset.file);
+    }
+    if (!problem.empty()) fail(value, "'" + asset.path + "' " + problem);
   }
 }
 
@@ -382,22 +420,42 @@ void ApplySlotTable(const toml::table& table, SlotId id, const DemoSource& sourc
                       " bytes, the payload holds " + std::to_string(payloadCapacity(id)));
     }
     if (!bytes.empty()) std::memcpy(payload, bytes.data(), bytes.size());
+    // The bytes go in unchecked, but the player runs a library image's code: that is checked.
+    for (const SlotField& field : layout.fields) {
+      if (!checkValues || MayBePacked(field.content)) continue;
+      const uint8_t* start = payload + field.offset;
+      const std::vector<uint8_t> image(start, start + FieldWidth(field, payloadCapacity(id)));
+      if (std::all_of(image.begin(), image.end(), [](uint8_t byte) { return byte == 0; })) {
+        continue;  // no library, as when the key is left out
+      }
+      const std::string problem = AssetProblem(image, field.content);
+      if (!problem.empty()) fail(value, "'" + path->get() + "' holds a library that " + problem);
+    }
     return;
   }
   applyFields(table, layout.fields, layout.arrays, name, source, payload, payloadCapacity(id),
               checkValues);
 }
 
-void ReadDemo(const std::string& tomlPath, uint8_t* block) {
+void ReadDemo(const std::string& tomlPath, uint8_t* block, DemoInputs& inputs) {
+  // Generous for text: the largest slot text is 10 kB.
+  constexpr uint64_t kLargestDescription = uint64_t{16} << 20;
+  inputs.paths.push_back(tomlPath);
+  const InputFile description = ReadInputFile(tomlPath, kLargestDescription,
+                                              "a demo description");
+  inputs.read.emplace_back(tomlPath, description.identity);
   toml::table root;
   try {
-    root = toml::parse_file(tomlPath);
+    const std::string_view text(reinterpret_cast<const char*>(description.bytes.data()),
+                                description.bytes.size());
+    root = toml::parse(text, tomlPath);
   } catch (const toml::parse_error& error) {
     throw PackError(tomlPath + ":" + std::to_string(error.source().begin.line) + ": " +
                     std::string(error.description()));
   }
   const std::filesystem::path folder = std::filesystem::path(tomlPath).parent_path();
-  const DemoSource source{tomlPath, folder.empty() ? std::filesystem::path(".") : folder};
+  const DemoSource source{tomlPath, folder.empty() ? std::filesystem::path(".") : folder,
+                          &inputs};
   for (auto&& [key, node] : root) {
     int slot = 0;
     while (slot < kSlotCount && TableName(static_cast<SlotId>(slot)) != key.str()) ++slot;

@@ -4,18 +4,28 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <toml++/toml.h>
 
 #include "core/slot_layout.h"
+#include "input_file.h"
 
 namespace brontavel::pack {
 
 // Where a slot table came from: the TOML file (for messages) and the folder its asset paths
 // are relative to.
+// What a pack read: the description and every asset file it names, for the watch and for
+// refusing an output that would replace one of them.
+struct DemoInputs {
+  std::vector<std::string> paths;  // the description first; named assets even when missing
+  std::vector<std::pair<std::string, FileIdentity>> read;  // the files read, by path
+};
+
 struct DemoSource {
   std::string name;
   std::filesystem::path assetFolder;
+  DemoInputs* inputs;
 };
 
 // A table holding this key instead of fields takes the whole payload from one file, as it
@@ -24,7 +34,7 @@ inline constexpr const char* kPayloadFileKey = "payload_file";
 
 // Parses the file and fills the payloads of block (kSlotBlockSize bytes, tags in place);
 // slots the file does not name stay zero. Throws PackError at the first bad input.
-void ReadDemo(const std::string& tomlPath, uint8_t* block);
+void ReadDemo(const std::string& tomlPath, uint8_t* block, DemoInputs& inputs);
 
 // Fills one zeroed payload from its slot table. checkValues: refuse values the player cannot
 // use (ranges, non-finite floats, assets that do not decode or map); the dump's self-check

@@ -32,15 +32,19 @@ checks that it matches. Do not edit it by hand.
 An asset given with `packed = true` is stored compressed and unpacked by the player; library
 images are never packed. Pictures are BMP, PNG, JPEG or GIF; music is a tracker module (MOD,
 XM, S3M, IT and the other kinds the player library reads), a SID tune or a music pack. A length
-key beside an asset follows the asset unless given. An array of records is written as
+key beside an asset follows the asset unless given. A logo file (`velqlg0.data`) that is a
+movie (AVI, MP4, MOV, MKV, WebM, ...) turns `movie` on unless it is given, and a movie's
+`extension` follows the file's name (else its container) unless given; an animated GIF
+plays as a movie with `movie = true`. An array of records is written as
 `[[table.key]]` tables, the first one record 0. A table holding only
 `payload_file = "file"` takes the slot's whole payload from that file as it is, unchecked
 (the dump uses this for bytes no key reproduces).
 
 Values outside a key's range below, non-finite floats, and assets that are no picture, no
 music the player can read, or no library that maps and exports what the player calls, are
-refused: the editor names the file, line, key and allowed range, writes nothing and exits
-with 2. Keys written in an earlier spelling (given in brackets) are still read.
+refused, as are movies the player cannot open and asset files that are no regular files:
+the editor names the file, line, key and allowed range, writes nothing and exits with 2.
+Switching on an effect this player does not draw yet is a warning. Keys written in an earlier spelling (given in brackets) are still read.
 )";
 
 std::string keyCell(const SlotField& field) {

@@ -1,13 +1,7 @@
 #include "player_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "core/slots.h"
 #include "pack_error.h"
@@ -31,21 +25,12 @@ size_t countOccurrences(const std::vector<uint8_t>& file, const std::string& tag
   return count;
 }
 
-std::string systemError() { return std::strerror(errno); }
-
 }  // namespace
 
-std::vector<uint8_t> ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw PackError(path + ": cannot be read (" + systemError() + ")");
-  std::error_code error;
-  const uintmax_t size = std::filesystem::file_size(path, error);
-  if (error) throw PackError(path + ": cannot be read (" + error.message() + ")");
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
-    throw PackError(path + ": read failed");
-  }
-  return bytes;
+InputFile ReadPlayerFile(const std::string& path) {
+  // Players are a few megabytes; anything far larger is not one.
+  constexpr uint64_t kLargestPlayer = uint64_t{512} << 20;
+  return ReadInputFile(path, kLargestPlayer, "a player file");
 }
 
 size_t FindSlotBlock(const std::vector<uint8_t>& file, const std::string& path) {
@@ -70,44 +55,35 @@ size_t FindSlotBlock(const std::vector<uint8_t>& file, const std::string& path) 
   return blockStart;
 }
 
-void WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes,
-                         bool executable) {
-  const std::filesystem::path target(path);
-  const std::filesystem::path folder =
-      target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-  std::string name = ".";
-  name += target.filename().string();
-  name += ".XXXXXX";
-  std::string temporary = (folder / name).string();
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) throw PackError(path + ": cannot create a file in " + folder.string() + " (" + systemError() + ")");
-  const mode_t mask = umask(0);
-  umask(mask);
-  const mode_t mode = (executable ? 0777 : 0666) & ~mask;
-  bool ok = fchmod(fd, mode) == 0;
-  for (size_t written = 0; ok && written < bytes.size();) {
-    const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) written += static_cast<size_t>(n);
-  }
-  const std::string failure = ok ? std::string() : systemError();
-  if (close(fd) != 0) ok = false;
-  if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) {
-    const std::string reason = failure.empty() ? systemError() : failure;
-    unlink(temporary.c_str());
-    throw PackError(path + ": write failed (" + reason + ")");
-  }
-}
+namespace {
 
-std::string DefaultPlayerPath() {
+// This program's folder and ../src beside it.
+std::vector<std::filesystem::path> programFolders() {
   std::error_code error;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
   const std::filesystem::path folder = error ? std::filesystem::path(".") : self.parent_path();
-  const std::filesystem::path blank = folder / "brontavel-blank";
-  if (std::filesystem::exists(blank, error)) return blank.string();
-  return (folder / "brontavel").string();
+  return {folder, folder.parent_path() / "src"};
+}
+
+}  // namespace
+
+std::string FindProgram(const std::string& name) {
+  for (const std::filesystem::path& folder : programFolders()) {
+    std::error_code error;
+    if (std::filesystem::is_regular_file(folder / name, error)) return (folder / name).string();
+  }
+  return {};
+}
+
+std::string DefaultPlayerPath() {
+  for (const char* name : {"brontavel-blank", "brontavel"}) {
+    std::string path = FindProgram(name);
+    if (!path.empty()) return path;
+  }
+  const std::vector<std::filesystem::path> folders = programFolders();
+  throw PackError("no template player: brontavel-blank or brontavel is neither in " +
+                  folders[0].string() + " nor in " + folders[1].string() +
+                  "; name one with --player");
 }
 
 }  // namespace brontavel::pack

@@ -1,4 +1,5 @@
-// A player executable as the editor sees it: its bytes and where its slot block lies.
+// A player executable as the editor sees it: its bytes, where its slot block lies, and where
+// the template and the other programs are found.
 #pragma once
 
 #include <cstddef>
@@ -6,20 +7,24 @@
 #include <string>
 #include <vector>
 
+#include "input_file.h"
+
 namespace brontavel::pack {
 
-std::vector<uint8_t> ReadWholeFile(const std::string& path);
+// A template or player read to be packed or dumped (a regular file of a sane size).
+InputFile ReadPlayerFile(const std::string& path);
 
 // The offset of the slot block: every tag found exactly once, each at its slot, in order.
 // Throws PackError naming the file otherwise.
 size_t FindSlotBlock(const std::vector<uint8_t>& file, const std::string& path);
 
-// Writes bytes to path through a temporary file in the same folder, renamed at the end, so a
-// failed write leaves nothing behind. executable: mode 0777 less the umask, else 0666.
-void WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes,
-                         bool executable);
+// A program of this project, looked for beside this program (the installed bin/ folder, or
+// the build tree's tools/) and then in ../src/ beside it (where the build tree keeps the
+// players); empty when in neither.
+std::string FindProgram(const std::string& name);
 
-// The player beside this program: "brontavel-blank" if present there, else "brontavel".
+// The template players are packed into: brontavel-blank, else brontavel, as FindProgram
+// finds them. Throws PackError saying where it looked when neither is there.
 std::string DefaultPlayerPath();
 
 }  // namespace brontavel::pack

@@ -1,0 +1,21 @@
+// One pack: a demo description written into the slots of a copy of a template player.
+#pragma once
+
+#include <string>
+
+#include "demo_reader.h"
+
+namespace brontavel::pack {
+
+struct PackRequest {
+  std::string demo;    // the TOML description
+  std::string output;  // the player written
+  std::string player;  // the template
+};
+
+// Writes the output, or throws PackError and writes nothing. inputs receives the files the
+// description names even when the pack fails, so that a watch can follow them. Warnings
+// (effects switched on that the player does not draw) go to stderr.
+void PackDemo(const PackRequest& request, DemoInputs& inputs);
+
+}  // namespace brontavel::pack
