@@ -7,10 +7,15 @@
 #include "effects/3d/dot_object.h"
 #include "effects/3d/textured_object.h"
 #include "effects/3d/vector_object.h"
+#include "effects/picture/background.h"
 #include "effects/picture/border_bars.h"
+#include "effects/picture/bouncing_sprites.h"
 #include "effects/picture/copper.h"
+#include "effects/picture/lens.h"
 #include "effects/picture/logo.h"
+#include "effects/picture/mask.h"
 #include "effects/picture/moving_bars.h"
+#include "effects/picture/picture_band.h"
 #include "effects/picture/reflection.h"
 #include "effects/picture/starfield.h"
 #include "effects/text/animated_pages.h"
@@ -24,6 +29,9 @@ namespace brontavel {
 struct EffectStates {
   Reflection reflection;
   TexturedObject texturedObject;
+  BouncingSprites bouncingSprites;
+  Lens lens;
+  PictureBand pictureBand;
   ZoomText zoomText;
   TextPages textPages;
   DotObject dotObject;
@@ -33,6 +41,8 @@ struct EffectStates {
   MovingBars movingBars;
   BorderBars borderBars;
   Logo logo;
+  Background background;
+  Mask mask;
   VectorObject vectorObject;
   Bobs3D bobs;
   SineScrollers sineScrollers;

@@ -32,6 +32,12 @@ void AtEnd(Engine& engine, ScheduleEntry&) {
   Run<state, function, arguments...>(engine);
 }
 
+// An effect that fades out by itself keeps the ended entry visible until it is gone.
+template <auto state, auto function>
+void FadeOutAtEnd(Engine& engine, ScheduleEntry& entry) {
+  if (function((*engine.effects).*state, *engine.context)) entry.visible = 1;
+}
+
 template <auto state, auto function>
 void Key(Engine& engine, int k, bool trackSwitched) {
   function((*engine.effects).*state, k, trackSwitched);
@@ -76,7 +82,6 @@ void DrawSpectrumLayer(Engine& engine) { DrawSpectrum(engine.spectrum, AnalyserC
 // In the load procedure's order: reflection, textured object, bouncing sprites, lens,
 // picture band, zoom text, text pages, dot object, fonts, animated pages, starfield, copper,
 // moving bars, border bars, logo, background, mask, vector object, 3D bobs, the scrollers.
-// Effects of that list without a row here draw nothing at their layers.
 constexpr EffectEntry kEffects[] = {
     {.name = "reflection",
      .layerType = LayerType::Reflection,
@@ -89,6 +94,23 @@ constexpr EffectEntry kEffects[] = {
      .load = Run<&S::texturedObject, LoadTexturedObject>,
      .draw = Run<&S::texturedObject, DrawTexturedObject>,
      .free = Run<&S::texturedObject, FreeTexturedObject>},
+    {.name = "bouncing sprites",
+     .layerType = LayerType::BouncingSprites,
+     .enable = &Switches::bouncingSpritesEnabled,
+     .load = Run<&S::bouncingSprites, LoadBouncingSprites>,
+     .draw = Run<&S::bouncingSprites, DrawBouncingSprites>,
+     .endOfEntry = FadeOutAtEnd<&S::bouncingSprites, BouncingSpritesReachedEnd>,
+     .restart = Run<&S::bouncingSprites, RestartBouncingSprites>},
+    {.name = "lens",
+     .layerType = LayerType::Lens,
+     .enable = &Switches::lensEnabled,
+     .load = Run<&S::lens, LoadLens>,
+     .draw = Run<&S::lens, DrawLens>},
+    {.name = "picture band",
+     .layerType = LayerType::PictureBand,
+     .enable = &Switches::pictureBandEnabled,
+     .load = Run<&S::pictureBand, LoadPictureBand>,
+     .draw = Run<&S::pictureBand, DrawPictureBand>},
     {.name = "zoom text",
      .layerType = LayerType::ZoomText,
      .enable = &Switches::zoomTextEnabled,
@@ -144,6 +166,16 @@ constexpr EffectEntry kEffects[] = {
      .endOfEntry = AtEnd<&S::logo, LogoReachedEnd>,
      .startOver = Run<&S::logo, RestartLogo>,
      .free = Run<&S::logo, FreeLogo>},
+    {.name = "background picture",
+     .layerType = LayerType::Background,
+     .enable = &Switches::backgroundEnabled,
+     .load = Run<&S::background, LoadBackground>,
+     .draw = Run<&S::background, DrawBackground>},
+    {.name = "mask",
+     .layerType = LayerType::Mask,
+     .enable = &Switches::maskEnabled,
+     .load = Run<&S::mask, LoadMask>,
+     .draw = Run<&S::mask, DrawMask>},
     {.name = "vector object",
      .layerType = LayerType::VectorObject,
      .enable = &Switches::vectorObjectEnabled,
@@ -192,7 +224,16 @@ constexpr EffectEntry kEffects[] = {
 std::span<const EffectEntry> EffectTable() { return kEffects; }
 
 bool EffectSwitchedOn(const Engine& engine, const EffectEntry& entry) {
-  return entry.enable == nullptr || engine.switches.*entry.enable != 0;
+  if (entry.enable == nullptr) return true;
+  const size_t row = static_cast<size_t>(&entry - kEffects);
+  if (row < engine.effectsBuilt.size()) return engine.effectsBuilt[row];
+  return engine.switches.*entry.enable != 0;
+}
+
+void NoteEffectsBuilt(Engine& engine) {
+  engine.effectsBuilt.clear();
+  for (const EffectEntry& entry : kEffects)
+    engine.effectsBuilt.push_back(entry.enable == nullptr || engine.switches.*entry.enable != 0);
 }
 
 void EffectStatesDeleter::operator()(EffectStates* states) const { delete states; }
@@ -203,6 +244,12 @@ template <>
 Reflection& EffectState(Engine& engine) { return engine.effects->reflection; }
 template <>
 TexturedObject& EffectState(Engine& engine) { return engine.effects->texturedObject; }
+template <>
+BouncingSprites& EffectState(Engine& engine) { return engine.effects->bouncingSprites; }
+template <>
+Lens& EffectState(Engine& engine) { return engine.effects->lens; }
+template <>
+PictureBand& EffectState(Engine& engine) { return engine.effects->pictureBand; }
 template <>
 ZoomText& EffectState(Engine& engine) { return engine.effects->zoomText; }
 template <>
@@ -221,6 +268,10 @@ template <>
 BorderBars& EffectState(Engine& engine) { return engine.effects->borderBars; }
 template <>
 Logo& EffectState(Engine& engine) { return engine.effects->logo; }
+template <>
+Background& EffectState(Engine& engine) { return engine.effects->background; }
+template <>
+Mask& EffectState(Engine& engine) { return engine.effects->mask; }
 template <>
 VectorObject& EffectState(Engine& engine) { return engine.effects->vectorObject; }
 template <>

@@ -43,8 +43,14 @@ struct EffectEntry {
 
 std::span<const EffectEntry> EffectTable();
 
-// Whether the row's functions run now.
+// Whether the row's functions run now: its switch is on, or, once the effects are loaded, it
+// was on at the load. The logo's and the bouncing sprites' switches keep their show state at
+// run time (0 once they have faded out), so after the load the switch itself no longer says
+// whether the effect exists.
 bool EffectSwitchedOn(const Engine& engine, const EffectEntry& entry);
+
+// At the load: remembers for every row whether its switch is on.
+void NoteEffectsBuilt(Engine& engine);
 
 // The engine owns its effect states through this; only the table sees inside.
 struct EffectStatesDeleter {

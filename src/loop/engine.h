@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/arena.h"
 #include "core/object_numbers.h"
@@ -56,6 +57,9 @@ struct Engine {
 
   FXLib fx;
   EffectStatesPointer effects = MakeEffectStates();  // one state per row of the effect table
+  // Per row of the effect table: whether its switch was on when the effects were loaded.
+  // Empty before the load.
+  std::vector<bool> effectsBuilt;
   EffectControls controls;
   std::optional<EffectContext> context;  // made with the renderer; see OpenEffectContext
   MusicState music;

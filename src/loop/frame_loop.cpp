@@ -69,6 +69,7 @@ void CloseFramePass(Engine& engine) {
 // The effects are built in the table's order, each when its switch is on, and last the
 // schedule.
 void LoadEffects(Engine& engine) {
+  NoteEffectsBuilt(engine);
   for (const EffectEntry& effect : EffectTable()) {
     if (effect.load && EffectSwitchedOn(engine, effect)) effect.load(engine);
   }

@@ -156,6 +156,45 @@ void VectorObjectDemo(Demo& d) {
   d.set(VECFields::zPosition, 40).set(VECFields::shading, 1);
 }
 
+// A picture scrolling to the left with its neighbour, under the lens near its middle.
+void BackgroundWithLensDemo(Demo& d) {
+  d.set(DATFields::backgroundEnabled, 1).set(DATFields::lensEnabled, 1);
+  d.layer(LayerType::Background).layer(LayerType::Lens);
+  d.set(BAKFields::xMode, 2).set(BAKFields::xSpeed, 3).set(BAKFields::placement, 1);
+  d.set(BAKFields::picture, LogoPicture(160, 120));
+  d.set(FGLFields::size, 128).set(FGLFields::opacity, 255);
+  d.set(FGLFields::xSpeed, 2).set(FGLFields::ySpeed, 1);
+}
+
+void PictureBandDemo(Demo& d) {
+  d.set(DATFields::pictureBandEnabled, 1).layer(LayerType::PictureBand);
+  d.set(C64Fields::mode, 3).set(C64Fields::y, 150).set(C64Fields::height, 96);
+  d.set(C64Fields::speed, 2).set(C64Fields::picture, LogoPicture(40, 16));
+}
+
+// Balls bouncing on the moving bars, whose colour is their floor.
+void BouncingSpritesDemo(Demo& d) {
+  MovingBarsDemo(d);
+  d.set(DATFields::bouncingSpritesEnabled, 1).layer(LayerType::BouncingSprites);
+  Surface ball(24, 24);
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 24; ++x)
+      ball.row(y)[x] = (x - 12) * (x - 12) + (y - 12) * (y - 12) < 121 ? 0xF0F0F0 - 0x0808 * y : 0;
+  d.set(FBBFields::count, 12).set(FBBFields::size, 100).set(FBBFields::opacity, 100);
+  d.set(FBBFields::frames, 1).set(FBBFields::floorColour, 0x78C8FF);
+  d.set(FBBFields::picture, EncodeBmp(ball));
+}
+
+void MaskDemo(Demo& d) {
+  BackgroundWithLensDemo(d);
+  d.set(DATFields::maskEnabled, 1).layer(LayerType::Mask);
+  Surface frame(64, 48);
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x)
+      frame.row(y)[x] = x < 6 || y < 6 || x >= 58 || y >= 42 ? 0x707880 : 0;
+  d.set(MSKFields::picture, EncodeBmp(frame));
+}
+
 struct LayerCase {
   const char* golden;
   std::function<void(Demo&)> build;
@@ -173,6 +212,14 @@ const LayerCase kLayers[] = {
     {"player-dot-object", DotObjectDemo, {DATFields::dotObjectEnabled}, 6},
     {"player-bobs", BobsDemo, {DATFields::bobsEnabled}, 11},
     {"player-vector-object", VectorObjectDemo, {DATFields::vectorObjectEnabled}, 6},
+    {"player-background-lens", BackgroundWithLensDemo,
+     {DATFields::backgroundEnabled, DATFields::lensEnabled}, 40},
+    {"player-picture-band", PictureBandDemo, {DATFields::pictureBandEnabled}, 30},
+    {"player-bouncing-sprites", BouncingSpritesDemo,
+     {DATFields::bouncingSpritesEnabled, DATFields::movingBarsEnabled,
+      DATFields::borderBarsEnabled}, 90},
+    {"player-mask", MaskDemo,
+     {DATFields::maskEnabled, DATFields::backgroundEnabled, DATFields::lensEnabled}, 10},
 };
 
 Surface LastFrame(Demo& demo, int frames) {
@@ -289,6 +336,36 @@ TEST(EffectLayers, LogoFadesOutAtItsEntrysEndAndSwitchesItOff) {
   const int fadingIn = first([](const Seen& s) { return s.visible != 0; }, again);
   ASSERT_GT(fadingIn, again);
   EXPECT_EQ(seen[fadingIn].opacity, 10) << "from 0 again";
+}
+
+// The bouncing sprites' entry from step 1 to 15: they fade in, fade out at the entry's end
+// and switch it off, which clears their show state; the start-over brings them back.
+TEST(EffectLayers, BouncingSpritesFadeOutAtTheirEndAndReturnAtTheStartOver) {
+  Demo demo;
+  BouncingSpritesDemo(demo);
+  demo.layer(LayerType::BouncingSprites, 1, 15);
+  demo.set(RGIFields::stepUnits, 4).set(RGIFields::scheduleLength, 24);
+  std::vector<int32_t> shows, visibles;
+  test::HeadlessRun run;
+  run.frames = 320;
+  run.onFrame = [&](const Surface&, int, Engine& engine) {
+    shows.push_back(engine.switches.bouncingSpritesEnabled);
+    visibles.push_back(engine.schedule.entries[LayerType::BouncingSprites].visible);
+  };
+  test::RunHeadless(demo.image, run);
+  const auto from = [](const std::vector<int32_t>& values, size_t start, auto test) {
+    for (size_t i = start; i < values.size(); ++i)
+      if (test(values[i])) return i;
+    return values.size();
+  };
+  const size_t ending = from(shows, 0, [](int32_t v) { return v < 0; });
+  const size_t gone = from(shows, ending, [](int32_t v) { return v == 0; });
+  const size_t back = from(shows, gone, [](int32_t v) { return v > 0; });
+  ASSERT_LT(back, shows.size()) << "the sprites come back after the start-over";
+  EXPECT_EQ(visibles[gone], 0) << "their entry is off once they are gone";
+  EXPECT_EQ(gone - ending, 50u) << "254 down by 5 a frame to 4, then off";
+  const size_t shownAgain = from(visibles, back, [](int32_t v) { return v != 0; });
+  EXPECT_LT(shownAgain, visibles.size()) << "their entry shows again at its start step";
 }
 
 // A movie logo plays from a file in the private temporary folder, which the player's shutdown

@@ -392,13 +392,21 @@ TEST_F(PackCli, LogoMovieFillsTheMovieFieldsFromTheFile) {
   EXPECT_FALSE(fs::exists(out_ / "broken"));
 }
 
-TEST_F(PackCli, SwitchingOnAnEffectThePlayerDoesNotDrawIsAWarning) {
-  writeFile(root_ / "demo.toml", "[velqdat]\nstarfield_enabled = true\nlens_enabled = true\n");
+// The player draws every layer effect, so no switch gives the warning of an undrawn one.
+TEST_F(PackCli, EveryEffectSwitchPacksWithoutAWarning) {
+  std::string demo = "[velqdat]\n";
+  for (const char* key :
+       {"starfield_enabled", "sine_scroller1_enabled", "sine_scroller2_enabled",
+        "border_bars_enabled", "moving_bars_enabled", "copper_enabled", "logo_enabled",
+        "background_enabled", "text_scrollers_enabled", "bobs_enabled", "text_pages_enabled",
+        "dot_object_enabled", "vector_object_enabled", "bouncing_sprites_enabled",
+        "mask_enabled", "spectrum_display", "textured_object_enabled", "reflection_enabled",
+        "lens_enabled", "zoom_text_enabled", "picture_band_enabled"})
+    demo += std::string(key) + " = true\n";
+  writeFile(root_ / "demo.toml", demo);
   const test::ProgramResult result = pack({demo_, "-o", (out_ / "player").string()});
   ASSERT_EQ(result.exitCode, 0) << result.errors;
-  EXPECT_EQ(result.errors,
-            "brontavel-pack: warning: velqdat.lens_enabled switches on layer type 19, which this "
-            "player does not draw yet: the demo plays without it\n");
+  EXPECT_EQ(result.errors, "");
   EXPECT_TRUE(fs::exists(out_ / "player"));
 }
 
