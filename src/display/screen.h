@@ -16,24 +16,6 @@ enum DisplayModeSetting : int32_t {
   kWindowOfDesktopSize = 2,
 };
 
-// Offsets in the screen settings payload.
-namespace ScreenField {
-constexpr size_t showSetup = 0;
-constexpr size_t displayMode = 4;
-constexpr size_t screenWidth = 8;
-constexpr size_t screenHeight = 12;
-constexpr size_t windowX = 16;
-constexpr size_t windowY = 20;
-constexpr size_t borderPercent = 24;
-constexpr size_t quitKey = 28;
-constexpr size_t clearColour = 32;
-constexpr size_t transparentColour = 36;
-constexpr size_t nativeSurface = 40;
-constexpr size_t frameRate = 44;
-constexpr size_t title = 48;
-constexpr size_t titleWidth = 20;
-}  // namespace ScreenField
-
 // Sizes are kept to this many pixels a side so that a bad slot cannot ask for a surface
 // the machine cannot hold.
 constexpr int kMaxScreenSide = 8192;

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include "core/paths.h"
+#include "core/slot_fields.h"
 #include "loop/frame_loop.h"
 #include "music/analyser.h"
 #include "music/playback.h"
@@ -9,9 +10,6 @@
 
 namespace brontavel {
 namespace {
-
-constexpr size_t kRunTarget = 0;
-constexpr size_t kRunTargetWidth = 260;
 
 void DeleteTemporaryFile(const std::string& path) {
   struct stat info;
@@ -28,9 +26,8 @@ void Shutdown(Engine& engine) {
   FreeSpectrumLibrary(engine.spectrum, engine.switches);
   engine.arena.freeAll();
   engine.backend.closeDisplay();
-  if (engine.openRunTarget && engine.slots.int32(SlotId::RUN, kRunTarget) != 0) {
-    OpenWithDesktop(engine.slots.text(SlotId::RUN, kRunTarget, kRunTargetWidth), ProgramFolder());
-  }
+  const std::string runTarget = engine.slots.text(RUNFields::target);
+  if (engine.openRunTarget && !runTarget.empty()) OpenWithDesktop(runTarget, ProgramFolder());
   PlatformSleep(engine, 250);
 }
 

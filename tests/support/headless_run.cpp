@@ -1,5 +1,6 @@
 #include "support/headless_run.h"
 
+#include "core/slot_fields.h"
 #include "display/screen.h"
 #include "platform/headless/scripted_setup_dialog.h"
 #include "player/run.h"
@@ -26,10 +27,10 @@ HeadlessResult RunHeadless(SlotImage& image, const HeadlessRun& run, bool keepFr
 
 SlotImage MinimalDemo() {
   SlotImage image;
-  image.setInt32(SlotId::SCR, ScreenField::screenWidth, 640)
-      .setInt32(SlotId::SCR, ScreenField::screenHeight, 480)
-      .setInt32(SlotId::SCR, ScreenField::quitKey, 1)
-      .setInt32(SlotId::SCR, ScreenField::frameRate, 100);
+  image.setInt32(SlotId::SCR, SCRFields::screenWidth.offset, 640)
+      .setInt32(SlotId::SCR, SCRFields::screenHeight.offset, 480)
+      .setInt32(SlotId::SCR, SCRFields::quitKey.offset, 1)
+      .setInt32(SlotId::SCR, SCRFields::frameRate.offset, 100);
   return image;
 }
 

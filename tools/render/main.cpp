@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "player/run.h"
+#include "core/slot_fields.h"
 #include "core/slot_file.h"
 #include "display/screen.h"
 #include "platform/headless/headless_backend.h"
@@ -57,7 +58,7 @@ int Render(const RenderOptions& options) {
   Engine engine(slots.data(), backend);
   engine.commandLine.parameters = options.playerOptions;
   engine.openRunTarget = false;  // a render never starts other programs
-  int framesPerSecond = Slots(slots.data()).int32(SlotId::SCR, ScreenField::frameRate);
+  int framesPerSecond = Slots(slots.data()).int32(SCRFields::frameRate);
   if (framesPerSecond <= 0) framesPerSecond = settings.desktop.refreshRate;
   // Rounded: 0.29 s at 100 frames/s is 29 frames, though 0.29 x 100 is just below 29.
   engine.frameLimit = options.seconds >= 0 ? std::llround(options.seconds * framesPerSecond)

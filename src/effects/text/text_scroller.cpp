@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/slot_fields.h"
 #include "fxlib/fonts.h"
 #include "fxlib/numeric.h"
 #include "platform/platform.h"
@@ -27,8 +28,9 @@ CellLayout LayoutFromPictureHeight(int height) {
   return {};
 }
 
-SlotId FontSlotOfKind(int32_t kind) {
-  static constexpr SlotId fonts[3] = {SlotId::F08, SlotId::F16, SlotId::F32};
+DataField FontPictureOfKind(int32_t kind) {
+  static constexpr DataField fonts[3] = {F08Fields::picture, F16Fields::picture,
+                                         F32Fields::picture};
   return fonts[(kind - 1) % 3];
 }
 
@@ -66,7 +68,7 @@ bool RenderTextSprite(EffectContext& context, TextScroller& s, int fontImage, Ce
 void CreateColourSprites(EffectContext& context, TextScroller& s) {
   Renderer& renderer = context.renderer;
   const int W = context.screen.W;
-  const PictureBytes gradient = SlotPicture(context, SlotId::FXT, 0, payloadCapacity(SlotId::FXT));
+  const PictureBytes gradient = SlotPicture(context, FXTFields::picture);
   const int image = NextFreeObjectNumber(context);
   const bool decoded = image != kNoObjectNumber &&
                        renderer.createImageFromPicture(image, gradient.data, gradient.size);
@@ -216,18 +218,16 @@ void BuildTextScroller(TextScrollers& scrollers, EffectContext& context, int k,
 void LoadTextScrollers(TextScrollers& scrollers, EffectContext& context) {
   const Slots& slots = context.slots;
   for (int k = 0; k < kTextScrollerCount; ++k) {
-    const size_t block = k * TextScrollerField::blockBytes;
-    const int32_t kind = slots.int32(SlotId::TXT, block + TextScrollerField::kind);
+    const uint32_t record = static_cast<uint32_t>(k);
+    const int32_t kind = slots.int32(TXTFields::kind, record);
     if (kind < 1 || kind > 9) continue;
     TextScroller& s = scrollers.scrollers[k];
     if (kind >= 4) s.vertical = kind >= 7 ? 1 : 0;
-    const SlotId fontSlot = FontSlotOfKind(kind);
-    const PictureBytes font = SlotPicture(context, fontSlot, 0, payloadCapacity(fontSlot));
-    BuildTextScroller(scrollers, context, k, font, slots.int32(SlotId::TXT, block + TextScrollerField::speed),
-                      slots.int32(SlotId::TXT, block + TextScrollerField::y),
-                      slots.int32(SlotId::TXT, block + TextScrollerField::colourSpeed),
-                      slots.text(SlotId::TXT, block + TextScrollerField::text,
-                                 TextScrollerField::textBytes));
+    const PictureBytes font = SlotPicture(context, FontPictureOfKind(kind));
+    BuildTextScroller(scrollers, context, k, font, slots.int32(TXTFields::speed, record),
+                      slots.int32(TXTFields::y, record),
+                      slots.int32(TXTFields::colourSpeed, record),
+                      slots.text(TXTFields::text, record));
   }
 }
 
