@@ -19,6 +19,9 @@ enum DisplayModeSetting : int32_t {
 // Sizes are kept to this many pixels a side so that a bad slot cannot ask for a surface
 // the machine cannot hold.
 constexpr int kMaxScreenSide = 8192;
+// Window offsets beyond this put a window off every desktop; held there so that a backend
+// adding them to a desktop position cannot overflow.
+constexpr int32_t kFarOffDesktop = 1 << 20;
 constexpr int kDefaultSurfaceWidth = 640;
 constexpr int kDefaultSurfaceHeight = 480;
 

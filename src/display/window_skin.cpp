@@ -36,8 +36,10 @@ void BuildWindowSkin(WindowSkin& skin, const Screen& screen, int32_t skinEnabled
     backend.closeSkinWindow();
     return;
   }
-  skin.offsetX = sources.slots.int32(SKWFields::offsetX);
-  skin.offsetY = sources.slots.int32(SKWFields::offsetY);
+  skin.offsetX =
+      std::clamp(sources.slots.int32(SKWFields::offsetX), -kFarOffDesktop, kFarOffDesktop);
+  skin.offsetY =
+      std::clamp(sources.slots.int32(SKWFields::offsetY), -kFarOffDesktop, kFarOffDesktop);
   skin.sizePercent = sources.slots.int32(SKWFields::sizePercentage);
   skin.keyColour = sources.slots.colour(SKWFields::keyColour);
 

@@ -10,9 +10,11 @@ Engine::Engine(uint8_t* slotBlock, Backend& platformBackend)
 }
 
 void OpenEffectContext(Engine& engine) {
-  engine.context.emplace(*engine.renderer, engine.backend, engine.fx, engine.slots,
-                         engine.slotData, engine.arena, engine.objectNumbers, engine.screen,
-                         engine.switches, engine.controls, engine.layerEntries);
+  // Braces, not emplace's parentheses: clang 14 cannot build an aggregate from them.
+  engine.context.emplace(EffectContext{*engine.renderer, engine.backend, engine.fx, engine.slots,
+                                       engine.slotData, engine.arena, engine.objectNumbers,
+                                       engine.screen, engine.switches, engine.controls,
+                                       engine.layerEntries});
 }
 
 MusicContext MusicContextOf(Engine& engine) {

@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memcpy(payload, data, std::min(size, kSettingsBytes));
   if (size > kSettingsBytes) {
     std::memcpy(payload + PGEFields::text.offset, data + kSettingsBytes,
-                std::min(size - kSettingsBytes, slots.bytesFrom(SlotId::PGE, PGEFields::text.offset)));
+                std::min<size_t>(size - kSettingsBytes, PGEFields::text.width));
   }
 
   TextPages pages;

@@ -101,12 +101,17 @@ void ShowTextSprite(Renderer& renderer, const TextScroller& s, int x, int y) {
   }
 }
 
+// The slot's y may lie anywhere: the wave moves it within the int range.
+int32_t WavedY(const TextScroller& s) { return clampToInt32(int64_t{s.y} + s.waveOffset); }
+
 void Move(TextScrollers& scrollers, EffectContext& context, int k) {
   TextScroller& s = scrollers.scrollers[k];
   if (s.pause < 1 && s.speed > 0) {
-    s.x -= s.speed;
-    s.rawPos += s.speed;
-    const int c = divideTowardZero(s.cell + s.rawPos - context.screen.W, s.cell);
+    // A slot's speed may be any positive number: the positions saturate.
+    s.x = clampToInt32(int64_t{s.x} - s.speed);
+    s.rawPos = clampToInt32(int64_t{s.rawPos} + s.speed);
+    const int c = divideTowardZero(
+        clampToInt32(int64_t{s.cell} + s.rawPos - context.screen.W), s.cell);
     if (c >= 1 && c <= static_cast<int>(s.rawText.size()) &&
         static_cast<uint8_t>(s.rawText[c - 1]) == kCaret) {
       RunScrollerCode(scrollers, context, k, c);
@@ -138,8 +143,8 @@ void DrawColourText(EffectContext& context, TextScroller& s) {
     renderer.showSprite(s.gradientSprite, 0, rnd(s.gradientY));
     renderer.showSprite(s.gradientSprite, 0, rnd(s.gradientY + static_cast<float>(s.cell)));
   } else {
-    s.gradientX += s.colourSpeed;
-    if (s.gradientX >= W) s.gradientX = 0;
+    const int64_t gradientX = int64_t{s.gradientX} + s.colourSpeed;
+    s.gradientX = gradientX >= W ? 0 : static_cast<int32_t>(gradientX);
     renderer.showSprite(s.gradientSprite, s.gradientX, 0);
     renderer.showSprite(s.gradientSprite, s.gradientX - W, 0);
   }
@@ -148,7 +153,7 @@ void DrawColourText(EffectContext& context, TextScroller& s) {
   renderer.showSprite(s.maskSprite, left, 0);
   renderer.showSprite(s.maskSprite, s.x + s.textWidth, 0);
   renderer.setDisplayTarget(kBackBuffer);
-  renderer.showSpriteKeyed(s.workSprite, 0, s.y + s.waveOffset);
+  renderer.showSpriteKeyed(s.workSprite, 0, WavedY(s));
 }
 
 }  // namespace
@@ -245,7 +250,7 @@ void DrawTextScrollers(TextScrollers& scrollers, EffectContext& context) {
       s.waveOffset = 0;
     }
     if (s.gradientSprite == 0) {
-      ShowTextSprite(renderer, s, s.x, s.y + s.waveOffset);
+      ShowTextSprite(renderer, s, s.x, WavedY(s));
     } else {
       DrawColourText(context, s);
     }
