@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "effects/picture/logo.h"
+#include "core/slot_fields.h"
 #include "platform/picture.h"
 #include "support/effect_fixture.h"
 
@@ -15,10 +16,10 @@ void BM_LogoMode1(benchmark::State& state) {
   for (int y = 0; y < picture.height; ++y)
     for (int x = 0; x < picture.width; ++x)
       picture.row(y)[x] = 0x204080u + static_cast<uint32_t>((x * 3 + y) & 127) * 0x010101u;
-  fixture.image.setBytes(SlotId::LG0, LogoField::data, EncodeBmp(picture));
-  fixture.image.setInt32(SlotId::LG0, LogoField::mode, 1);
-  fixture.image.setInt32(SlotId::LG0, LogoField::x, 120);
-  fixture.image.setInt32(SlotId::LG0, LogoField::y, 190);
+  fixture.image.setBytes(SlotId::LG0, LG0Fields::data.offset, EncodeBmp(picture));
+  fixture.image.setInt32(SlotId::LG0, LG0Fields::mode.offset, 1);
+  fixture.image.setInt32(SlotId::LG0, LG0Fields::x.offset, 120);
+  fixture.image.setInt32(SlotId::LG0, LG0Fields::y.offset, 190);
   fixture.switches.logoEnabled = 1;
   Logo logo;
   LoadLogo(logo, fixture.context);

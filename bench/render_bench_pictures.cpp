@@ -2,6 +2,7 @@
 // area, and of the background picture with four moving tiles, at 640 x 480.
 #include <benchmark/benchmark.h>
 
+#include "core/slot_fields.h"
 #include "effects/picture/background.h"
 #include "effects/picture/bouncing_sprites.h"
 #include "platform/picture.h"
@@ -36,7 +37,7 @@ void BM_BouncingSprites(benchmark::State& state) {
   const int32_t fields[] = {100, -1, 100, 3, 0, 0x00FF00, 0x0000FF, 1, 0, 0};
   for (size_t i = 0; i < std::size(fields); ++i)
     fixture.image.setInt32(SlotId::FBB, 4 * i, fields[i]);
-  fixture.image.setBytes(SlotId::FBB, kBouncingSpritesPictureOffset, Picture(32, 32));
+  fixture.image.setBytes(SlotId::FBB, FBBFields::picture.offset, Picture(32, 32));
   fixture.switches.bouncingSpritesEnabled = 1;
   BouncingSprites crowd;
   LoadBouncingSprites(crowd, fixture.context);
@@ -49,7 +50,7 @@ void BM_Background(benchmark::State& state) {
   fixture.image.setInt32(SlotId::BAK, 0, 3).setInt32(SlotId::BAK, 4, 3);
   fixture.image.setInt32(SlotId::BAK, 8, 2).setInt32(SlotId::BAK, 12, 4);
   fixture.image.setInt32(SlotId::BAK, 16, 1).setInt32(SlotId::BAK, 20, 1);
-  fixture.image.setBytes(SlotId::BAK, kBackgroundPictureOffset, Picture(320, 240));
+  fixture.image.setBytes(SlotId::BAK, BAKFields::picture.offset, Picture(320, 240));
   fixture.switches.backgroundEnabled = 1;
   Background background;
   LoadBackground(background, fixture.context);

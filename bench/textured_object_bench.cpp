@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "effects/3d/textured_object.h"
+#include "core/slot_fields.h"
 #include "loop/effect_table.h"
 #include "loop/engine.h"
 #include "platform/fields.h"
@@ -27,9 +28,9 @@ struct Scene {
   Scene(int32_t type, float z, int pictureWidth, int pictureHeight) {
     writeSlotTags(block.data());
     const Slots slots(block.data());
-    slots.setInt32(SlotId::R3D, 0, type);
-    slots.setInt32(SlotId::R3D, 4, 1);
-    slots.setInt32(SlotId::R3D, 12, 1);
+    slots.setInt32(R3DFields::objectType, type);
+    slots.setInt32(R3DFields::cullMode, 1);
+    slots.setInt32(R3DFields::borderViewport, 1);
     uint8_t* payload = slots.payload(SlotId::R3D);
     const float fields[][2] = {{28, 1.5f}, {32, z}, {36, 0.01f}, {40, 0.015f}, {44, 0.02f}};
     for (const auto& field : fields) writeFloat(payload + static_cast<size_t>(field[0]), field[1]);

@@ -3,14 +3,10 @@
 #include <cctype>
 #include <limits>
 
+#include "core/slot_fields.h"
+
 namespace brontavel {
 namespace {
-
-// Payload offsets the options write.
-constexpr size_t kShowSetup = 0, kDisplayMode = 4, kScreenWidth = 8, kScreenHeight = 12,
-                 kWindowX = 16, kWindowY = 20, kQuitKey = 28;
-constexpr size_t kMusicEnabled = 24, kSkinEnabled = 68;
-constexpr size_t kRestartWatch = 40;
 
 std::string upperCased(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -50,30 +46,30 @@ void ReadCommandLine(CommandLine& commandLine, const Slots& slots) {
   for (;;) {
     const std::string option = nextParameter(commandLine);
     if (option.empty()) return;
-    auto setScreen = [&](size_t offset) {
-      slots.setInt32(SlotId::SCR, offset, ParseDecimal(nextParameter(commandLine)));
+    auto setScreen = [&](Int32Field field) {
+      slots.setInt32(field, ParseDecimal(nextParameter(commandLine)));
     };
     if (option == "-S") {
-      slots.setInt32(SlotId::SCR, kShowSetup, 0);
-      slots.setInt32(SlotId::SCR, kDisplayMode, 1);
-      slots.setInt32(SlotId::SCR, kScreenWidth, 640);
-      slots.setInt32(SlotId::SCR, kScreenHeight, 480);
-      slots.setInt32(SlotId::DAT, kSkinEnabled, 0);
+      slots.setInt32(SCRFields::showSetup, 0);
+      slots.setInt32(SCRFields::displayMode, 1);
+      slots.setInt32(SCRFields::screenWidth, 640);
+      slots.setInt32(SCRFields::screenHeight, 480);
+      slots.setInt32(DATFields::skinEnabled, 0);
     } else if (option == "-M") {
-      slots.setInt32(SlotId::DAT, kMusicEnabled, 0);
-      slots.setInt32(SlotId::SPC, kRestartWatch, 0);
+      slots.setInt32(DATFields::musicEnabled, 0);
+      slots.setInt32(SPCFields::watchFlag, 0);
     } else if (option == "-W") {
-      setScreen(kScreenWidth);
+      setScreen(SCRFields::screenWidth);
     } else if (option == "-H") {
-      setScreen(kScreenHeight);
+      setScreen(SCRFields::screenHeight);
     } else if (option == "-K") {
-      setScreen(kQuitKey);
+      setScreen(SCRFields::quitKey);
     } else if (option == "-X") {
-      setScreen(kWindowX);
+      setScreen(SCRFields::windowX);
     } else if (option == "-Y") {
-      setScreen(kWindowY);
+      setScreen(SCRFields::windowY);
     } else if (option == "-@") {
-      slots.setInt32(SlotId::SCR, kShowSetup, 1);
+      slots.setInt32(SCRFields::showSetup, 1);
     }
     // A value option whose value was the last parameter read the empty text: stop there.
     if (commandLine.currentParameter.empty()) return;

@@ -90,8 +90,8 @@ const uint8_t* GetSlotData(SlotDataState& state, MemoryArena& arena, const uint8
 }
 
 const uint8_t* GetSlotData(SlotDataState& state, MemoryArena& arena, const Slots& slots,
-                           SlotId slot, size_t offset, int32_t size) {
-  return GetSlotData(state, arena, slots.payload(slot) + offset, size, slots.bytesFrom(slot, offset));
+                           DataField field, int32_t size, uint32_t record) {
+  return GetSlotData(state, arena, slots.data(field, record), size, field.width);
 }
 
 }  // namespace brontavel

@@ -23,8 +23,8 @@ struct SlotDataState {
 const uint8_t* GetSlotData(SlotDataState& state, MemoryArena& arena, const uint8_t* address,
                            int32_t size, size_t fieldBytes);
 
-// The same for the field at payload offset of slot, bounded by the slot.
+// The same for a data field of the slot layout (record k of an array), bounded by its width.
 const uint8_t* GetSlotData(SlotDataState& state, MemoryArena& arena, const Slots& slots,
-                           SlotId slot, size_t offset, int32_t size);
+                           DataField field, int32_t size, uint32_t record = 0);
 
 }  // namespace brontavel

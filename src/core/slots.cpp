@@ -20,18 +20,6 @@ void writeSlotTags(uint8_t* block) {
   }
 }
 
-int32_t Slots::int32(SlotId id, size_t offset) const { return readInt32(payload(id) + offset); }
-float Slots::float32(SlotId id, size_t offset) const { return readFloat(payload(id) + offset); }
-uint32_t Slots::colour(SlotId id, size_t offset) const { return readColour(payload(id) + offset); }
-
-std::string Slots::text(SlotId id, size_t offset, size_t width) const {
-  return readText(payload(id) + offset, width);
-}
-
-void Slots::setInt32(SlotId id, size_t offset, int32_t value) const {
-  writeInt32(payload(id) + offset, value);
-}
-
 int32_t Slots::int32(Int32Field field, uint32_t record) const {
   return readInt32(at(field, record));
 }

@@ -63,27 +63,18 @@ class Slots {
   uint8_t* slot(SlotId id) const { return block_ + slotOffset(id); }
   uint8_t* payload(SlotId id) const { return slot(id) + kSlotTagSize; }
 
-  int32_t int32(SlotId id, size_t offset) const;
-  float float32(SlotId id, size_t offset) const;
-  uint32_t colour(SlotId id, size_t offset) const;
-  std::string text(SlotId id, size_t offset, size_t width) const;
-  void setInt32(SlotId id, size_t offset, int32_t value) const;
-
   // Fields named by the slot layout (core/slot_fields.h); record picks one record of an
-  // array and must be below the field's count.
+  // array and must be below the field's count. A data field holds field.width bytes.
   int32_t int32(Int32Field field, uint32_t record = 0) const;
   int32_t int32(SwitchField field, uint32_t record = 0) const;
   float float32(FloatField field, uint32_t record = 0) const;
   uint32_t colour(ColourField field, uint32_t record = 0) const;
   std::string text(TextField field, uint32_t record = 0) const;
   uint8_t* data(DataField field, uint32_t record = 0) const { return at(field, record); }
+  // A text field's bytes in place, for readers that walk a long text.
+  uint8_t* textBytes(TextField field, uint32_t record = 0) const { return at(field, record); }
   void setInt32(Int32Field field, int32_t value, uint32_t record = 0) const;
   void setInt32(SwitchField field, int32_t value, uint32_t record = 0) const;
-
-  // Bytes of the payload from offset to the end of the slot (0 past the end).
-  size_t bytesFrom(SlotId id, size_t offset) const {
-    return offset < payloadCapacity(id) ? payloadCapacity(id) - offset : 0;
-  }
 
  private:
   template <FieldKind Kind>

@@ -51,7 +51,7 @@ Switches ReadSwitches(const Slots& slots) {
   Switches switches;
   auto* members = reinterpret_cast<uint8_t*>(&switches);
   for (const SlotField& field : LayoutOf(SlotId::DAT).fields) {
-    const int32_t value = slots.int32(SlotId::DAT, field.offset);
+    const int32_t value = slots.int32(SwitchField{SlotId::DAT, field.offset, field.width, 0, 1});
     std::memcpy(members + field.offset, &value, sizeof value);
   }
   return switches;

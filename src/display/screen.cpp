@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/slot_fields.h"
 #include "platform/fields.h"
 
 namespace brontavel {
@@ -19,18 +20,18 @@ int BorderHeight(int H, int32_t borderPercent) {
 
 Screen ReadScreenSettings(const Slots& slots, int colourDepth, const DisplayInfo& desktop) {
   Screen screen;
-  screen.displayMode = slots.int32(SlotId::SCR, ScreenField::displayMode);
-  screen.screenWidth = slots.int32(SlotId::SCR, ScreenField::screenWidth);
-  screen.screenHeight = slots.int32(SlotId::SCR, ScreenField::screenHeight);
-  screen.windowX = slots.int32(SlotId::SCR, ScreenField::windowX);
-  screen.windowY = slots.int32(SlotId::SCR, ScreenField::windowY);
-  screen.borderPercent = slots.int32(SlotId::SCR, ScreenField::borderPercent);
-  screen.quitKey = slots.int32(SlotId::SCR, ScreenField::quitKey);
-  screen.clearColour = slots.colour(SlotId::SCR, ScreenField::clearColour);
-  screen.transparentColour = slots.colour(SlotId::SCR, ScreenField::transparentColour);
-  screen.nativeSurface = slots.int32(SlotId::SCR, ScreenField::nativeSurface);
-  screen.frameRate = slots.int32(SlotId::SCR, ScreenField::frameRate);
-  screen.title = slots.text(SlotId::SCR, ScreenField::title, ScreenField::titleWidth);
+  screen.displayMode = slots.int32(SCRFields::displayMode);
+  screen.screenWidth = slots.int32(SCRFields::screenWidth);
+  screen.screenHeight = slots.int32(SCRFields::screenHeight);
+  screen.windowX = slots.int32(SCRFields::windowX);
+  screen.windowY = slots.int32(SCRFields::windowY);
+  screen.borderPercent = slots.int32(SCRFields::borderPercent);
+  screen.quitKey = slots.int32(SCRFields::quitKey);
+  screen.clearColour = slots.colour(SCRFields::clearColour);
+  screen.transparentColour = slots.colour(SCRFields::transparentColour);
+  screen.nativeSurface = slots.int32(SCRFields::nativeSurface);
+  screen.frameRate = slots.int32(SCRFields::frameRate);
+  screen.title = slots.text(SCRFields::title);
   screen.colourDepth = colourDepth;
 
   const int configuredWidth = clampSide(screen.screenWidth);

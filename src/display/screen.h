@@ -16,27 +16,12 @@ enum DisplayModeSetting : int32_t {
   kWindowOfDesktopSize = 2,
 };
 
-// Offsets in the screen settings payload.
-namespace ScreenField {
-constexpr size_t showSetup = 0;
-constexpr size_t displayMode = 4;
-constexpr size_t screenWidth = 8;
-constexpr size_t screenHeight = 12;
-constexpr size_t windowX = 16;
-constexpr size_t windowY = 20;
-constexpr size_t borderPercent = 24;
-constexpr size_t quitKey = 28;
-constexpr size_t clearColour = 32;
-constexpr size_t transparentColour = 36;
-constexpr size_t nativeSurface = 40;
-constexpr size_t frameRate = 44;
-constexpr size_t title = 48;
-constexpr size_t titleWidth = 20;
-}  // namespace ScreenField
-
 // Sizes are kept to this many pixels a side so that a bad slot cannot ask for a surface
 // the machine cannot hold.
 constexpr int kMaxScreenSide = 8192;
+// Window offsets beyond this put a window off every desktop; held there so that a backend
+// adding them to a desktop position cannot overflow.
+constexpr int32_t kFarOffDesktop = 1 << 20;
 constexpr int kDefaultSurfaceWidth = 640;
 constexpr int kDefaultSurfaceHeight = 480;
 

@@ -1,5 +1,6 @@
 #include "display/setup_dialog.h"
 
+#include "core/slot_fields.h"
 #include "display/screen.h"
 
 namespace brontavel {
@@ -44,19 +45,19 @@ ResolutionList BuildResolutionList(int configuredWidth, int configuredHeight,
 SetupDialogResult RunSetupDialog(const Slots& slots, Backend& backend,
                                  SetupDialogFrontEnd& frontEnd) {
   SetupDialogResult result;
-  if (slots.int32(SlotId::SCR, ScreenField::showSetup) == 0) return result;
+  if (slots.int32(SCRFields::showSetup) == 0) return result;
 
   const ResolutionList list =
-      BuildResolutionList(slots.int32(SlotId::SCR, ScreenField::screenWidth),
-                          slots.int32(SlotId::SCR, ScreenField::screenHeight),
+      BuildResolutionList(slots.int32(SCRFields::screenWidth),
+                          slots.int32(SCRFields::screenHeight),
                           backend.displayModes());
   std::vector<std::string> texts;
   for (const ResolutionEntry& entry : list.entries) texts.push_back(entry.text);
-  if (!frontEnd.open(slots.text(SlotId::SCR, ScreenField::title, ScreenField::titleWidth), texts))
+  if (!frontEnd.open(slots.text(SCRFields::title), texts))
     return result;
 
   frontEnd.selectResolution(0);
-  frontEnd.setWindowed(1 - slots.int32(SlotId::SCR, ScreenField::displayMode));
+  frontEnd.setWindowed(1 - slots.int32(SCRFields::displayMode));
   const int initialWindowed = frontEnd.windowed();
   frontEnd.setLowQualityEnabled(initialWindowed == 0);
 
@@ -71,9 +72,9 @@ SetupDialogResult RunSetupDialog(const Slots& slots, Backend& backend,
     if (event == SetupDialogEvent::Start) {
       int selected = frontEnd.selectedResolution();
       if (selected < 0 || static_cast<size_t>(selected) >= list.entries.size()) selected = 0;
-      slots.setInt32(SlotId::SCR, ScreenField::displayMode, 1 - frontEnd.windowed());
-      slots.setInt32(SlotId::SCR, ScreenField::screenWidth, list.entries[selected].width);
-      slots.setInt32(SlotId::SCR, ScreenField::screenHeight, list.entries[selected].height);
+      slots.setInt32(SCRFields::displayMode, 1 - frontEnd.windowed());
+      slots.setInt32(SCRFields::screenWidth, list.entries[selected].width);
+      slots.setInt32(SCRFields::screenHeight, list.entries[selected].height);
       break;
     }
     if (event == SetupDialogEvent::WindowedChanged) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/slot_fields.h"
 #include "platform/fields.h"
 #include "platform/picture.h"
 
@@ -15,8 +16,8 @@ int roundedSide(double side) {
 }
 
 Surface loadSkinPicture(const SkinSources& sources, int width, int height) {
-  const uint8_t* field = sources.slots.payload(SlotId::SKW) + SkinField::picture;
-  const size_t fieldBytes = sources.slots.bytesFrom(SlotId::SKW, SkinField::picture);
+  const uint8_t* field = sources.slots.data(SKWFields::picture);
+  const size_t fieldBytes = SKWFields::picture.width;
   const uint8_t* data = GetSlotData(sources.slotData, sources.arena, field, 0, fieldBytes);
   // Data left in place has no size of its own: the picture format bounds it within the field.
   const size_t size =
@@ -35,10 +36,12 @@ void BuildWindowSkin(WindowSkin& skin, const Screen& screen, int32_t skinEnabled
     backend.closeSkinWindow();
     return;
   }
-  skin.offsetX = sources.slots.int32(SlotId::SKW, SkinField::offsetX);
-  skin.offsetY = sources.slots.int32(SlotId::SKW, SkinField::offsetY);
-  skin.sizePercent = sources.slots.int32(SlotId::SKW, SkinField::sizePercent);
-  skin.keyColour = sources.slots.colour(SlotId::SKW, SkinField::keyColour);
+  skin.offsetX =
+      std::clamp(sources.slots.int32(SKWFields::offsetX), -kFarOffDesktop, kFarOffDesktop);
+  skin.offsetY =
+      std::clamp(sources.slots.int32(SKWFields::offsetY), -kFarOffDesktop, kFarOffDesktop);
+  skin.sizePercent = sources.slots.int32(SKWFields::sizePercentage);
+  skin.keyColour = sources.slots.colour(SKWFields::keyColour);
 
   const double borderWidth = screen.screenWidth / 100.0 * skin.sizePercent;
   const double borderHeight = screen.screenHeight / 100.0 * skin.sizePercent;

@@ -13,14 +13,6 @@
 
 namespace brontavel {
 
-namespace SkinField {
-constexpr size_t offsetX = 0;
-constexpr size_t offsetY = 4;
-constexpr size_t sizePercent = 8;
-constexpr size_t keyColour = 12;
-constexpr size_t picture = 16;
-}  // namespace SkinField
-
 struct WindowSkin {
   int32_t offsetX = 0;
   int32_t offsetY = 0;

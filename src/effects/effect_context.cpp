@@ -8,12 +8,13 @@ int NextFreeObjectNumber(EffectContext& context) {
   return NextFreeObjectNumber(context.objectNumbers, context.renderer);
 }
 
-const uint8_t* GetSlotData(EffectContext& context, SlotId slot, size_t offset, int32_t size) {
-  return GetSlotData(context.slotData, context.arena, context.slots, slot, offset, size);
+const uint8_t* GetSlotData(EffectContext& context, DataField field, int32_t size,
+                           uint32_t record) {
+  return GetSlotData(context.slotData, context.arena, context.slots, field, size, record);
 }
 
-PictureBytes SlotPicture(EffectContext& context, SlotId slot, size_t offset, size_t fieldWidth) {
-  return SlotPicture(context.slotData, context.arena, context.slots, slot, offset, fieldWidth);
+PictureBytes SlotPicture(EffectContext& context, DataField field, uint32_t record) {
+  return SlotPicture(context.slotData, context.arena, context.slots, field, record);
 }
 
 }  // namespace brontavel

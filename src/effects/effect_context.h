@@ -68,11 +68,12 @@ struct EffectContext {
 // A number for a new sprite, 3D sprite or image; kNoObjectNumber when all are taken.
 int NextFreeObjectNumber(EffectContext& context);
 
-// The usable bytes of the data field at payload offset of slot (see GetSlotData in
-// core/slot_data.h); the last data size is in context.slotData.
-const uint8_t* GetSlotData(EffectContext& context, SlotId slot, size_t offset, int32_t size);
+// The usable bytes of a data field (see GetSlotData in core/slot_data.h); the last data size
+// is in context.slotData.
+const uint8_t* GetSlotData(EffectContext& context, DataField field, int32_t size,
+                           uint32_t record = 0);
 
-// A picture held in the field at payload offset, fieldWidth bytes wide (cut to the slot).
-PictureBytes SlotPicture(EffectContext& context, SlotId slot, size_t offset, size_t fieldWidth);
+// A picture held in a data field, record k of an array.
+PictureBytes SlotPicture(EffectContext& context, DataField field, uint32_t record = 0);
 
 }  // namespace brontavel

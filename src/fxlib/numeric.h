@@ -2,6 +2,7 @@
 // angle units (radians, degrees, and the library unit of 720 per turn).
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -23,6 +24,12 @@ inline int32_t saturateToInt32(double v) {
   if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
   if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
   return static_cast<int32_t>(v);
+}
+
+// A sum or product of slot integers, worked out in 64 bits, back in 32 bits: saturated.
+constexpr int32_t clampToInt32(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
 }
 
 // Nearest whole number, halves to the even neighbour (the default rounding mode). The SSE2

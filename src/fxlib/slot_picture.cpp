@@ -4,14 +4,13 @@
 
 namespace brontavel {
 
-PictureBytes SlotPicture(SlotDataState& state, MemoryArena& arena, const Slots& slots, SlotId id,
-                         size_t payloadOffset, size_t fieldWidth) {
-  const size_t fieldBytes = std::min(fieldWidth, slots.bytesFrom(id, payloadOffset));
-  if (fieldBytes == 0) return {};
-  const uint8_t* field = slots.payload(id) + payloadOffset;
-  const uint8_t* data = GetSlotData(state, arena, field, 0, fieldBytes);
+PictureBytes SlotPicture(SlotDataState& state, MemoryArena& arena, const Slots& slots,
+                         DataField field, uint32_t record) {
+  if (field.width == 0) return {};
+  const uint8_t* bytes = slots.data(field, record);
+  const uint8_t* data = GetSlotData(state, arena, bytes, 0, field.width);
   // Plain bytes keep the size 0 they were asked with: the field bounds them.
-  if (data == field) return {data, fieldBytes};
+  if (data == bytes) return {data, field.width};
   return {data, static_cast<size_t>(std::max(0, state.lastDataSize))};
 }
 

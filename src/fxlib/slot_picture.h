@@ -15,9 +15,9 @@ struct PictureBytes {
   size_t size = 0;
 };
 
-// The field runs from payloadOffset for fieldWidth bytes (cut to the slot); a packed block in
-// it is unpacked, plain bytes are used in place.
-PictureBytes SlotPicture(SlotDataState& state, MemoryArena& arena, const Slots& slots, SlotId id,
-                         size_t payloadOffset, size_t fieldWidth);
+// The data field (record k of an array) holds field.width bytes; a packed block in it is
+// unpacked, plain bytes are used in place.
+PictureBytes SlotPicture(SlotDataState& state, MemoryArena& arena, const Slots& slots,
+                         DataField field, uint32_t record = 0);
 
 }  // namespace brontavel

@@ -2,6 +2,7 @@
 
 #include <type_traits>
 
+#include "core/slot_fields.h"
 #include "fxlib/fonts.h"
 #include "fxlib/slot_picture.h"
 #include "loop/effect_states.h"
@@ -47,21 +48,20 @@ void Key(Engine& engine, int k, bool trackSwitched) {
 // a step of the load between the pages' text and their animated lines.
 void LoadFonts(Engine& engine) {
   struct FontSlot {
-    SlotId slot;
+    DataField picture;
     bool wanted;
     bool (*load)(FontTables&, Renderer&, ObjectNumberAllocator&, int, const uint8_t*, size_t);
   };
   const Switches& on = engine.switches;
   const TextPages& pages = engine.effects->textPages;
   const FontSlot fonts[] = {
-      {SlotId::F08, PagesUseFontSize(pages, 0), LoadFont8},
-      {SlotId::F16, on.sineScroller1Enabled != 0 || PagesUseFontSize(pages, 1), LoadFont16},
-      {SlotId::F32, on.sineScroller2Enabled != 0 || PagesUseFontSize(pages, 2), LoadFont32},
+      {F08Fields::picture, PagesUseFontSize(pages, 0), LoadFont8},
+      {F16Fields::picture, on.sineScroller1Enabled != 0 || PagesUseFontSize(pages, 1), LoadFont16},
+      {F32Fields::picture, on.sineScroller2Enabled != 0 || PagesUseFontSize(pages, 2), LoadFont32},
   };
   for (const FontSlot& font : fonts) {
     if (!font.wanted) continue;
-    const PictureBytes picture =
-        SlotPicture(*engine.context, font.slot, 0, payloadCapacity(font.slot));
+    const PictureBytes picture = SlotPicture(*engine.context, font.picture);
     font.load(engine.fx.fonts, *engine.renderer, engine.objectNumbers, 0, picture.data,
               picture.size);
   }

@@ -1,5 +1,6 @@
 #include "loop/schedule.h"
 
+#include "core/slot_fields.h"
 #include "loop/engine.h"
 #include "loop/layers.h"
 #include "music/analyser.h"
@@ -8,10 +9,8 @@
 namespace brontavel {
 namespace {
 
-// Payload offsets of the schedule slot.
-constexpr size_t kScheduleLength = 0, kStepUnits = 4, kInfoOverlay = 8, kFadeBetweenRounds = 12;
-constexpr size_t kFirstEntry = 16, kEntryStride = 16;
-constexpr int32_t kMillisecondsPerUnit = 25;
+constexpr int64_t kMillisecondsPerUnit = 25;
+static_assert(RGIFields::layerType.count == kScheduleEntries);
 
 void RunStarts(Schedule& schedule) {
   if (schedule.waitingToStartCount == 0) return;
@@ -66,22 +65,23 @@ void StartOver(Engine& engine) {
 void LoadSchedule(Engine& engine) {
   const Slots& slots = engine.slots;
   Schedule& schedule = engine.schedule;
-  schedule.scheduleLength = slots.int32(SlotId::RGI, kScheduleLength);
-  schedule.stepLength = slots.int32(SlotId::RGI, kStepUnits) * kMillisecondsPerUnit;
-  schedule.infoOverlay = slots.int32(SlotId::RGI, kInfoOverlay);
-  schedule.fadeBetweenRounds = slots.int32(SlotId::RGI, kFadeBetweenRounds);
+  schedule.scheduleLength = slots.int32(RGIFields::scheduleLength);
+  // 64-bit: a slot's step units times 25 need not fit 32 bits.
+  schedule.stepLength = slots.int32(RGIFields::stepUnits) * kMillisecondsPerUnit;
+  schedule.infoOverlay = slots.int32(RGIFields::infoOverlay);
+  schedule.fadeBetweenRounds = slots.int32(RGIFields::fadeBetweenRounds);
   for (int i = 0; i < kScheduleEntries; ++i) {
-    const size_t at = kFirstEntry + kEntryStride * i;
+    const uint32_t record = static_cast<uint32_t>(i);
     ScheduleEntry& entry = schedule.entries[i];
-    const int32_t on = slots.int32(SlotId::RGI, at + 4);
-    entry.layerType = slots.int32(SlotId::RGI, at);
+    const int32_t on = slots.int32(RGIFields::on, record);
+    entry.layerType = slots.int32(RGIFields::layerType, record);
     entry.visible = on;
     entry.waitingToStart = on;
     // The count of entries waiting to end is 0 at every load; an end armed in the last
     // round would otherwise use up another entry's end in this one.
     entry.waitingToEnd = 0;
-    entry.startStep = slots.int32(SlotId::RGI, at + 8);
-    entry.endStep = slots.int32(SlotId::RGI, at + 12);
+    entry.startStep = slots.int32(RGIFields::startStep, record);
+    entry.endStep = slots.int32(RGIFields::endStep, record);
     if (on != 0 && entry.startStep != 0) {
       ++schedule.waitingToStartCount;
       entry.visible = 0;
@@ -103,7 +103,8 @@ void ScheduleStep(Engine& engine) {
       engine.exitState == 0) {
     StartOver(engine);
   }
-  if (engine.slots.int32(SlotId::SPC, SpectrumField::watchFlag) != 0) RestartWatch(engine.music, engine.spectrum, MusicContextOf(engine));
+  if (engine.slots.int32(SPCFields::watchFlag) != 0)
+    RestartWatch(engine.music, engine.spectrum, MusicContextOf(engine));
 }
 
 int FindLayerEntry(const Schedule& schedule, int layerType) {

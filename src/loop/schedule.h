@@ -23,7 +23,7 @@ struct ScheduleEntry {
 
 struct Schedule {
   std::array<ScheduleEntry, kScheduleEntries> entries{};
-  int32_t stepLength = 0;  // milliseconds
+  int64_t stepLength = 0;  // milliseconds
   int32_t scheduleLength = 0;
   int32_t waitingToStartCount = 0;
   int32_t waitingToEndCount = 0;

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "core/slot_fields.h"
 #include "fxlib/numeric.h"
 #include "music/playback.h"
 #include "platform/render.h"
@@ -95,25 +96,25 @@ void DrawBars(SpectrumState& s, Renderer& renderer, const int16_t* values) {
 
 void SetupSpectrum(SpectrumState& s, const AnalyserContext& context) {
   const Slots& slots = context.slots;
-  const int32_t watch = slots.int32(SlotId::SPC, SpectrumField::watchFlag);
+  const int32_t watch = slots.int32(SPCFields::watchFlag);
   if (int64_t{context.switches.spectrumDisplay} + watch == 0) return;
-  s.library = MapLibraryImage(slots.payload(SlotId::SPC) + SpectrumField::library,
-                              SpectrumField::libraryBytes, SystemLibraries(context.music, context.backend));
+  s.library = MapLibraryImage(slots.data(SPCFields::library), SPCFields::library.width,
+                              SystemLibraries(context.music, context.backend));
   s.getSpectrum = reinterpret_cast<SpectrumFunction>(FindImageExport(s.library, "VELQ_GetFFT"));
   if (!context.switches.spectrumDisplay) return;
 
-  s.mode = slots.int32(SlotId::SPC, SpectrumField::mode);
-  s.barColour = pixelFromColour(slots.colour(SlotId::SPC, SpectrumField::barColour));
-  s.backgroundColour = pixelFromColour(slots.colour(SlotId::SPC, SpectrumField::backgroundColour));
-  s.opacity = slots.int32(SlotId::SPC, SpectrumField::opacity);
-  s.interval = slots.int32(SlotId::SPC, SpectrumField::interval);
-  s.x = slots.int32(SlotId::SPC, SpectrumField::x);
-  s.y = slots.int32(SlotId::SPC, SpectrumField::y);
-  s.widthFactor = slots.float32(SlotId::SPC, SpectrumField::widthFactor);
-  const float g = slots.float32(SlotId::SPC, SpectrumField::heightFactor);
+  s.mode = slots.int32(SPCFields::mode);
+  s.barColour = pixelFromColour(slots.colour(SPCFields::barColour));
+  s.backgroundColour = pixelFromColour(slots.colour(SPCFields::backgroundColour));
+  s.opacity = slots.int32(SPCFields::opacity);
+  s.interval = slots.int32(SPCFields::updateInterval);
+  s.x = slots.int32(SPCFields::x);
+  s.y = slots.int32(SPCFields::y);
+  s.widthFactor = slots.float32(SPCFields::widthFactor);
+  const float g = slots.float32(SPCFields::heightFactor);
   s.width = rnd(s.widthFactor * 128);
   s.height = rnd(g * 128);
-  s.scale = g + static_cast<float>(slots.int32(SlotId::SPC, SpectrumField::gain));
+  s.scale = g + static_cast<float>(slots.int32(SPCFields::gain));
   s.halfHeight = s.height / 2;
   s.frameCounter = s.interval;
   if (s.analyserSprite != 0) return;
@@ -132,13 +133,13 @@ void SetupSpectrum(SpectrumState& s, const AnalyserContext& context) {
   s.pictureSprite = NextFreeObjectNumber(context.objectNumbers, renderer);
   renderer.createSprite(s.texturedSprite, s.width, s.height, true);
   renderer.createSprite3D(s.texturedSprite);
-  SetTransparentColour(renderer, s.analyserSprite, slots.colour(SlotId::SPC, SpectrumField::barColour));
+  SetTransparentColour(renderer, s.analyserSprite, slots.colour(SPCFields::barColour));
   renderer.createSprite(s.pictureSprite, s.width, s.height, true);
-  const uint8_t* picture = GetSlotData(context.slotData, context.arena, slots, SlotId::SPC,
-                                        SpectrumField::picture, 0);
+  const uint8_t* picture =
+      GetSlotData(context.slotData, context.arena, slots, SPCFields::picture, 0);
   const size_t pictureBytes = context.slotData.lastDataSize > 0
                                   ? static_cast<size_t>(context.slotData.lastDataSize)
-                                  : context.slots.bytesFrom(SlotId::SPC, SpectrumField::picture);
+                                  : SPCFields::picture.width;
   if (renderer.createImageFromPicture(s.pictureSprite, picture, pictureBytes)) {
     const Surface* image = renderer.imageSurface(s.pictureSprite);
     if (renderer.beginDrawing(s.pictureSprite)) {

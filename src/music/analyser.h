@@ -20,13 +20,6 @@ struct MusicState;
 
 using SpectrumFunction = int16_t*(__attribute__((ms_abi)) *)();
 
-namespace SpectrumField {
-constexpr size_t mode = 0, barColour = 4, backgroundColour = 8, opacity = 12, gain = 16,
-                 interval = 20, x = 24, y = 28, widthFactor = 32, heightFactor = 36,
-                 watchFlag = 40, library = 44, picture = 3116;
-constexpr size_t libraryBytes = 3072;
-}  // namespace SpectrumField
-
 struct SpectrumState {
   MappedLibrary* library = nullptr;
   SpectrumFunction getSpectrum = nullptr;

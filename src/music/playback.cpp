@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/paths.h"
+#include "core/slot_fields.h"
 #include "music/analyser.h"
 #include "music/system_libraries.h"
 #include "platform/platform.h"
@@ -29,7 +30,6 @@ int16_t ReadInt16(const uint8_t* p) { return static_cast<int16_t>(readUint16(p))
 std::string UnpackMusicPack(const MusicContext& context, const uint8_t* pack, int32_t packSize) {
   context.switches.functionKeys = 1;
   std::string firstTrack;
-  uint8_t* trackTable = context.slots.payload(SlotId::KEY);
   for (int i = 0; i < kTrackCount; ++i) {
     if (packSize < kPackDirectory + 8 * (i + 1)) break;
     const int32_t offset = readInt32(pack + kPackDirectory + 8 * i);
@@ -43,7 +43,7 @@ std::string UnpackMusicPack(const MusicContext& context, const uint8_t* pack, in
     const bool written = write(file, pack + offset, static_cast<size_t>(size)) == size;
     close(file);
     if (!written) continue;
-    uint8_t* entry = trackTable + kTrackEntryWidth * i;
+    uint8_t* entry = context.slots.textBytes(KEYFields::path, static_cast<uint32_t>(i));
     std::memset(entry, 0, kTrackEntryWidth);
     std::memcpy(entry, path.data(), path.size());
     if (firstTrack.empty()) firstTrack = path;
@@ -53,12 +53,11 @@ std::string UnpackMusicPack(const MusicContext& context, const uint8_t* pack, in
 
 // The music slot then names a file to play, for the rest of the run.
 void PointMusicSlotAtFile(const MusicContext& context, const std::string& path) {
-  uint8_t* payload = context.slots.payload(SlotId::MUS);
-  const size_t room = payload + payloadCapacity(SlotId::MUS) - (payload + MusicField::data);
-  const size_t length = std::min(path.size(), room - 1);
-  std::memcpy(payload + MusicField::data, path.data(), length);
-  payload[MusicField::data + length] = 0;
-  writeInt32(payload + MusicField::length, -1);
+  uint8_t* data = context.slots.data(MUSFields::data);
+  const size_t length = std::min<size_t>(path.size(), MUSFields::data.width - 1);
+  std::memcpy(data, path.data(), length);
+  data[length] = 0;
+  context.slots.setInt32(MUSFields::length, -1);
 }
 
 void SelectSong(uint8_t* data, int32_t size, int8_t song) {
@@ -88,8 +87,8 @@ BuiltInSystemLibraries& SystemLibraries(MusicState& music, Backend& backend) {
 
 void LoadPlayer(MusicState& music, const MusicContext& context) {
   if (!context.switches.musicEnabled || music.musicData) return;
-  music.playerLibrary = MapLibraryImage(context.slots.payload(SlotId::MDL),
-                                        payloadCapacity(SlotId::MDL), SystemLibraries(music, context.backend));
+  music.playerLibrary = MapLibraryImage(context.slots.data(MDLFields::image), MDLFields::image.width,
+                                        SystemLibraries(music, context.backend));
   music.playFunction =
       reinterpret_cast<PlayFunction>(FindImageExport(music.playerLibrary, "VELQ_Play"));
   music.stopFunction =
@@ -98,13 +97,14 @@ void LoadPlayer(MusicState& music, const MusicContext& context) {
 
 void StartMusic(MusicState& music, const MusicContext& context) {
   if (!context.switches.musicEnabled || music.musicData) return;
-  const int32_t lengthField = context.slots.int32(SlotId::MUS, MusicField::length);
-  const uint8_t* fetched = GetSlotData(context.slotData, context.arena, context.slots, SlotId::MUS, MusicField::data, lengthField);
+  const int32_t lengthField = context.slots.int32(MUSFields::length);
+  const uint8_t* fetched =
+      GetSlotData(context.slotData, context.arena, context.slots, MUSFields::data, lengthField);
   int32_t size = context.slotData.lastDataSize;
   if (lengthField < 0 && size < 0) return;
   // Data left in place is never longer than the slot that holds it.
-  const uint8_t* inPlace = context.slots.payload(SlotId::MUS) + MusicField::data;
-  const int32_t room = static_cast<int32_t>(context.slots.bytesFrom(SlotId::MUS, MusicField::data));
+  const uint8_t* inPlace = context.slots.data(MUSFields::data);
+  const int32_t room = static_cast<int32_t>(MUSFields::data.width);
   if (fetched == inPlace && size > room) size = room;
   if (size < 0) return;
 
@@ -113,14 +113,15 @@ void StartMusic(MusicState& music, const MusicContext& context) {
     if (firstTrack.empty()) return;
     PointMusicSlotAtFile(context, firstTrack);
     context.arena.release(fetched);  // the tracks are in their files now
-    fetched = GetSlotData(context.slotData, context.arena, context.slots, SlotId::MUS, MusicField::data, -1);
+    fetched = GetSlotData(context.slotData, context.arena, context.slots, MUSFields::data, -1);
     size = context.slotData.lastDataSize;
     if (size < 0) return;
   }
   // The song number patches the module where it lies: in the writable slot or in a block
   // of the arena.
   uint8_t* data = const_cast<uint8_t*>(fetched);
-  const int8_t song = static_cast<int8_t>(context.slots.payload(SlotId::MUS)[MusicField::songNumber]);
+  // Only the low byte of the song number counts.
+  const int8_t song = static_cast<int8_t>(context.slots.int32(MUSFields::songNumber) & 0xFF);
   SelectSong(data, size, song);
   // Without VELQ_Stop the data could never be taken back from the player.
   if (!music.playFunction || !music.stopFunction) {
@@ -155,11 +156,15 @@ void RestartMusic(MusicState& music, const MusicContext& context) {
 }
 
 bool SelectTrack(MusicState& music, const MusicContext& context, int k) {
-  const uint8_t* entry = context.slots.payload(SlotId::KEY) + kTrackEntryWidth * k;
-  if (readInt32(entry) <= 0 || context.switches.musicEnabled <= 0) return false;
+  if (k < 0 || k >= kTrackCount) return false;
+  const uint32_t track = static_cast<uint32_t>(k);
+  // The entry's first four bytes read as a number tell whether it names a track.
+  if (readInt32(context.slots.textBytes(KEYFields::path, track)) <= 0 ||
+      context.switches.musicEnabled <= 0)
+    return false;
   FreePlayer(music, context);
   LoadPlayer(music, context);
-  PointMusicSlotAtFile(context, readText(entry, kTrackEntryWidth));
+  PointMusicSlotAtFile(context, context.slots.text(KEYFields::path, track));
   StartMusic(music, context);
   return true;
 }

@@ -7,6 +7,7 @@
 
 #include "core/arena.h"
 #include "core/slot_data.h"
+#include "core/slot_fields.h"
 #include "core/slots.h"
 #include "core/switches.h"
 #include "music/library_loader.h"
@@ -40,15 +41,8 @@ struct MusicState {
   int16_t restartCounter = 0;
 };
 
-// Offsets of the music slot's fields in its payload.
-namespace MusicField {
-constexpr size_t songNumber = 0;
-constexpr size_t length = 4;
-constexpr size_t data = 8;
-}  // namespace MusicField
-
-constexpr int kTrackCount = 10;
-constexpr size_t kTrackEntryWidth = 260;
+constexpr int kTrackCount = static_cast<int>(KEYFields::path.count);
+constexpr size_t kTrackEntryWidth = KEYFields::path.width;
 
 // The system libraries of the run, made when the first carried library is mapped.
 BuiltInSystemLibraries& SystemLibraries(MusicState& music, Backend& backend);

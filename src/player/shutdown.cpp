@@ -2,18 +2,13 @@
 // closed and the slot's program or document opened.
 #include "core/paths.h"
 #include "core/temporary_file.h"
+#include "core/slot_fields.h"
 #include "loop/frame_loop.h"
 #include "music/analyser.h"
 #include "music/playback.h"
 #include "player/run.h"
 
 namespace brontavel {
-namespace {
-
-constexpr size_t kRunTarget = 0;
-constexpr size_t kRunTargetWidth = 260;
-
-}  // namespace
 
 void Shutdown(Engine& engine) {
   FreeEffects(engine);
@@ -22,9 +17,8 @@ void Shutdown(Engine& engine) {
   FreeSpectrumLibrary(engine.spectrum, engine.switches);
   engine.arena.freeAll();
   engine.backend.closeDisplay();
-  if (engine.openRunTarget && engine.slots.int32(SlotId::RUN, kRunTarget) != 0) {
-    OpenWithDesktop(engine.slots.text(SlotId::RUN, kRunTarget, kRunTargetWidth), ProgramFolder());
-  }
+  const std::string runTarget = engine.slots.text(RUNFields::target);
+  if (engine.openRunTarget && !runTarget.empty()) OpenWithDesktop(runTarget, ProgramFolder());
   PlatformSleep(engine, 250);
 }
 

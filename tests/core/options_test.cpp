@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/options.h"
+#include "core/slot_fields.h"
 #include "support/slot_image.h"
 
 namespace brontavel {
@@ -45,16 +46,16 @@ TEST(CommandLineOptions, ExamplesTable) {
     const Slots slots = image.slots();
     ReadCommandLine(commandLine, slots);
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(slots.int32(SlotId::SCR, 0), c.showSetup);
-    EXPECT_EQ(slots.int32(SlotId::SCR, 4), c.displayMode);
-    EXPECT_EQ(slots.int32(SlotId::SCR, 8), c.width);
-    EXPECT_EQ(slots.int32(SlotId::SCR, 12), c.height);
-    EXPECT_EQ(slots.int32(SlotId::SCR, 16), c.windowX);
-    EXPECT_EQ(slots.int32(SlotId::SCR, 20), c.windowY);
-    EXPECT_EQ(slots.int32(SlotId::SCR, 28), c.quitKey);
-    EXPECT_EQ(slots.int32(SlotId::DAT, 68), c.skinEnabled);
-    EXPECT_EQ(slots.int32(SlotId::DAT, 24), c.musicEnabled);
-    EXPECT_EQ(slots.int32(SlotId::SPC, 40), c.restartWatch);
+    EXPECT_EQ(slots.int32(SCRFields::showSetup), c.showSetup);
+    EXPECT_EQ(slots.int32(SCRFields::displayMode), c.displayMode);
+    EXPECT_EQ(slots.int32(SCRFields::screenWidth), c.width);
+    EXPECT_EQ(slots.int32(SCRFields::screenHeight), c.height);
+    EXPECT_EQ(slots.int32(SCRFields::windowX), c.windowX);
+    EXPECT_EQ(slots.int32(SCRFields::windowY), c.windowY);
+    EXPECT_EQ(slots.int32(SCRFields::quitKey), c.quitKey);
+    EXPECT_EQ(slots.int32(DATFields::skinEnabled), c.skinEnabled);
+    EXPECT_EQ(slots.int32(DATFields::musicEnabled), c.musicEnabled);
+    EXPECT_EQ(slots.int32(SPCFields::watchFlag), c.restartWatch);
   }
 }
 

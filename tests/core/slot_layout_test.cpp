@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/slot_fields.h"
+#include "platform/fields.h"
 #include "support/slot_image.h"
 
 namespace brontavel {
@@ -32,7 +33,7 @@ TEST(SlotLayout, NamedFieldsReadTheirPayloadBytes) {
   EXPECT_EQ(slots.text(FINFields::version), "v1.2.3");
 
   slots.setInt32(SCRFields::screenWidth, 800);
-  EXPECT_EQ(slots.int32(SlotId::SCR, 8), 800);
+  EXPECT_EQ(readInt32(slots.payload(SlotId::SCR) + 8), 800);
 }
 
 TEST(SlotLayout, DataFieldsSpanTheirBytes) {

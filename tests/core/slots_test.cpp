@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/object_numbers.h"
+#include "core/slot_fields.h"
 #include "core/slots.h"
 #include "core/switches.h"
 #include "platform/fields.h"
@@ -41,16 +42,16 @@ TEST(SlotTable, PlayerExecutableHoldsEveryTagOnceInOrder) {
 
 TEST(Fields, LittleEndianValuesAndTexts) {
   test::SlotImage image;
-  image.setInt32(SlotId::SCR, 8, -2).setFloat(SlotId::STA, 4, 0.1f).setColour(SlotId::SCR, 32, 1, 2, 3);
+  image.setInt32(SlotId::SCR, 8, -2).setFloat(SlotId::STA, 12, 0.1f).setColour(SlotId::SCR, 32, 1, 2, 3);
   image.setText(SlotId::SCR, 48, "Brontavel crew", 20);
   const Slots slots = image.slots();
   EXPECT_EQ(slots.payload(SlotId::SCR)[8], 0xFE);
-  EXPECT_EQ(slots.int32(SlotId::SCR, 8), -2);
-  EXPECT_EQ(slots.float32(SlotId::STA, 4), 0.1f);
-  EXPECT_EQ(slots.colour(SlotId::SCR, 32), 0x030201u);
+  EXPECT_EQ(slots.int32(SCRFields::screenWidth), -2);
+  EXPECT_EQ(slots.float32(STAFields::speed), 0.1f);
+  EXPECT_EQ(slots.colour(SCRFields::clearColour), 0x030201u);
   EXPECT_EQ(pixelFromColour(0x030201u), 0x010203u);
   EXPECT_EQ(colourFromPixel(0x010203u), 0x030201u);
-  EXPECT_EQ(slots.text(SlotId::SCR, 48, 20), "Brontavel crew");
+  EXPECT_EQ(slots.text(SCRFields::title), "Brontavel crew");
   const uint8_t full[4] = {'a', 'b', 'c', 'd'};
   EXPECT_EQ(readText(full, 4), "abcd");  // no NUL: the field's end stops the text
   EXPECT_THROW(image.setText(SlotId::SCR, 48, std::string(20, 'x'), 20), std::length_error);

@@ -249,7 +249,7 @@ TEST(GetSlotData, PackedFieldInsideASlotImage) {
   SlotDataState state;
   MemoryArena arena;
   const uint8_t* data = GetSlotData(state, arena, slots.payload(SlotId::LG0) + 60, 0,
-                                    slots.bytesFrom(SlotId::LG0, 60));
+                                    payloadCapacity(SlotId::LG0) - 60);
   ASSERT_EQ(state.lastDataSize, static_cast<int32_t>(logo.size()));
   EXPECT_EQ(std::memcmp(data, logo.data(), logo.size()), 0);
   EXPECT_EQ(data[logo.size()], 0);  // the spare bytes are zero

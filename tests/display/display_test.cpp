@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/switches.h"
+#include "core/slot_fields.h"
 #include "display/display.h"
 #include "display/screen.h"
 #include "display/window_skin.h"
@@ -17,13 +18,13 @@ const DisplayInfo kDesktop{1920, 1080, 60};
 Screen screenFor(int32_t displayMode, int32_t width, int32_t height, int32_t windowX = 0,
                  int32_t windowY = 0, int32_t nativeSurface = 0, int32_t frameRate = 100) {
   test::SlotImage image;
-  image.setInt32(SlotId::SCR, ScreenField::displayMode, displayMode)
-      .setInt32(SlotId::SCR, ScreenField::screenWidth, width)
-      .setInt32(SlotId::SCR, ScreenField::screenHeight, height)
-      .setInt32(SlotId::SCR, ScreenField::windowX, windowX)
-      .setInt32(SlotId::SCR, ScreenField::windowY, windowY)
-      .setInt32(SlotId::SCR, ScreenField::nativeSurface, nativeSurface)
-      .setInt32(SlotId::SCR, ScreenField::frameRate, frameRate);
+  image.setInt32(SlotId::SCR, SCRFields::displayMode.offset, displayMode)
+      .setInt32(SlotId::SCR, SCRFields::screenWidth.offset, width)
+      .setInt32(SlotId::SCR, SCRFields::screenHeight.offset, height)
+      .setInt32(SlotId::SCR, SCRFields::windowX.offset, windowX)
+      .setInt32(SlotId::SCR, SCRFields::windowY.offset, windowY)
+      .setInt32(SlotId::SCR, SCRFields::nativeSurface.offset, nativeSurface)
+      .setInt32(SlotId::SCR, SCRFields::frameRate.offset, frameRate);
   return ReadScreenSettings(image.slots(), 32, kDesktop);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "display/screen.h"
+#include "core/slot_fields.h"
 #include "support/slot_image.h"
 
 namespace brontavel {
@@ -40,13 +41,13 @@ TEST(ScreenQuantities, FromDisplayModeAndSurfaceSetting) {
   };
   for (const Case& c : cases) {
     test::SlotImage image;
-    image.setInt32(SlotId::SCR, ScreenField::displayMode, c.displayMode)
-        .setInt32(SlotId::SCR, ScreenField::screenWidth, c.width)
-        .setInt32(SlotId::SCR, ScreenField::screenHeight, c.height)
-        .setInt32(SlotId::SCR, ScreenField::windowX, c.windowX)
-        .setInt32(SlotId::SCR, ScreenField::windowY, c.windowY)
-        .setInt32(SlotId::SCR, ScreenField::borderPercent, c.borderPercent)
-        .setInt32(SlotId::SCR, ScreenField::nativeSurface, c.nativeSurface);
+    image.setInt32(SlotId::SCR, SCRFields::displayMode.offset, c.displayMode)
+        .setInt32(SlotId::SCR, SCRFields::screenWidth.offset, c.width)
+        .setInt32(SlotId::SCR, SCRFields::screenHeight.offset, c.height)
+        .setInt32(SlotId::SCR, SCRFields::windowX.offset, c.windowX)
+        .setInt32(SlotId::SCR, SCRFields::windowY.offset, c.windowY)
+        .setInt32(SlotId::SCR, SCRFields::borderPercent.offset, c.borderPercent)
+        .setInt32(SlotId::SCR, SCRFields::nativeSurface.offset, c.nativeSurface);
     const Screen screen = ReadScreenSettings(image.slots(), 32, desktop);
     EXPECT_EQ(screen.windowWidth, c.windowWidth) << c.name;
     EXPECT_EQ(screen.windowHeight, c.windowHeight) << c.name;
@@ -68,11 +69,11 @@ TEST(ScreenQuantities, BorderRoundsHalvesToEven) {
 
 TEST(ScreenSettings, FieldsReadAsStored) {
   test::SlotImage image;
-  image.setInt32(SlotId::SCR, ScreenField::quitKey, 27)
-      .setColour(SlotId::SCR, ScreenField::clearColour, 1, 2, 3)
-      .setColour(SlotId::SCR, ScreenField::transparentColour, 255, 0, 255)
-      .setInt32(SlotId::SCR, ScreenField::frameRate, 75)
-      .setText(SlotId::SCR, ScreenField::title, "Nineteen characters", ScreenField::titleWidth);
+  image.setInt32(SlotId::SCR, SCRFields::quitKey.offset, 27)
+      .setColour(SlotId::SCR, SCRFields::clearColour.offset, 1, 2, 3)
+      .setColour(SlotId::SCR, SCRFields::transparentColour.offset, 255, 0, 255)
+      .setInt32(SlotId::SCR, SCRFields::frameRate.offset, 75)
+      .setText(SlotId::SCR, SCRFields::title.offset, "Nineteen characters", SCRFields::title.width);
   const Screen screen = ReadScreenSettings(image.slots(), 16, {1920, 1080, 60});
   EXPECT_EQ(screen.quitKey, 27);
   EXPECT_EQ(screen.clearColour, 0x030201u);

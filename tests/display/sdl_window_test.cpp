@@ -16,6 +16,7 @@
 #endif
 
 #include "core/options.h"
+#include "core/slot_fields.h"
 #include "core/switches.h"
 #include "display/display.h"
 #include "display/screen.h"
@@ -65,11 +66,11 @@ class SdlWindows : public ::testing::Test {
 
   // The screen settings of the default demo.
   static void putDefaultScreen(test::SlotImage& image) {
-    image.setInt32(SlotId::SCR, ScreenField::screenWidth, 640)
-        .setInt32(SlotId::SCR, ScreenField::screenHeight, 480)
-        .setInt32(SlotId::SCR, ScreenField::quitKey, 1)
-        .setInt32(SlotId::SCR, ScreenField::frameRate, 100)
-        .setText(SlotId::SCR, ScreenField::title, "Demo", ScreenField::titleWidth);
+    image.setInt32(SlotId::SCR, SCRFields::screenWidth.offset, 640)
+        .setInt32(SlotId::SCR, SCRFields::screenHeight.offset, 480)
+        .setInt32(SlotId::SCR, SCRFields::quitKey.offset, 1)
+        .setInt32(SlotId::SCR, SCRFields::frameRate.offset, 100)
+        .setText(SlotId::SCR, SCRFields::title.offset, "Demo", SCRFields::title.width);
   }
 
   Screen openWith(test::SlotImage& image, const std::vector<std::string>& parameters,
@@ -208,9 +209,9 @@ TEST_F(SdlWindows, LowQualityFullScreenShowsThroughSixteenBits) {
   ASSERT_FALSE(modes.empty());
   test::SlotImage image;
   putDefaultScreen(image);
-  image.setInt32(SlotId::SCR, ScreenField::displayMode, 1)
-      .setInt32(SlotId::SCR, ScreenField::screenWidth, modes[0].width)
-      .setInt32(SlotId::SCR, ScreenField::screenHeight, modes[0].height);
+  image.setInt32(SlotId::SCR, SCRFields::displayMode.offset, 1)
+      .setInt32(SlotId::SCR, SCRFields::screenWidth.offset, modes[0].width)
+      .setInt32(SlotId::SCR, SCRFields::screenHeight.offset, modes[0].height);
   Switches switches{};
   switches.skinEnabled = 1;
   const Screen screen = ReadScreenSettings(image.slots(), 16, backend_->currentDisplay());
@@ -376,7 +377,7 @@ TEST_F(SdlWindows, GtkSetupDialogDrivenByClicks) {
   for (const Case& c : cases) {
     test::SlotImage image;
     putDefaultScreen(image);
-    image.setInt32(SlotId::SCR, ScreenField::showSetup, 1);
+    image.setInt32(SlotId::SCR, SCRFields::showSetup.offset, 1);
     GtkSetupDialog dialog;
     DialogDriver driver;
     driver.dialog = &dialog;
@@ -389,9 +390,9 @@ TEST_F(SdlWindows, GtkSetupDialogDrivenByClicks) {
     EXPECT_EQ(driver.title, "Demo") << c.name;
     EXPECT_EQ(result.endProgram, c.endProgram) << c.name;
     EXPECT_EQ(result.colourDepth, c.colourDepth) << c.name;
-    EXPECT_EQ(image.slots().int32(SlotId::SCR, ScreenField::displayMode), c.displayMode) << c.name;
-    EXPECT_EQ(image.slots().int32(SlotId::SCR, ScreenField::screenWidth), c.width) << c.name;
-    EXPECT_EQ(image.slots().int32(SlotId::SCR, ScreenField::screenHeight), c.height) << c.name;
+    EXPECT_EQ(image.slots().int32(SCRFields::displayMode), c.displayMode) << c.name;
+    EXPECT_EQ(image.slots().int32(SCRFields::screenWidth), c.width) << c.name;
+    EXPECT_EQ(image.slots().int32(SCRFields::screenHeight), c.height) << c.name;
   }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "display/screen.h"
+#include "core/slot_fields.h"
 #include "display/setup_dialog.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/scripted_setup_dialog.h"
@@ -113,11 +114,11 @@ TEST(SetupDialog, ChoicesWrittenToTheScreenSettings) {
   };
   for (const DialogCase& c : cases) {
     test::SlotImage image;
-    image.setInt32(SlotId::SCR, ScreenField::showSetup, c.showSetup)
-        .setInt32(SlotId::SCR, ScreenField::displayMode, c.displayMode)
-        .setInt32(SlotId::SCR, ScreenField::screenWidth, c.width)
-        .setInt32(SlotId::SCR, ScreenField::screenHeight, c.height)
-        .setText(SlotId::SCR, ScreenField::title, "Setup Title", ScreenField::titleWidth);
+    image.setInt32(SlotId::SCR, SCRFields::showSetup.offset, c.showSetup)
+        .setInt32(SlotId::SCR, SCRFields::displayMode.offset, c.displayMode)
+        .setInt32(SlotId::SCR, SCRFields::screenWidth.offset, c.width)
+        .setInt32(SlotId::SCR, SCRFields::screenHeight.offset, c.height)
+        .setText(SlotId::SCR, SCRFields::title.offset, "Setup Title", SCRFields::title.width);
     HeadlessSettings settings;
     settings.displayModes = c.modes;
     HeadlessBackend backend(settings);
@@ -127,9 +128,9 @@ TEST(SetupDialog, ChoicesWrittenToTheScreenSettings) {
 
     const Slots slots = image.slots();
     EXPECT_EQ(dialog.wasOpened(), c.opened) << c.name;
-    EXPECT_EQ(slots.int32(SlotId::SCR, ScreenField::displayMode), c.displayModeAfter) << c.name;
-    EXPECT_EQ(slots.int32(SlotId::SCR, ScreenField::screenWidth), c.widthAfter) << c.name;
-    EXPECT_EQ(slots.int32(SlotId::SCR, ScreenField::screenHeight), c.heightAfter) << c.name;
+    EXPECT_EQ(slots.int32(SCRFields::displayMode), c.displayModeAfter) << c.name;
+    EXPECT_EQ(slots.int32(SCRFields::screenWidth), c.widthAfter) << c.name;
+    EXPECT_EQ(slots.int32(SCRFields::screenHeight), c.heightAfter) << c.name;
     EXPECT_EQ(result.colourDepth, c.colourDepth) << c.name;
     EXPECT_EQ(result.endProgram, c.endProgram) << c.name;
     EXPECT_EQ(dialog.wasClosed(), c.opened) << c.name;
@@ -159,10 +160,10 @@ TEST(SetupDialog, LowQualityEnabledOnlyWhileWindowedIsUnticked) {
   };
   for (const Case& c : cases) {
     test::SlotImage image;
-    image.setInt32(SlotId::SCR, ScreenField::showSetup, 1)
-        .setInt32(SlotId::SCR, ScreenField::displayMode, c.displayMode)
-        .setInt32(SlotId::SCR, ScreenField::screenWidth, 640)
-        .setInt32(SlotId::SCR, ScreenField::screenHeight, 480);
+    image.setInt32(SlotId::SCR, SCRFields::showSetup.offset, 1)
+        .setInt32(SlotId::SCR, SCRFields::displayMode.offset, c.displayMode)
+        .setInt32(SlotId::SCR, SCRFields::screenWidth.offset, 640)
+        .setInt32(SlotId::SCR, SCRFields::screenHeight.offset, 480);
     HeadlessBackend backend;
     ScriptedSetupDialog dialog(c.script);
     RunSetupDialog(image.slots(), backend, dialog);
@@ -172,17 +173,17 @@ TEST(SetupDialog, LowQualityEnabledOnlyWhileWindowedIsUnticked) {
 
 TEST(SetupDialog, AFrontEndThatCannotOpenLeavesTheSettings) {
   test::SlotImage image;
-  image.setInt32(SlotId::SCR, ScreenField::showSetup, 1)
-      .setInt32(SlotId::SCR, ScreenField::displayMode, 1)
-      .setInt32(SlotId::SCR, ScreenField::screenWidth, 800)
-      .setInt32(SlotId::SCR, ScreenField::screenHeight, 600);
+  image.setInt32(SlotId::SCR, SCRFields::showSetup.offset, 1)
+      .setInt32(SlotId::SCR, SCRFields::displayMode.offset, 1)
+      .setInt32(SlotId::SCR, SCRFields::screenWidth.offset, 800)
+      .setInt32(SlotId::SCR, SCRFields::screenHeight.offset, 600);
   HeadlessBackend backend;
   ScriptedSetupDialog dialog({kToggleWindowed, kStart}, /*canOpen=*/false);
   const SetupDialogResult result = RunSetupDialog(image.slots(), backend, dialog);
   EXPECT_FALSE(result.endProgram);
   EXPECT_EQ(result.colourDepth, 32);
-  EXPECT_EQ(image.slots().int32(SlotId::SCR, ScreenField::displayMode), 1);
-  EXPECT_EQ(image.slots().int32(SlotId::SCR, ScreenField::screenWidth), 800);
+  EXPECT_EQ(image.slots().int32(SCRFields::displayMode), 1);
+  EXPECT_EQ(image.slots().int32(SCRFields::screenWidth), 800);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "effects/text/animated_pages.h"
+#include "core/slot_fields.h"
 #include "effects/text/text_pages.h"
 #include "effects/text_font_pictures.h"
 #include "fxlib/fonts.h"
@@ -42,19 +43,19 @@ struct AnimatedSlot {
 
 void WriteAnimatedPages(test::SlotImage& image, const AnimatedSlot& slot,
                         const std::string& text) {
-  image.setInt32(SlotId::PGE, PageField::left, slot.left)
-      .setInt32(SlotId::PGE, PageField::top, slot.top)
-      .setInt32(SlotId::PGE, PageField::pageMode, kAnimatedMode)
-      .setInt32(SlotId::PGE, PageField::alignment, 11)
-      .setInt32(SlotId::PGE, PageField::lastLine, slot.lastLine)
-      .setInt32(SlotId::PGE, PageField::holdTime, slot.holdTime)
-      .setInt32(SlotId::PGE, PageField::fontSize, slot.fontSize)
-      .setInt32(SlotId::PGE, PageField::lastPage, slot.lastPage)
-      .setFloat(SlotId::PGE, AnimatedPageField::speed, slot.speed)
-      .setInt32(SlotId::PGE, AnimatedPageField::alphaStep, slot.alphaStep)
-      .setInt32(SlotId::PGE, AnimatedPageField::startFlags, static_cast<int32_t>(slot.startFlags))
-      .setInt32(SlotId::PGE, AnimatedPageField::bottom, slot.bottom)
-      .setBytes(SlotId::PGE, PageField::text, std::vector<uint8_t>(text.begin(), text.end()));
+  image.setInt32(SlotId::PGE, PGEFields::left.offset, slot.left)
+      .setInt32(SlotId::PGE, PGEFields::top.offset, slot.top)
+      .setInt32(SlotId::PGE, PGEFields::pageMode.offset, kAnimatedMode)
+      .setInt32(SlotId::PGE, PGEFields::alignment.offset, 11)
+      .setInt32(SlotId::PGE, PGEFields::lastLine.offset, slot.lastLine)
+      .setInt32(SlotId::PGE, PGEFields::holdTime.offset, slot.holdTime)
+      .setInt32(SlotId::PGE, PGEFields::fontSize.offset, slot.fontSize)
+      .setInt32(SlotId::PGE, PGEFields::lastPage.offset, slot.lastPage)
+      .setFloat(SlotId::PGE, PGEFields::speed.offset, slot.speed)
+      .setInt32(SlotId::PGE, PGEFields::alphaStep.offset, slot.alphaStep)
+      .setInt32(SlotId::PGE, PGEFields::startFlags.offset, static_cast<int32_t>(slot.startFlags))
+      .setInt32(SlotId::PGE, PGEFields::bottom.offset, slot.bottom)
+      .setBytes(SlotId::PGE, PGEFields::text.offset, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
 const std::string kSixLines = "ONE\r\nTWO\r\nTHREE\r\nFOUR\r\nFIVE\r\nSIX\r\n\x01";

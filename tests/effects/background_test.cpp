@@ -1,6 +1,7 @@
 // The background picture and the mask over the effect context: the motion of every mode with
 // its wraps, which neighbours the load makes, the gaps a short placement leaves, mirrored
 // copies meeting edge to matching edge; the mask's picture, empty slot and desktop snapshot.
+#include "core/slot_fields.h"
 #include "effects/picture/background.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ struct BackgroundScene : test::EffectFixture {
     picture = test::PaintedSurface(pictureWidth, pictureHeight, [&](int x, int y) {
       return test::Rings(x, y, pictureWidth, pictureHeight);
     });
-    image.setBytes(SlotId::BAK, kBackgroundPictureOffset, EncodeBmp(picture));
+    image.setBytes(SlotId::BAK, BAKFields::picture.offset, EncodeBmp(picture));
     switches.backgroundEnabled = 1;
     LoadBackground(background, context);
   }
@@ -152,7 +153,7 @@ struct MaskScene : test::EffectFixture {
     screen.displayMode = displayMode;
     screen.nativeSurface = nativeSurface;
     screen.transparentColour = 255 | 255 << 16;  // magenta
-    if (withPicture) image.setBytes(SlotId::MSK, kMaskPictureOffset, WindowShape());
+    if (withPicture) image.setBytes(SlotId::MSK, MSKFields::picture.offset, WindowShape());
     switches.maskEnabled = 1;
   }
   // A dark frame with rounded corners around a magenta window.

@@ -1,6 +1,7 @@
 // The bouncing sprites over the effect context: the first frame's spring, the shared sprite's
 // spin, facing the way of travel, the crowd's fade and the schedule's calls, and springs off a
 // floor colour that the moving bars drew beneath them in the same frame.
+#include "core/slot_fields.h"
 #include "effects/picture/bouncing_sprites.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,7 @@ struct SpriteScene : test::EffectFixture {
     for (size_t i = 0; i < std::size(fields); ++i)
       image.setInt32(SlotId::FBB, 4 * i, fields[i]);
     const int pictureWidth = 24 * std::max(f.frames, 1);
-    image.setBytes(SlotId::FBB, kBouncingSpritesPictureOffset,
+    image.setBytes(SlotId::FBB, FBBFields::picture.offset,
                    test::PaintedPicture(pictureWidth, 16, [](int x, int y) {
                      return Ball(x % 24, y, 24);
                    }));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "effects/effect_context.h"
+#include "core/slot_fields.h"
 #include "support/effect_fixture.h"
 
 namespace brontavel {
@@ -17,14 +18,14 @@ TEST(EffectContext, ObjectNumbersSkipThoseTheRendererHolds) {
 
 TEST(EffectContext, SlotDataIsReadInPlaceOrUnpacked) {
   test::EffectFixture fixture;
-  fixture.image.setBytes(SlotId::C64, 24, {1, 2, 3});
-  EXPECT_EQ(GetSlotData(fixture.context, SlotId::C64, 24, 3),
-            fixture.slots.payload(SlotId::C64) + 24);
+  fixture.image.setBytes(SlotId::C64, C64Fields::picture.offset, {1, 2, 3});
+  EXPECT_EQ(GetSlotData(fixture.context, C64Fields::picture, 3),
+            fixture.slots.data(C64Fields::picture));
   EXPECT_EQ(fixture.slotData.lastDataSize, 3);
 
   const std::vector<uint8_t> bytes(100, 7);
-  fixture.image.setBytes(SlotId::C64, 24, bytes, true);
-  const uint8_t* unpacked = GetSlotData(fixture.context, SlotId::C64, 24, 0);
+  fixture.image.setBytes(SlotId::C64, C64Fields::picture.offset, bytes, true);
+  const uint8_t* unpacked = GetSlotData(fixture.context, C64Fields::picture, 0);
   ASSERT_EQ(fixture.slotData.lastDataSize, 100);
   EXPECT_EQ(std::vector<uint8_t>(unpacked, unpacked + 100), bytes);
 }

@@ -35,8 +35,8 @@ struct Demo {
   test::SlotImage image = test::MinimalDemo();
 
   Demo() {
-    image.setInt32(SlotId::SCR, ScreenField::borderPercent, 10)
-        .setColour(SlotId::SCR, ScreenField::clearColour, kClear >> 16, (kClear >> 8) & 255,
+    image.setInt32(SlotId::SCR, SCRFields::borderPercent.offset, 10)
+        .setColour(SlotId::SCR, SCRFields::clearColour.offset, kClear >> 16, (kClear >> 8) & 255,
                    kClear & 255)
         .setInt32(SlotId::RGI, RGIFields::stepUnits.offset, 10);
   }

@@ -1,5 +1,6 @@
 // The magnifying lens over the effect context: where it starts, the bounce limits, what the
 // grab under its centre shows four times enlarged, and a golden frame over a background.
+#include "core/slot_fields.h"
 #include "effects/picture/lens.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +86,7 @@ TEST(Lens, GoldenOverABackgroundPicture) {
   LensScene scene(160, 60, 90, 3.5f, 2.25f, 230);
   scene.image.setInt32(SlotId::BAK, 0, 2).setInt32(SlotId::BAK, 4, 1);
   scene.image.setInt32(SlotId::BAK, 20, 1);
-  scene.image.setBytes(SlotId::BAK, kBackgroundPictureOffset,
+  scene.image.setBytes(SlotId::BAK, BAKFields::picture.offset,
                        test::PaintedPicture(160, 120, [](int x, int y) {
                          return test::Rings(x, y, 160, 120);
                        }));

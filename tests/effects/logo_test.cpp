@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/slot_fields.h"
 #include "platform/picture.h"
 #include "support/effect_fixture.h"
 #include "support/golden.h"
@@ -55,19 +56,19 @@ struct LogoRun {
     return *this;
   }
   LogoRun& picture(const Surface& picture) {
-    fixture.image.setBytes(SlotId::LG0, LogoField::data, EncodeBmp(picture));
+    fixture.image.setBytes(SlotId::LG0, LG0Fields::data.offset, EncodeBmp(picture));
     return *this;
   }
   LogoRun& movie(const std::vector<uint8_t>& bytes, const std::string& extension) {
-    fixture.image.setBytes(SlotId::LG0, LogoField::data, bytes);
-    fixture.image.setText(SlotId::LG0, LogoField::extension, extension, LogoField::extensionWidth);
-    return field(LogoField::movie, 1)
-        .field(LogoField::movieLength, static_cast<int32_t>(bytes.size()));
+    fixture.image.setBytes(SlotId::LG0, LG0Fields::data.offset, bytes);
+    fixture.image.setText(SlotId::LG0, LG0Fields::extension.offset, extension, LG0Fields::extension.width);
+    return field(LG0Fields::movie.offset, 1)
+        .field(LG0Fields::movieLength.offset, static_cast<int32_t>(bytes.size()));
   }
   LogoRun& fading(int32_t step, int32_t limit) {
-    return field(LogoField::fade, 1)
-        .field(LogoField::fadeStep, step)
-        .field(LogoField::fadeLimit, limit);
+    return field(LG0Fields::fade.offset, 1)
+        .field(LG0Fields::fadeStep.offset, step)
+        .field(LG0Fields::fadeLimit.offset, limit);
   }
   LogoRun& start() {
     LoadLogo(logo, fixture.context);
@@ -108,7 +109,7 @@ TEST(Logo, FadeInClimbsByItsStepAndStopsBelowTheLimit) {
 TEST(Logo, FadeOutLowersByFiveThenSwitchesItsEntryOff) {
   for (const int32_t from : {250, 12, 5, 0}) {
     LogoRun run;
-    run.picture(Pattern(20, 10)).field(LogoField::mode, 9).fading(5, 255).start();
+    run.picture(Pattern(20, 10)).field(LG0Fields::mode.offset, 9).fading(5, 255).start();
     run.frames(3);
     run.logo.opacity = from;
     run.fixture.switches.logoEnabled = -1;
@@ -132,18 +133,18 @@ TEST(Logo, DriftSwingsWithItsPeriod) {
   const struct {
     size_t field;
     int32_t period;
-  } cases[] = {{LogoField::driftX, 360}, {LogoField::driftY, 72}};
+  } cases[] = {{LG0Fields::driftX.offset, 360}, {LG0Fields::driftY.offset, 72}};
   for (const auto& c : cases) {
     LogoRun run;
     run.picture(Pattern(20, 10))
-        .field(LogoField::x, 100)
-        .field(LogoField::y, 60)
+        .field(LG0Fields::x.offset, 100)
+        .field(LG0Fields::y.offset, 60)
         .field(c.field, 30)
         .start();
     std::vector<int32_t> offsets;
     for (int frame = 0; frame < 2 * c.period; ++frame) {
       run.frame();
-      offsets.push_back(c.field == LogoField::driftX ? run.logo.driftOffsetX
+      offsets.push_back(c.field == LG0Fields::driftX.offset ? run.logo.driftOffsetX
                                                      : run.logo.driftOffsetY);
     }
     EXPECT_EQ(*std::max_element(offsets.begin(), offsets.end()), 30);
@@ -156,9 +157,9 @@ TEST(Logo, DriftSwingsWithItsPeriod) {
   }
   LogoRun run;  // drawn where the drift puts it: 90 degrees after 90 frames
   run.picture(Pattern(20, 10))
-      .field(LogoField::x, 100)
-      .field(LogoField::y, 60)
-      .field(LogoField::driftX, 30)
+      .field(LG0Fields::x.offset, 100)
+      .field(LG0Fields::y.offset, 60)
+      .field(LG0Fields::driftX.offset, 30)
       .start();
   run.frames(90);
   EXPECT_EQ(run.pixel(129, 60), kBackground);
@@ -167,7 +168,7 @@ TEST(Logo, DriftSwingsWithItsPeriod) {
 
 TEST(Logo, MinusOneCentresWithIntegerHalves) {
   LogoRun run(640, 480);
-  run.picture(Pattern(101, 51)).field(LogoField::x, -1).field(LogoField::y, -1).start();
+  run.picture(Pattern(101, 51)).field(LG0Fields::x.offset, -1).field(LG0Fields::y.offset, -1).start();
   EXPECT_EQ(run.logo.x, 270);
   EXPECT_EQ(run.logo.y, 215);
   EXPECT_EQ(run.logo.w1, 100);
@@ -180,8 +181,8 @@ TEST(Logo, MinusOneCentresWithIntegerHalves) {
 
 TEST(Logo, PlainLogoIgnoresADistortionModeItHasNoSlicesFor) {
   LogoRun plain, steered;
-  plain.picture(Pattern(40, 20)).field(LogoField::x, 10).field(LogoField::y, 10).start();
-  steered.picture(Pattern(40, 20)).field(LogoField::x, 10).field(LogoField::y, 10).start();
+  plain.picture(Pattern(40, 20)).field(LG0Fields::x.offset, 10).field(LG0Fields::y.offset, 10).start();
+  steered.picture(Pattern(40, 20)).field(LG0Fields::x.offset, 10).field(LG0Fields::y.offset, 10).start();
   steered.fixture.controls.logo.mode = 5;
   EXPECT_EQ(steered.frames(3).pixels, plain.frames(3).pixels);
 }
@@ -207,9 +208,9 @@ TEST(Logo, TurningModesShareOneAngle) {
   for (const auto& c : cases) {
     LogoRun run;
     run.picture(Pattern(60, 30))
-        .field(LogoField::mode, c.steps[0].first)
-        .field(LogoField::x, 100)
-        .field(LogoField::y, 50)
+        .field(LG0Fields::mode.offset, c.steps[0].first)
+        .field(LG0Fields::x.offset, 100)
+        .field(LG0Fields::y.offset, 50)
         .start();
     const Surface* last = nullptr;
     for (const auto& [mode, frames] : c.steps) {
@@ -246,8 +247,8 @@ TEST(Logo, RollsUnrollShowRollAwayAndHide) {
     LogoRun run;
     const Surface picture = alongX ? PictureOf(50, 8, [](int x, int) { return RowColour(x); })
                                    : PictureOf(8, 50, [](int, int y) { return RowColour(y); });
-    run.picture(picture).field(LogoField::mode, alongX ? 10 : 9).field(LogoField::pause, 1);
-    run.field(LogoField::x, 10).field(LogoField::y, 10).start();
+    run.picture(picture).field(LG0Fields::mode.offset, alongX ? 10 : 9).field(LG0Fields::pause.offset, 1);
+    run.field(LG0Fields::x.offset, 10).field(LG0Fields::y.offset, 10).start();
     std::vector<std::pair<Look, int>> runs;
     for (int frame = 0; frame < 347; ++frame) {
       run.frame();
@@ -265,14 +266,14 @@ TEST(Logo, FoldWithOwnOpacityIgnoresTheFade) {
   for (const int mode : {11, 12}) {
     LogoRun fading, opaque;
     fading.picture(Pattern(60, 30))
-        .field(LogoField::mode, mode)
-        .field(LogoField::x, 100)
-        .field(LogoField::y, 50);
+        .field(LG0Fields::mode.offset, mode)
+        .field(LG0Fields::x.offset, 100)
+        .field(LG0Fields::y.offset, 50);
     fading.fading(5, 255).start();
     opaque.picture(Pattern(60, 30))
-        .field(LogoField::mode, mode)
-        .field(LogoField::x, 100)
-        .field(LogoField::y, 50);
+        .field(LG0Fields::mode.offset, mode)
+        .field(LG0Fields::x.offset, 100)
+        .field(LG0Fields::y.offset, 50);
     opaque.start();
     const bool same = fading.frames(4).pixels == opaque.frames(4).pixels;
     EXPECT_EQ(same, mode == 12) << "mode " << mode;
@@ -282,8 +283,8 @@ TEST(Logo, FoldWithOwnOpacityIgnoresTheFade) {
 TEST(Logo, GoldenFramesOfEveryMode) {
   for (int mode = 1; mode <= 14; ++mode) {
     LogoRun run;
-    run.picture(Pattern(120, 40)).field(LogoField::mode, mode).field(LogoField::pause, 1);
-    run.field(LogoField::x, 100).field(LogoField::y, 60).start();
+    run.picture(Pattern(120, 40)).field(LG0Fields::mode.offset, mode).field(LG0Fields::pause.offset, 1);
+    run.field(LG0Fields::x.offset, 100).field(LG0Fields::y.offset, 60).start();
     // 36 frames: the wave angle at 54 degrees, the echo 6 pixels out, the rolls half-way.
     ExpectMatchesGolden(run.frames(36), "logo-mode-" + std::to_string(mode));
   }
@@ -318,10 +319,10 @@ TEST(Logo, MovieShowsItsCurrentFrameEveryPausePlusOneFrames) {
   LogoRun run;
   run.fixture.backend.setFrameRate(50);  // 20 ms a frame; the movie's frames last 100 ms
   run.movie(test::TestMovieBytes(TestMovieKind::MjpegAvi, MovieFrames(4), 100), "avi");
-  run.field(LogoField::pause, 4)
-      .field(LogoField::x, 100)
-      .field(LogoField::y, 60)
-      .field(LogoField::mode, 3)
+  run.field(LG0Fields::pause.offset, 4)
+      .field(LG0Fields::x.offset, 100)
+      .field(LG0Fields::y.offset, 60)
+      .field(LG0Fields::mode.offset, 3)
       .start();
   EXPECT_EQ(run.fixture.controls.logo.mode, 0) << "a movie logo is never distorted";
   EXPECT_EQ(run.logo.gifFrameCount, 0);
@@ -343,7 +344,7 @@ TEST(Logo, AnimatedGifStartsOverAfterItsFrameCount) {
   LogoRun run;
   run.fixture.backend.setFrameRate(50);  // one GIF frame (20 ms) a frame
   run.movie(test::TestMovieBytes(TestMovieKind::AnimatedGif, MovieFrames(3), 20), "gif");
-  run.field(LogoField::x, 100).field(LogoField::y, 60).start();
+  run.field(LG0Fields::x.offset, 100).field(LG0Fields::y.offset, 60).start();
   EXPECT_EQ(run.logo.gifFrameCount, 3);
   std::vector<int> shown;
   for (int frame = 0; frame < 12; ++frame) {
@@ -383,7 +384,7 @@ TEST(Logo, MovieThatCannotPlayLeavesTheLogoEmpty) {
   const test::ScopedEnvironment temporaryFolder("TMPDIR", temporary.path().string());
   const std::vector<uint8_t> garbage(3000, 0x5A);
   LogoRun run;
-  run.movie(garbage, "avi").field(LogoField::x, 100).field(LogoField::y, 60).start();
+  run.movie(garbage, "avi").field(LG0Fields::x.offset, 100).field(LG0Fields::y.offset, 60).start();
   EXPECT_FALSE(run.logo.movie.isOpen());
   for (uint32_t pixel : run.frames(3).pixels) ASSERT_EQ(pixel, kBackground);
   FreeLogo(run.logo, run.fixture.context);
@@ -400,8 +401,8 @@ TEST(Logo, MovieReplacesWhatWasPlantedAtItsPath) {
   fs::create_symlink(temporary.file("elsewhere"), temporary.file("Brontavel/Movie.mp4"));
   LogoRun run;
   run.movie(test::TestMovieBytes(TestMovieKind::Mpeg4Mp4, MovieFrames(2), 100), "mp4")
-      .field(LogoField::x, 100)
-      .field(LogoField::y, 60)
+      .field(LG0Fields::x.offset, 100)
+      .field(LG0Fields::y.offset, 60)
       .start();
   EXPECT_TRUE(run.logo.movie.isOpen());
   EXPECT_FALSE(fs::is_symlink(temporary.file("Brontavel/Movie.mp4")));
@@ -412,8 +413,8 @@ TEST(Logo, MovieReplacesWhatWasPlantedAtItsPath) {
 TEST(Logo, EndOfEntryFadesOutAndStartOverFadesIn) {
   LogoRun run;
   run.picture(Pattern(20, 10))
-      .field(LogoField::mode, 9)
-      .field(LogoField::pause, 1)
+      .field(LG0Fields::mode.offset, 9)
+      .field(LG0Fields::pause.offset, 1)
       .fading(5, 255)
       .start();
   run.frames(20);

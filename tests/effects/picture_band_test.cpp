@@ -1,5 +1,6 @@
 // The mirrored picture band over the effect context: the scroll's period, the random mode's
 // picks only at p = 0, the swing offsets' reach, the still band, and a golden frame.
+#include "core/slot_fields.h"
 #include "effects/picture/picture_band.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ struct BandScene : test::EffectFixture {
     image.setInt32(SlotId::C64, 0, mode).setInt32(SlotId::C64, 4, y);
     image.setInt32(SlotId::C64, 8, height).setFloat(SlotId::C64, 12, speed);
     // Horizontal stripes, each a different colour, so every offset shows.
-    image.setBytes(SlotId::C64, kPictureBandPictureOffset,
+    image.setBytes(SlotId::C64, C64Fields::picture.offset,
                    test::PaintedPicture(32, 32, [](int x, int y) {
                      return 0x203040u + static_cast<uint32_t>(y) * 0x060503u + (x / 8) * 0x10u;
                    }));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "effects/picture/border_bars.h"
+#include "core/slot_fields.h"
 #include "effects/picture/moving_bars.h"
 #include "fxlib/colour_channels.h"
 #include "fxlib/raster_bars.h"
@@ -150,7 +151,7 @@ struct StripScene : BarsScene {
   BorderBars bars;
   explicit StripScene(int32_t speed = 64) {
     image.setInt32(SlotId::RAS, 0, -1).setInt32(SlotId::RAS, 4, speed);
-    image.setBytes(SlotId::RAS, kBorderPictureOffset, StripPicture());
+    image.setBytes(SlotId::RAS, RASFields::picture.offset, StripPicture());
     switches.borderBarsEnabled = 1;
     LoadBorderBars(bars, context);
     StartBorderBars(bars, context);

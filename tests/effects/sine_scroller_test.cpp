@@ -8,6 +8,7 @@
 #include <string>
 
 #include "display/screen.h"
+#include "core/slot_fields.h"
 #include "effects/text/sine_scrollers.h"
 #include "effects/text_font_pictures.h"
 #include "fxlib/sine_scroller.h"
@@ -176,7 +177,7 @@ struct ScrollerSetting {
 test::SlotImage SineDemo(const ScrollerSetting& first, const ScrollerSetting& second,
                          bool firstOn = true, bool secondOn = true) {
   test::SlotImage image = test::MinimalDemo();
-  image.setColour(SlotId::SCR, ScreenField::clearColour, 0x40, 0x30, 0x20);
+  image.setColour(SlotId::SCR, SCRFields::clearColour.offset, 0x40, 0x30, 0x20);
   image.setInt32(SlotId::DAT, kScroller1Switch, firstOn ? 1 : 0);
   image.setInt32(SlotId::DAT, kScroller2Switch, secondOn ? 1 : 0);
   image.setBytes(SlotId::F16, 0, test::TextFontPicture(16), true);

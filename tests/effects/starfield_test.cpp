@@ -11,6 +11,7 @@
 #include <set>
 
 #include "display/screen.h"
+#include "core/slot_fields.h"
 #include "effects/picture/starfield.h"
 #include "effects/text/text_pages.h"
 #include "effects/text_font_pictures.h"
@@ -45,8 +46,8 @@ const StarfieldSettings kShipped{1825, 7, 2, 0.1f, 1, 1, 1, 0};
 test::SlotImage StarfieldDemo(const StarfieldSettings& s, int32_t borderPercent = 0,
                               uint32_t clear = 0) {
   test::SlotImage image = test::MinimalDemo();
-  image.setInt32(SlotId::SCR, ScreenField::borderPercent, borderPercent)
-      .setColour(SlotId::SCR, ScreenField::clearColour, clear >> 16, (clear >> 8) & 255,
+  image.setInt32(SlotId::SCR, SCRFields::borderPercent.offset, borderPercent)
+      .setColour(SlotId::SCR, SCRFields::clearColour.offset, clear >> 16, (clear >> 8) & 255,
                  clear & 255)
       .setInt32(SlotId::DAT, kStarfieldSwitch, 1)
       .setInt32(SlotId::RGI, 4, 25)
@@ -250,7 +251,7 @@ TEST(StarfieldLoad, PicturesTakeTheScreensTransparentColour) {
   const Case cases[] = {{0, 0, 255, 0, 0x00FF00}, {0, 0, 0, 0, 0}, {3, 255, 0, 255, 0xFF00FF}};
   for (const Case& c : cases) {
     test::SlotImage image = StarfieldDemo({50, 3, c.mode, 0, 0, 0, 0, 1});
-    image.setColour(SlotId::SCR, ScreenField::transparentColour, c.red, c.green, c.blue)
+    image.setColour(SlotId::SCR, SCRFields::transparentColour.offset, c.red, c.green, c.blue)
         .setBytes(SlotId::STA, StarField::picture, c.mode >= 2 ? DotPicture() : StripPicture());
     uint32_t key = 1;
     RunDemo(image, 1, [&](const Surface&, int, Engine& engine) {
@@ -267,7 +268,7 @@ TEST(StarfieldLoad, PicturesTakeTheScreensTransparentColour) {
 // the layer-1 stars vanish, and the layer-3 stars have no frame in a strip of three.
 TEST(StarfieldLoad, PictureStarsShowTheFrameOfTheirLayer) {
   test::SlotImage image = StarfieldDemo({400, 3, 0, 0, 0, 0, 0, 1}, 10, kClear);
-  image.setColour(SlotId::SCR, ScreenField::transparentColour, 0, 255, 0)
+  image.setColour(SlotId::SCR, SCRFields::transparentColour.offset, 0, 255, 0)
       .setBytes(SlotId::STA, StarField::picture, StripPicture());
   std::set<uint32_t> colours;
   RunDemo(image, 5, [&](const Surface& frame, int, Engine&) {
@@ -501,8 +502,8 @@ TEST(FontLoad, EachFontIsLoadedWhenAnEffectThatDrawsFromTheTableNeedsIt) {
     image.setInt32(SlotId::DAT, kTextPagesSwitch, c.pagesOn)
         .setInt32(SlotId::DAT, kSineScroller1Switch, c.sine1)
         .setInt32(SlotId::DAT, kSineScroller2Switch, c.sine2)
-        .setInt32(SlotId::PGE, PageField::fontSize, c.pageFontSize)
-        .setText(SlotId::PGE, PageField::text, "FONTS\r\n", 16)
+        .setInt32(SlotId::PGE, PGEFields::fontSize.offset, c.pageFontSize)
+        .setText(SlotId::PGE, PGEFields::text.offset, "FONTS\r\n", 16)
         .setBytes(SlotId::F08, 0, test::ColourCellFontPicture(8), true)
         .setBytes(SlotId::F16, 0, test::ColourCellFontPicture(16), true)
         .setBytes(SlotId::F32, 0, test::ColourCellFontPicture(32), true);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "effects/text/text_pages.h"
+#include "core/slot_fields.h"
 #include "effects/text_font_pictures.h"
 #include "fxlib/fonts.h"
 #include "loop/effect_table.h"
@@ -31,15 +32,15 @@ struct PageSlot {
 };
 
 void WritePages(test::SlotImage& image, const PageSlot& slot, const std::string& text) {
-  image.setInt32(SlotId::PGE, PageField::left, 8)
-      .setInt32(SlotId::PGE, PageField::top, 4)
-      .setInt32(SlotId::PGE, PageField::pageMode, slot.pageMode)
-      .setInt32(SlotId::PGE, PageField::alignment, slot.alignment)
-      .setInt32(SlotId::PGE, PageField::lastLine, slot.lastLine)
-      .setInt32(SlotId::PGE, PageField::holdTime, slot.holdTime)
-      .setInt32(SlotId::PGE, PageField::fontSize, 1)
-      .setInt32(SlotId::PGE, PageField::lastPage, slot.lastPage)
-      .setBytes(SlotId::PGE, PageField::text, std::vector<uint8_t>(text.begin(), text.end()));
+  image.setInt32(SlotId::PGE, PGEFields::left.offset, 8)
+      .setInt32(SlotId::PGE, PGEFields::top.offset, 4)
+      .setInt32(SlotId::PGE, PGEFields::pageMode.offset, slot.pageMode)
+      .setInt32(SlotId::PGE, PGEFields::alignment.offset, slot.alignment)
+      .setInt32(SlotId::PGE, PGEFields::lastLine.offset, slot.lastLine)
+      .setInt32(SlotId::PGE, PGEFields::holdTime.offset, slot.holdTime)
+      .setInt32(SlotId::PGE, PGEFields::fontSize.offset, 1)
+      .setInt32(SlotId::PGE, PGEFields::lastPage.offset, slot.lastPage)
+      .setBytes(SlotId::PGE, PGEFields::text.offset, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
 struct Parsed {
@@ -113,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PageParsing, ATextWithoutEndIsReadToTheEndOfItsSlotOnly) {
   test::SlotImage image;
-  const size_t textBytes = payloadCapacity(SlotId::PGE) - PageField::text;
+  const size_t textBytes = payloadCapacity(SlotId::PGE) - PGEFields::text.offset;
   WritePages(image, {.lastLine = 1}, std::string(textBytes, 'X'));
   image.setBytes(SlotId::ZIN, 0, {'Q', 13, 10, 1});  // the slot after it
   Parsed parsed;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "effects/text/sine_scrollers.h"
+#include "core/slot_fields.h"
 #include "effects/text/text_scroller.h"
 #include "loop/effect_table.h"
 #include "loop/engine.h"
@@ -86,12 +87,12 @@ struct ScrollerEngine {
   TextScroller& scroller(int k = 0) { return EffectState<TextScrollers>(engine).scrollers[k]; }
 
   void setBlock(int k, int kind, int speed, int y, int colourSpeed, const std::string& text) {
-    const size_t block = k * TextScrollerField::blockBytes;
-    image.setInt32(SlotId::TXT, block + TextScrollerField::kind, kind)
-        .setInt32(SlotId::TXT, block + TextScrollerField::speed, speed)
-        .setInt32(SlotId::TXT, block + TextScrollerField::y, y)
-        .setInt32(SlotId::TXT, block + TextScrollerField::colourSpeed, colourSpeed)
-        .setText(SlotId::TXT, block + TextScrollerField::text, text, TextScrollerField::textBytes);
+    const size_t block = k * TXTFields::kind.stride;
+    image.setInt32(SlotId::TXT, block + TXTFields::kind.offset, kind)
+        .setInt32(SlotId::TXT, block + TXTFields::speed.offset, speed)
+        .setInt32(SlotId::TXT, block + TXTFields::y.offset, y)
+        .setInt32(SlotId::TXT, block + TXTFields::colourSpeed.offset, colourSpeed)
+        .setText(SlotId::TXT, block + TXTFields::text.offset, text, TXTFields::text.width);
   }
 
   void buildPlain(const std::string& text, int speed = 2, int cell = 16) {
@@ -460,9 +461,9 @@ TEST(ControlCodes, RCodesSwitchALayerOfTheRunningSchedule) {
   };
   entry(0, LayerType::Logo, 1000);
   entry(1, LayerType::TextScrollers, 0);
-  image.setInt32(SlotId::TXT, TextScrollerField::kind, 2)
-      .setInt32(SlotId::TXT, TextScrollerField::speed, 8)
-      .setText(SlotId::TXT, TextScrollerField::text, "ab^RJ1cdef^RJ0ghij^RJ*kl", 5104);
+  image.setInt32(SlotId::TXT, TXTFields::kind.offset, 2)
+      .setInt32(SlotId::TXT, TXTFields::speed.offset, 8)
+      .setText(SlotId::TXT, TXTFields::text.offset, "ab^RJ1cdef^RJ0ghij^RJ*kl", 5104);
   std::vector<int> changes;
   test::HeadlessRun run;
   run.frames = 60;
@@ -485,9 +486,9 @@ TEST(TextScrollerBuild, ScheduleStartOverBuildsTheScrollersAgain) {
       .setInt32(SlotId::RGI, 16, LayerType::TextScrollers)
       .setInt32(SlotId::RGI, 20, 1)
       .setInt32(SlotId::RGI, 24, 1)
-      .setInt32(SlotId::TXT, TextScrollerField::kind, 2)
-      .setInt32(SlotId::TXT, TextScrollerField::speed, 1)
-      .setText(SlotId::TXT, TextScrollerField::text, "start over", 5104);
+      .setInt32(SlotId::TXT, TXTFields::kind.offset, 2)
+      .setInt32(SlotId::TXT, TXTFields::speed.offset, 1)
+      .setText(SlotId::TXT, TXTFields::text.offset, "start over", 5104);
   std::vector<int> xs;
   test::HeadlessRun run;
   run.frames = 45;
@@ -509,9 +510,9 @@ TEST(ControlCodes, QuitEndsTheRunningDemo) {
       .setBytes(SlotId::F16, 0, FontPicture(16, 48), true)
       .setInt32(SlotId::RGI, 16, LayerType::TextScrollers)
       .setInt32(SlotId::RGI, 20, 1)
-      .setInt32(SlotId::TXT, TextScrollerField::kind, 2)
-      .setInt32(SlotId::TXT, TextScrollerField::speed, 16)
-      .setText(SlotId::TXT, TextScrollerField::text, "abcd^Q0", 5104);
+      .setInt32(SlotId::TXT, TXTFields::kind.offset, 2)
+      .setInt32(SlotId::TXT, TXTFields::speed.offset, 16)
+      .setText(SlotId::TXT, TXTFields::text.offset, "abcd^Q0", 5104);
   test::HeadlessRun run;
   run.frames = 100;
   // c reaches the caret at position 5 after two cells of movement: the second frame.
@@ -542,7 +543,7 @@ TEST(TextScrollerColour, GradientMovesSidewaysOrUpAndWraps) {
 // A text as long as the slot allows, in the 32-pixel font: its last letters still show.
 TEST(TextScrollerBuild, LongestTextShowsToItsLastLetter) {
   ScrollerEngine e;
-  const int length = static_cast<int>(TextScrollerField::textBytes) - 1;
+  const int length = static_cast<int>(TXTFields::text.width) - 1;
   std::string text(length - 2, 'a');
   text += "bc";
   const std::vector<uint8_t> fontBytes = FontPicture(32, 192);

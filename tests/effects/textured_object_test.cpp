@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "display/screen.h"
+#include "core/slot_fields.h"
 #include "effects/3d/textured_object.h"
 #include "loop/effect_table.h"
 #include "loop/engine.h"
@@ -71,8 +72,8 @@ std::vector<uint8_t> Pattern() {
 // viewport on and the given object type, position and picture.
 test::SlotImage TexturedDemo(int32_t type, float z, const std::vector<uint8_t>& picture) {
   test::SlotImage image = test::MinimalDemo();
-  image.setInt32(SlotId::SCR, ScreenField::borderPercent, 10)
-      .setColour(SlotId::SCR, ScreenField::clearColour, 0x10, 0x20, 0x30)
+  image.setInt32(SlotId::SCR, SCRFields::borderPercent.offset, 10)
+      .setColour(SlotId::SCR, SCRFields::clearColour.offset, 0x10, 0x20, 0x30)
       .setInt32(SlotId::DAT, kTexturedObjectSwitch, 1)
       .setInt32(SlotId::RGI, 4, 4)
       .setInt32(SlotId::RGI, 16, LayerType::TexturedObject)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "display/screen.h"
+#include "core/slot_fields.h"
 #include "effects/text/zoom_text.h"
 #include "effects/text_font_pictures.h"
 #include "loop/effect_table.h"
@@ -39,7 +40,7 @@ struct ZoomSetting {
 
 test::SlotImage ZoomDemo(const ZoomSetting& s, bool colourCells) {
   test::SlotImage image = test::MinimalDemo();
-  image.setColour(SlotId::SCR, ScreenField::clearColour, 0x10, 0x20, 0x30);
+  image.setColour(SlotId::SCR, SCRFields::clearColour.offset, 0x10, 0x20, 0x30);
   image.setInt32(SlotId::DAT, kZoomTextSwitch, 1);
   const SlotId fonts[] = {SlotId::F08, SlotId::F16, SlotId::F32};
   for (int size = 1; size <= 2; ++size) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/slots.h"
+#include "core/slot_fields.h"
 #include "effects/text/text_pages.h"
 
 namespace {
@@ -41,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   constexpr size_t kSettingsBytes = 32;
   std::memcpy(payload, data, std::min(size, kSettingsBytes));
   if (size > kSettingsBytes) {
-    std::memcpy(payload + PageField::text, data + kSettingsBytes,
-                std::min(size - kSettingsBytes, slots.bytesFrom(SlotId::PGE, PageField::text)));
+    std::memcpy(payload + PGEFields::text.offset, data + kSettingsBytes,
+                std::min<size_t>(size - kSettingsBytes, PGEFields::text.width));
   }
 
   TextPages pages;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "loop/engine.h"
+#include "core/slot_fields.h"
 #include "loop/layers.h"
 #include "music/analyser.h"
 #include "music/playback.h"
@@ -67,16 +68,16 @@ class Analyser : public ::testing::Test {
   }
 
   void Make(const AnalyserSettings& a, int32_t display = 1) {
-    image.setInt32(SlotId::SPC, SpectrumField::mode, a.mode)
-        .setColour(SlotId::SPC, SpectrumField::barColour, 0xFF, 0xC8, 0x00)
-        .setColour(SlotId::SPC, SpectrumField::backgroundColour, 0x00, 0x00, 0x40)
-        .setInt32(SlotId::SPC, SpectrumField::opacity, a.opacity)
-        .setInt32(SlotId::SPC, SpectrumField::gain, a.gain)
-        .setInt32(SlotId::SPC, SpectrumField::interval, a.interval)
-        .setInt32(SlotId::SPC, SpectrumField::x, a.x)
-        .setInt32(SlotId::SPC, SpectrumField::y, a.y)
-        .setFloat(SlotId::SPC, SpectrumField::widthFactor, a.widthFactor)
-        .setFloat(SlotId::SPC, SpectrumField::heightFactor, a.heightFactor);
+    image.setInt32(SlotId::SPC, SPCFields::mode.offset, a.mode)
+        .setColour(SlotId::SPC, SPCFields::barColour.offset, 0xFF, 0xC8, 0x00)
+        .setColour(SlotId::SPC, SPCFields::backgroundColour.offset, 0x00, 0x00, 0x40)
+        .setInt32(SlotId::SPC, SPCFields::opacity.offset, a.opacity)
+        .setInt32(SlotId::SPC, SPCFields::gain.offset, a.gain)
+        .setInt32(SlotId::SPC, SPCFields::updateInterval.offset, a.interval)
+        .setInt32(SlotId::SPC, SPCFields::x.offset, a.x)
+        .setInt32(SlotId::SPC, SPCFields::y.offset, a.y)
+        .setFloat(SlotId::SPC, SPCFields::widthFactor.offset, a.widthFactor)
+        .setFloat(SlotId::SPC, SPCFields::heightFactor.offset, a.heightFactor);
     engine = std::make_unique<Engine>(image.data(), backend);
     engine->renderer = std::make_unique<Renderer>(320, 200);
     engine->switches.spectrumDisplay = display;
@@ -123,7 +124,7 @@ TEST_F(Analyser, TexturedModeShowsThePictureThroughTheBars) {
   for (int y = 0; y < 8; ++y) {
     for (int x = 0; x < 16; ++x) picture.row(y)[x] = ((x * 16) << 16) | ((y * 32) << 8) | 0x80;
   }
-  image.setBytes(SlotId::SPC, SpectrumField::picture, EncodeBmp(picture));
+  image.setBytes(SlotId::SPC, SPCFields::picture.offset, EncodeBmp(picture));
   Make({.mode = 7, .widthFactor = 1.5f, .heightFactor = 0.75f, .gain = 1, .x = 40, .y = 50,
         .opacity = 200});
   fakeSpectrum = FixedSpectrum();
@@ -288,8 +289,8 @@ TEST_F(Analyser, WatchFlagAloneMapsTheLibraryAndMakesNoSprite) {
   for (Case c : {Case{0, 1, true, false}, Case{0, 0, false, false}, Case{1, 0, true, true}}) {
     SCOPED_TRACE(testing::Message() << c.display << " " << c.watch);
     image = test::MinimalDemo();
-    image.setBytes(SlotId::SPC, SpectrumField::library, BuiltSpectrumLibrary())
-        .setInt32(SlotId::SPC, SpectrumField::watchFlag, c.watch);
+    image.setBytes(SlotId::SPC, SPCFields::library.offset, BuiltSpectrumLibrary())
+        .setInt32(SlotId::SPC, SPCFields::watchFlag.offset, c.watch);
     Make({.mode = 1}, c.display);
     EXPECT_EQ(engine->spectrum.library != nullptr, c.mapped);
     EXPECT_EQ(engine->spectrum.getSpectrum != nullptr, c.mapped);
@@ -315,15 +316,15 @@ TEST(AnalyserInARun, SilentLibraryShowsTheMiddleLineWhereTheSpriteIs) {
   image.setInt32(SlotId::DAT, kSpectrumDisplay, 1)
       .setInt32(SlotId::RGI, 16, LayerType::Spectrum)
       .setInt32(SlotId::RGI, 20, 1)
-      .setInt32(SlotId::SPC, SpectrumField::mode, 0)
-      .setColour(SlotId::SPC, SpectrumField::barColour, 0xFF, 0xC8, 0x00)
-      .setColour(SlotId::SPC, SpectrumField::backgroundColour, 0x00, 0x00, 0x40)
-      .setInt32(SlotId::SPC, SpectrumField::opacity, 255)
-      .setInt32(SlotId::SPC, SpectrumField::x, 100)
-      .setInt32(SlotId::SPC, SpectrumField::y, 50)
-      .setFloat(SlotId::SPC, SpectrumField::widthFactor, 1.0f)
-      .setFloat(SlotId::SPC, SpectrumField::heightFactor, 1.0f)
-      .setBytes(SlotId::SPC, SpectrumField::library, BuiltSpectrumLibrary());
+      .setInt32(SlotId::SPC, SPCFields::mode.offset, 0)
+      .setColour(SlotId::SPC, SPCFields::barColour.offset, 0xFF, 0xC8, 0x00)
+      .setColour(SlotId::SPC, SPCFields::backgroundColour.offset, 0x00, 0x00, 0x40)
+      .setInt32(SlotId::SPC, SPCFields::opacity.offset, 255)
+      .setInt32(SlotId::SPC, SPCFields::x.offset, 100)
+      .setInt32(SlotId::SPC, SPCFields::y.offset, 50)
+      .setFloat(SlotId::SPC, SPCFields::widthFactor.offset, 1.0f)
+      .setFloat(SlotId::SPC, SPCFields::heightFactor.offset, 1.0f)
+      .setBytes(SlotId::SPC, SPCFields::library.offset, BuiltSpectrumLibrary());
   test::HeadlessRun run;
   run.frames = 3;
   const test::HeadlessResult result = test::RunHeadless(image, run, true);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "loop/engine.h"
+#include "core/slot_fields.h"
 #include "loop/layers.h"
 #include "support/golden.h"
 #include "support/headless_run.h"
@@ -14,7 +15,7 @@ uint32_t CentrePixel(const Surface& frame) { return frame.row(frame.height / 2)[
 
 TEST(FrameLoop, EmptyDemoShowsOnlyTheClearColour) {
   test::SlotImage image = test::MinimalDemo();
-  image.setColour(SlotId::SCR, ScreenField::clearColour, 10, 20, 30);
+  image.setColour(SlotId::SCR, SCRFields::clearColour.offset, 10, 20, 30);
   test::HeadlessRun run;
   run.frames = 3;
   const test::HeadlessResult result = test::RunHeadless(image, run, true);
@@ -29,7 +30,7 @@ TEST(FrameLoop, EmptyDemoShowsOnlyTheClearColour) {
 TEST(FrameLoop, WindowedFadeInRunsOverFiftyFrames) {
   test::SlotImage image = test::MinimalDemo();
   image.setInt32(SlotId::DAT, kFadeEnabled, 1);
-  image.setColour(SlotId::SCR, ScreenField::clearColour, 255, 255, 255);
+  image.setColour(SlotId::SCR, SCRFields::clearColour.offset, 255, 255, 255);
   std::vector<int> levels;
   std::vector<uint32_t> centres;
   test::HeadlessRun run;
@@ -51,7 +52,7 @@ TEST(FrameLoop, WindowedFadeInRunsOverFiftyFrames) {
 TEST(FrameLoop, FullScreenWithCopperHasNoOverlayAndQuitsAtOnce) {
   test::SlotImage image = test::MinimalDemo();
   image.setInt32(SlotId::DAT, kFadeEnabled, 1).setInt32(SlotId::DAT, kCopperEnabled, 1);
-  image.setInt32(SlotId::SCR, ScreenField::displayMode, 1);
+  image.setInt32(SlotId::SCR, SCRFields::displayMode.offset, 1);
   test::HeadlessRun run;
   run.frames = 100;
   run.settings.keys = {{5, 1, 1}};  // the quit key (left button) after frame 5
@@ -110,7 +111,7 @@ TEST(FrameLoop, TwoEntriesOfOneLayerTypeDrawTwice) {
 
 TEST(InformationOverlay, GoldenFrameOfTheExample) {
   test::SlotImage image = test::MinimalDemo();
-  image.setInt32(SlotId::SCR, ScreenField::borderPercent, 10);
+  image.setInt32(SlotId::SCR, SCRFields::borderPercent.offset, 10);
   image.setInt32(SlotId::RGI, 4, 1).setInt32(SlotId::RGI, 8, 1);  // 25 ms steps, overlay on
   for (int i = 0; i < 3; ++i) {
     image.setInt32(SlotId::RGI, 16 + 16 * i, i).setInt32(SlotId::RGI, 16 + 16 * i + 4, 1)

@@ -15,6 +15,7 @@
 
 #include "../../tools/musicgen/tracker_music.h"
 #include "core/paths.h"
+#include "core/slot_fields.h"
 #include "loop/engine.h"
 #include "music/analyser.h"
 #include "music/playback.h"
@@ -164,7 +165,7 @@ TEST_F(Music, PackStartsWithItsFirstPresentTrack) {
   EXPECT_EQ(test::ReadFileBytes(TemporaryFilePath("3.tmp")), third);
   EXPECT_FALSE(fs::exists(TemporaryFilePath("0.tmp")));
   EXPECT_FALSE(fs::exists(TemporaryFilePath("1.tmp")));
-  EXPECT_EQ(e.slots.int32(SlotId::MUS, kLength), -1);
+  EXPECT_EQ(e.slots.int32(MUSFields::length), -1);
   EXPECT_EQ(readText(e.slots.payload(SlotId::MUS) + kData, 260), TemporaryFilePath("2.tmp"));
 
   // The slot names the first track's file from now on: a restart plays it, not the pack.
@@ -446,7 +447,7 @@ TEST_F(Music, ScheduleCallsTheWatchOncePerStep) {
     SCOPED_TRACE(watch);
     test::SlotImage demo = test::MinimalDemo();
     demo.setInt32(SlotId::RGI, 4, 2)  // 50 ms steps at 10 ms frames
-        .setInt32(SlotId::SPC, SpectrumField::watchFlag, watch);
+        .setInt32(SlotId::SPC, SPCFields::watchFlag.offset, watch);
     fakeSpectrum[0] = 0;
     int stepsBefore = 0, stepsAfter = 0;
     test::HeadlessRun run;

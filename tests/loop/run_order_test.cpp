@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/paths.h"
+#include "core/slot_fields.h"
 #include "loop/engine.h"
 #include "loop/layers.h"
 #include "loop/schedule.h"
@@ -147,7 +148,7 @@ TEST_F(RunOrder, NoMusicOptionStopsTheRestartWatch) {
     test::SlotImage image = test::MinimalDemo();
     image.setInt32(SlotId::DAT, 24, 1)  // music on
         .setInt32(SlotId::RGI, 4, 2)    // 50 ms steps
-        .setInt32(SlotId::SPC, SpectrumField::watchFlag, 1);
+        .setInt32(SlotId::SPC, SPCFields::watchFlag.offset, 1);
     test::HeadlessRun run;
     run.parameters = c.parameters;
     run.frames = 50;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "loop/engine.h"
+#include "core/slot_fields.h"
 #include "platform/picture.h"
 #include "support/headless_run.h"
 #include "support/scratch.h"
@@ -60,10 +61,10 @@ TEST_F(ScreenshotKey, BackspaceSavesTheSurfaceBesideThePicturesFolder) {
     setenv("HOME", home.c_str(), 1);
 
     test::SlotImage image = test::MinimalDemo();
-    image.setInt32(SlotId::SCR, ScreenField::screenWidth, 320)
-        .setInt32(SlotId::SCR, ScreenField::screenHeight, 200)
-        .setInt32(SlotId::SCR, ScreenField::nativeSurface, 1)
-        .setColour(SlotId::SCR, ScreenField::clearColour, 40, 80, 120)
+    image.setInt32(SlotId::SCR, SCRFields::screenWidth.offset, 320)
+        .setInt32(SlotId::SCR, SCRFields::screenHeight.offset, 200)
+        .setInt32(SlotId::SCR, SCRFields::nativeSurface.offset, 1)
+        .setColour(SlotId::SCR, SCRFields::clearColour.offset, 40, 80, 120)
         .setInt32(SlotId::DAT, kFadeEnabled, c.overlay ? 1 : 0);
     test::HeadlessRun run;
     run.frames = 80;

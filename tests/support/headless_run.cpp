@@ -1,8 +1,15 @@
 #include "support/headless_run.h"
 
+#include <cstring>
+#include <optional>
+#include <stdexcept>
+
+#include "core/slot_fields.h"
+#include "core/slot_file.h"
 #include "display/screen.h"
 #include "platform/headless/scripted_setup_dialog.h"
 #include "player/run.h"
+#include "support/programs.h"
 
 namespace brontavel::test {
 
@@ -26,10 +33,25 @@ HeadlessResult RunHeadless(SlotImage& image, const HeadlessRun& run, bool keepFr
 
 SlotImage MinimalDemo() {
   SlotImage image;
-  image.setInt32(SlotId::SCR, ScreenField::screenWidth, 640)
-      .setInt32(SlotId::SCR, ScreenField::screenHeight, 480)
-      .setInt32(SlotId::SCR, ScreenField::quitKey, 1)
-      .setInt32(SlotId::SCR, ScreenField::frameRate, 100);
+  image.setInt32(SlotId::SCR, SCRFields::screenWidth.offset, 640)
+      .setInt32(SlotId::SCR, SCRFields::screenHeight.offset, 480)
+      .setInt32(SlotId::SCR, SCRFields::quitKey.offset, 1)
+      .setInt32(SlotId::SCR, SCRFields::frameRate.offset, 100);
+  return image;
+}
+
+SlotImage EveryEffectDemo() {
+  const std::vector<uint8_t> player = ReadFileBytes(kPlayer);
+  const std::optional<size_t> start = FindSlotBlock(player.data(), player.size());
+  if (!start) throw std::runtime_error(std::string(kPlayer) + " holds no slot block");
+  SlotImage image;
+  std::memcpy(image.data(), player.data() + *start, kSlotBlockSize);
+  for (const SlotField& field : LayoutOf(SlotId::DAT).fields) {
+    image.setInt32(SlotId::DAT, field.offset, 1);
+  }
+  image.setInt32(SlotId::SCR, SCRFields::showSetup.offset, 0)
+      .setInt32(SlotId::SCR, SCRFields::screenWidth.offset, 320)
+      .setInt32(SlotId::SCR, SCRFields::screenHeight.offset, 240);
   return image;
 }
 

@@ -30,4 +30,9 @@ HeadlessResult RunHeadless(SlotImage& image, const HeadlessRun& run, bool keepFr
 // A demo that shows nothing but its clear colour: a 640 x 480 window at 100 frames per second.
 SlotImage MinimalDemo();
 
+// The default demo as the build packs it with every effect switched on, in a 320 x 240
+// window without the setup dialog: a demo whose every reader has data to read. Throws when
+// the built player holds no slot block.
+SlotImage EveryEffectDemo();
+
 }  // namespace brontavel::test

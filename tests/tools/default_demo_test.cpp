@@ -113,7 +113,7 @@ TEST_F(DefaultDemo, CarriesTheDemosSettings) {
       {SlotId::SPC, 40, 0, "spectrum watch flag"},
   };
   for (const IntField& field : ints) {
-    EXPECT_EQ(slots().int32(field.slot, field.offset), field.value) << field.name;
+    EXPECT_EQ(readInt32(payload(field.slot) + field.offset), field.value) << field.name;
   }
 
   struct FloatField {
@@ -132,22 +132,22 @@ TEST_F(DefaultDemo, CarriesTheDemosSettings) {
       {SlotId::R3D, 56, 0.0f, "texture turn"},
   };
   for (const FloatField& field : floats) {
-    EXPECT_EQ(slots().float32(field.slot, field.offset), field.value) << field.name;
+    EXPECT_EQ(readFloat(payload(field.slot) + field.offset), field.value) << field.name;
   }
 
-  const std::string title = slots().text(SlotId::SCR, 48, 20);
+  const std::string title = readText(payload(SlotId::SCR) + 48, 20);
   EXPECT_FALSE(title.empty());
   EXPECT_NE(title.find("Brontavel"), std::string::npos) << "the title credits the makers";
-  EXPECT_TRUE(std::regex_match(slots().text(SlotId::FIN, 0, 12), std::regex("v[0-9]+\\.[0-9]+\\.[0-9]+")));
-  EXPECT_EQ(slots().text(SlotId::FIN, 0, 12).size(), 9u);
-  EXPECT_EQ(slots().text(SlotId::COP, 48, 4), "REF");
+  EXPECT_TRUE(std::regex_match(readText(payload(SlotId::FIN) + 0, 12), std::regex("v[0-9]+\\.[0-9]+\\.[0-9]+")));
+  EXPECT_EQ(readText(payload(SlotId::FIN) + 0, 12).size(), 9u);
+  EXPECT_EQ(readText(payload(SlotId::COP) + 48, 4), "REF");
 
   for (int i = 0; i < 21; ++i) {
     const bool on = i == 3 || i == 10 || i == 11 || i == 12 || i == 13 || i == 16;
-    EXPECT_EQ(slots().int32(SlotId::RGI, 16 + 16 * i), i) << "entry " << i;
-    EXPECT_EQ(slots().int32(SlotId::RGI, 20 + 16 * i), on ? 1 : 0) << "entry " << i;
-    EXPECT_EQ(slots().int32(SlotId::RGI, 24 + 16 * i), 0) << "entry " << i;
-    EXPECT_EQ(slots().int32(SlotId::RGI, 28 + 16 * i), 0) << "entry " << i;
+    EXPECT_EQ(readInt32(payload(SlotId::RGI) + 16 + 16 * i), i) << "entry " << i;
+    EXPECT_EQ(readInt32(payload(SlotId::RGI) + 20 + 16 * i), on ? 1 : 0) << "entry " << i;
+    EXPECT_EQ(readInt32(payload(SlotId::RGI) + 24 + 16 * i), 0) << "entry " << i;
+    EXPECT_EQ(readInt32(payload(SlotId::RGI) + 28 + 16 * i), 0) << "entry " << i;
   }
 }
 
@@ -179,12 +179,12 @@ TEST_F(DefaultDemo, CarriesTheBuiltAssets) {
       EXPECT_EQ(picture.height, asset.height);
     }
   }
-  EXPECT_EQ(slots().int32(SlotId::MUS, 4),
+  EXPECT_EQ(readInt32(payload(SlotId::MUS) + 4),
             static_cast<int32_t>(test::ReadFileBytes(kDemoFolder + std::string("music.mod")).size()));
 }
 
 TEST_F(DefaultDemo, MusicIsAModuleOfAtLeastAMinute) {
-  const int32_t length = slots().int32(SlotId::MUS, 4);
+  const int32_t length = readInt32(payload(SlotId::MUS) + 4);
   ASSERT_GT(length, 0);
   openmpt_module* module = openmpt_module_create_from_memory2(
       payload(SlotId::MUS) + 8, static_cast<size_t>(length), nullptr, nullptr, nullptr, nullptr,
@@ -269,7 +269,7 @@ TEST_F(DefaultDemo, TextsShowOnlyGlyphsTheirFontsHave) {
   }
   EXPECT_EQ(from, pages.size() - 1) << "text after the last line";
   ASSERT_EQ(lines.size(), 6u);
-  const int left = slots().int32(SlotId::PGE, 0);
+  const int left = readInt32(payload(SlotId::PGE) + 0);
   bool alternative = false;
   for (const std::string& line : lines) {
     const size_t at = line.find('@');

@@ -2,15 +2,13 @@
 // of the blank player both list exactly the slot table's slots, keys and arrays.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <map>
 #include <regex>
-#include <sstream>
 #include <string>
 
 #include "core/slot_layout.h"
+#include "support/demo_keys.h"
 #include "support/run_program.h"
 #include "support/slot_image.h"
 
@@ -20,7 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kPackProgram = BRONTAVEL_BINARY_DIR "/tools/brontavel-pack";
-const std::string kBlankPlayer = BRONTAVEL_BINARY_DIR "/src/brontavel-blank";
 const std::string kFormatDocument = BRONTAVEL_SOURCE_DIR "/docs/demo-format.md";
 
 std::string fileText(const std::string& path) {
@@ -44,28 +41,6 @@ std::map<std::string, std::vector<std::string>> layoutKeys() {
   return tables;
 }
 
-// Tables and the keys under each, read from text whose table headings and key lines match
-// the two patterns (group 1: the table; group 1: the key).
-std::map<std::string, std::vector<std::string>> keysIn(const std::string& text,
-                                                       const std::regex& heading,
-                                                       const std::regex& keyLine) {
-  std::map<std::string, std::vector<std::string>> tables;
-  std::istringstream lines(text);
-  std::string line, table;
-  std::smatch match;
-  while (std::getline(lines, line)) {
-    if (std::regex_match(line, match, heading)) {
-      table = match[1];
-      EXPECT_EQ(tables.count(table), 0u) << "table " << table << " twice";
-      tables[table];
-    } else if (std::regex_match(line, match, keyLine)) {
-      EXPECT_FALSE(table.empty()) << line;
-      tables[table].push_back(match[1]);
-    }
-  }
-  return tables;
-}
-
 TEST(DemoFormat, CommittedDocumentIsTheOneTheTableGives) {
   const test::ProgramResult result = test::RunProgram(kPackProgram, {"--format-doc"});
   ASSERT_EQ(result.exitCode, 0) << result.errors;
@@ -74,7 +49,7 @@ TEST(DemoFormat, CommittedDocumentIsTheOneTheTableGives) {
 }
 
 TEST(DemoFormat, DocumentListsEverySlotKeyAndArrayOnce) {
-  const auto document = keysIn(fileText(kFormatDocument),
+  const auto document = test::KeysIn(fileText(kFormatDocument),
                                std::regex(R"(#+ \[+([a-z0-9.]+)\]+: .+)"),
                                std::regex(R"(\| `([a-z0-9_]+)`.*\|)"));
   EXPECT_EQ(document, layoutKeys());
@@ -83,18 +58,7 @@ TEST(DemoFormat, DocumentListsEverySlotKeyAndArrayOnce) {
 // Every key with a comment, active or commented out, in the slot's order: what the pack
 // writes is the table and nothing else.
 TEST(DemoFormat, BlankDumpListsEverySlotKeyAndArrayOnceWithAComment) {
-  char pattern[] = "/tmp/brontavel-format-test-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const fs::path folder = pattern;
-  const test::ProgramResult result =
-      test::RunProgram(kPackProgram, {"--dump", kBlankPlayer, (folder / "dump").string()});
-  ASSERT_EQ(result.exitCode, 0) << result.errors;
-  const std::string dump = fileText((folder / "dump" / "demo.toml").string());
-  fs::remove_all(folder);
-
-  const auto listed = keysIn(dump, std::regex(R"((?:# )?\[+([a-z0-9.]+)\]+  # .+)"),
-                             std::regex(R"((?:# )?([a-z0-9_]+) = .*  # .+)"));
-  EXPECT_EQ(listed, layoutKeys());
+  EXPECT_EQ(test::BlankDumpKeys(), layoutKeys());
 }
 
 }  // namespace

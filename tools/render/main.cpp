@@ -15,6 +15,7 @@
 
 #include "player/run.h"
 #include "core/paths.h"
+#include "core/slot_fields.h"
 #include "core/slot_file.h"
 #include "display/screen.h"
 #include "platform/audio.h"
@@ -104,7 +105,7 @@ int Render(const RenderOptions& options) {
       return Fail("--desktop-picture: " + options.desktopPicturePath +
                   ": not a picture (BMP, PNG, JPEG or GIF)");
   }
-  demo.framesPerSecond = Slots(demo.slots.data()).int32(SlotId::SCR, ScreenField::frameRate);
+  demo.framesPerSecond = Slots(demo.slots.data()).int32(SCRFields::frameRate);
   if (demo.framesPerSecond <= 0) demo.framesPerSecond = HeadlessSettings{}.desktop.refreshRate;
   // Rounded: 0.29 s at 100 frames/s is 29 frames, though 0.29 x 100 is just below 29.
   const int64_t frameLimit =

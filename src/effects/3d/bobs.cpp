@@ -1,5 +1,6 @@
 #include "effects/3d/bobs.h"
 
+#include "core/slot_fields.h"
 #include "effects/3d/object_setup.h"
 #include "effects/effect_context.h"
 #include "fxlib/bobs.h"
@@ -9,21 +10,18 @@
 namespace brontavel {
 namespace {
 
-constexpr size_t kDescriptionOffset = 40;
-constexpr size_t kPictureRecordBytes = 10240;
-
 Bobs3DSettings readSettings(const Slots& slots) {
   Bobs3DSettings s;
-  s.x = slots.int32(SlotId::Bobs3DO, 0);
-  s.y = slots.int32(SlotId::Bobs3DO, 4);
-  s.z = slots.int32(SlotId::Bobs3DO, 8);
-  s.spinZ = slots.float32(SlotId::Bobs3DO, 12);
-  s.spinY = slots.float32(SlotId::Bobs3DO, 16);
-  s.spinX = slots.float32(SlotId::Bobs3DO, 20);
-  s.swingXStep = slots.float32(SlotId::Bobs3DO, 24);
-  s.swingYStep = slots.float32(SlotId::Bobs3DO, 28);
-  s.swingZStep = slots.float32(SlotId::Bobs3DO, 32);
-  s.descriptionLength = slots.int32(SlotId::Bobs3DO, 36);
+  s.x = slots.int32(Bobs3DOFields::xPosition);
+  s.y = slots.int32(Bobs3DOFields::yPosition);
+  s.z = slots.int32(Bobs3DOFields::zPosition);
+  s.spinZ = slots.float32(Bobs3DOFields::spinZ);
+  s.spinY = slots.float32(Bobs3DOFields::spinY);
+  s.spinX = slots.float32(Bobs3DOFields::spinX);
+  s.swingXStep = slots.float32(Bobs3DOFields::swingXStep);
+  s.swingYStep = slots.float32(Bobs3DOFields::swingYStep);
+  s.swingZStep = slots.float32(Bobs3DOFields::swingZStep);
+  s.descriptionLength = slots.int32(Bobs3DOFields::descriptionLength);
   return s;
 }
 
@@ -34,11 +32,11 @@ void LoadBobs3D(Bobs3D& bobs, EffectContext& context) {
   const Bobs3DSettings& s = bobs.settings;
   FXLib& fx = context.fx;
   const DescriptionBytes text =
-      SlotDescription(context, SlotId::Bobs3DO, kDescriptionOffset, s.descriptionLength);
+      SlotDescription(context, Bobs3DOFields::descriptionText, s.descriptionLength);
   LoadBobDescription(fx, text.begin, text.end);
   for (int k = 0; k < kBobPictureCount; ++k) {
     const PictureBytes picture =
-        SlotPicture(context, SlotId::Bobs3DB, k * kPictureRecordBytes, kPictureRecordBytes);
+        SlotPicture(context, Bobs3DBFields::picture, static_cast<uint32_t>(k));
     SetTexture3D(fx, context.renderer, context.objectNumbers, k, picture.data, picture.size);
   }
 

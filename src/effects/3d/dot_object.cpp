@@ -1,5 +1,6 @@
 #include "effects/3d/dot_object.h"
 
+#include "core/slot_fields.h"
 #include "effects/effect_context.h"
 #include "fxlib/fxlib.h"
 #include "fxlib/numeric.h"
@@ -7,19 +8,17 @@
 namespace brontavel {
 namespace {
 
-constexpr size_t kShapeNameWidth = 12;
-
 DotObjectSettings readSettings(const Slots& slots) {
   DotObjectSettings s;
-  s.shapeName = slots.text(SlotId::T3D, 0, kShapeNameWidth);
-  s.swingXAmplitude = slots.int32(SlotId::T3D, 12);
-  s.swingYAmplitude = slots.int32(SlotId::T3D, 16);
-  s.colourMode = slots.int32(SlotId::T3D, 20);
-  s.swingXStep = slots.float32(SlotId::T3D, 24);
-  s.swingYStep = slots.float32(SlotId::T3D, 28);
-  s.spinX = slots.float32(SlotId::T3D, 32);
-  s.spinY = slots.float32(SlotId::T3D, 36);
-  s.spinZ = slots.float32(SlotId::T3D, 40);
+  s.shapeName = slots.text(T3DFields::shapeName);
+  s.swingXAmplitude = slots.int32(T3DFields::swingXAmplitude);
+  s.swingYAmplitude = slots.int32(T3DFields::swingYAmplitude);
+  s.colourMode = slots.int32(T3DFields::colourMode);
+  s.swingXStep = slots.float32(T3DFields::swingXStep);
+  s.swingYStep = slots.float32(T3DFields::swingYStep);
+  s.spinX = slots.float32(T3DFields::spinXStep);
+  s.spinY = slots.float32(T3DFields::spinYStep);
+  s.spinZ = slots.float32(T3DFields::spinZStep);
   return s;
 }
 

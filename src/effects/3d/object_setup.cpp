@@ -6,12 +6,12 @@
 
 namespace brontavel {
 
-DescriptionBytes SlotDescription(EffectContext& context, SlotId slot, size_t offset,
+DescriptionBytes SlotDescription(EffectContext& context, DataField field,
                                  int32_t storedLength) {
-  const uint8_t* field = context.slots.payload(slot) + offset;
-  const uint8_t* data = GetSlotData(context, slot, offset, storedLength);
+  const uint8_t* bytes = context.slots.data(field);
+  const uint8_t* data = GetSlotData(context, field, storedLength);
   size_t length = static_cast<size_t>(std::max(0, context.slotData.lastDataSize));
-  if (data == field) length = std::min(length, context.slots.bytesFrom(slot, offset));
+  if (data == bytes) length = std::min<size_t>(length, field.width);
   return {data, data + length};
 }
 

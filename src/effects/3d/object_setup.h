@@ -18,9 +18,9 @@ struct DescriptionBytes {
   const uint8_t* end = nullptr;
 };
 
-// The field at payload offset with its stored length: an unpacked block runs for its
-// unpacked size, plain text for the stored length cut to the slot.
-DescriptionBytes SlotDescription(EffectContext& context, SlotId slot, size_t offset,
+// A data field with its stored length: an unpacked block runs for its unpacked size, plain
+// text for the stored length cut to the field.
+DescriptionBytes SlotDescription(EffectContext& context, DataField field,
                                  int32_t storedLength);
 
 // In full screen a non-zero X or Y step swings that axis by W / 3 or (H - B) / 6; a

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/slot_fields.h"
 #include "fxlib/colour_key.h"
 #include "fxlib/slot_picture.h"
 #include "platform/picture.h"
@@ -10,29 +11,27 @@ namespace brontavel {
 namespace {
 
 constexpr int kTextureSide = 256;
-constexpr size_t kPictureOffset = 72;
-constexpr size_t kPictureBytes = 262144;
 
 TexturedObjectSettings readSettings(const Slots& slots) {
   TexturedObjectSettings s;
-  s.objectType = slots.int32(SlotId::R3D, 0);
-  s.cullMode = slots.int32(SlotId::R3D, 4);
-  s.transparentColour = slots.colour(SlotId::R3D, 8) & 0xFFFFFF;
-  s.borderViewport = slots.int32(SlotId::R3D, 12);
-  s.fogStart = slots.int32(SlotId::R3D, 16);
-  s.fogRange = slots.int32(SlotId::R3D, 20);
-  s.x = slots.float32(SlotId::R3D, 24);
-  s.y = slots.float32(SlotId::R3D, 28);
-  s.z = slots.float32(SlotId::R3D, 32);
-  s.spinX = slots.float32(SlotId::R3D, 36);
-  s.spinY = slots.float32(SlotId::R3D, 40);
-  s.spinZ = slots.float32(SlotId::R3D, 44);
-  s.scrollU = slots.float32(SlotId::R3D, 48);
-  s.scrollV = slots.float32(SlotId::R3D, 52);
-  s.textureTurn = slots.float32(SlotId::R3D, 56);
-  s.angleX = slots.float32(SlotId::R3D, 60);
-  s.angleY = slots.float32(SlotId::R3D, 64);
-  s.angleZ = slots.float32(SlotId::R3D, 68);
+  s.objectType = slots.int32(R3DFields::objectType);
+  s.cullMode = slots.int32(R3DFields::cullMode);
+  s.transparentColour = slots.colour(R3DFields::transparentColour) & 0xFFFFFF;
+  s.borderViewport = slots.int32(R3DFields::borderViewport);
+  s.fogStart = slots.int32(R3DFields::fogStart);
+  s.fogRange = slots.int32(R3DFields::fogRange);
+  s.x = slots.float32(R3DFields::x);
+  s.y = slots.float32(R3DFields::y);
+  s.z = slots.float32(R3DFields::z);
+  s.spinX = slots.float32(R3DFields::spinX);
+  s.spinY = slots.float32(R3DFields::spinY);
+  s.spinZ = slots.float32(R3DFields::spinZ);
+  s.scrollU = slots.float32(R3DFields::scrollU);
+  s.scrollV = slots.float32(R3DFields::scrollV);
+  s.textureTurn = slots.float32(R3DFields::textureTurn);
+  s.angleX = slots.float32(R3DFields::angleX);
+  s.angleY = slots.float32(R3DFields::angleY);
+  s.angleZ = slots.float32(R3DFields::angleZ);
   return s;
 }
 
@@ -93,8 +92,7 @@ int createTexture(EffectContext& context, const TexturedObjectSettings& settings
   if (number == kNoObjectNumber ||
       !renderer.createSprite(number, kTextureSide, kTextureSide, true))
     return kNoObjectNumber;
-  const PictureBytes picture =
-      SlotPicture(context, SlotId::R3D, kPictureOffset, kPictureBytes);
+  const PictureBytes picture = SlotPicture(context, R3DFields::texturePicture);
   Surface decoded;
   // An undecodable picture leaves the texture black.
   if (picture.data != nullptr && DecodePicture(picture.data, picture.size, decoded) &&

@@ -1,5 +1,6 @@
 #include "effects/3d/vector_object.h"
 
+#include "core/slot_fields.h"
 #include "effects/3d/object_setup.h"
 #include "effects/effect_context.h"
 #include "fxlib/fxlib.h"
@@ -8,22 +9,20 @@
 namespace brontavel {
 namespace {
 
-constexpr size_t kDescriptionOffset = 48;
-
 VectorObjectSettings readSettings(const Slots& slots) {
   VectorObjectSettings s;
-  s.x = slots.int32(SlotId::VEC, 0);
-  s.y = slots.int32(SlotId::VEC, 4);
-  s.z = slots.int32(SlotId::VEC, 8);
-  s.spinX = slots.float32(SlotId::VEC, 12);
-  s.spinY = slots.float32(SlotId::VEC, 16);
-  s.spinZ = slots.float32(SlotId::VEC, 20);
-  s.swingXStep = slots.float32(SlotId::VEC, 24);
-  s.swingYStep = slots.float32(SlotId::VEC, 28);
-  s.swingZStep = slots.float32(SlotId::VEC, 32);
-  s.shading = slots.int32(SlotId::VEC, 36);
-  s.outlineMode = slots.int32(SlotId::VEC, 40);
-  s.descriptionLength = slots.int32(SlotId::VEC, 44);
+  s.x = slots.int32(VECFields::xPosition);
+  s.y = slots.int32(VECFields::yPosition);
+  s.z = slots.int32(VECFields::zPosition);
+  s.spinX = slots.float32(VECFields::spinX);
+  s.spinY = slots.float32(VECFields::spinY);
+  s.spinZ = slots.float32(VECFields::spinZ);
+  s.swingXStep = slots.float32(VECFields::swingXStep);
+  s.swingYStep = slots.float32(VECFields::swingYStep);
+  s.swingZStep = slots.float32(VECFields::swingZStep);
+  s.shading = slots.int32(VECFields::shading);
+  s.outlineMode = slots.int32(VECFields::outlineMode);
+  s.descriptionLength = slots.int32(VECFields::descriptionLength);
   return s;
 }
 
@@ -34,7 +33,7 @@ void LoadVectorObject(VectorObject& vector, EffectContext& context) {
   const VectorObjectSettings& s = vector.settings;
   FXLib& fx = context.fx;
   const DescriptionBytes text =
-      SlotDescription(context, SlotId::VEC, kDescriptionOffset, s.descriptionLength);
+      SlotDescription(context, VECFields::descriptionText, s.descriptionLength);
   LoadVectorDescription(fx, context.backend, context.renderer, context.objectNumbers,
                         text.begin, text.end);
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/slot_fields.h"
 #include "effects/effect_context.h"
 #include "fxlib/mirror.h"
 #include "fxlib/numeric.h"
@@ -13,12 +14,12 @@ namespace {
 
 BackgroundSettings readSettings(const Slots& slots) {
   BackgroundSettings s;
-  s.xMode = slots.int32(SlotId::BAK, 4);
-  s.yMode = slots.int32(SlotId::BAK, 12);
-  s.mirror = slots.int32(SlotId::BAK, 16);
-  s.placement = slots.int32(SlotId::BAK, 20);
-  if (s.xMode != 0) s.xSpeed = slots.int32(SlotId::BAK, 0);
-  if (s.yMode != 0) s.ySpeed = slots.int32(SlotId::BAK, 8);
+  s.xMode = slots.int32(BAKFields::xMode);
+  s.yMode = slots.int32(BAKFields::yMode);
+  s.mirror = slots.int32(BAKFields::mirror);
+  s.placement = slots.int32(BAKFields::placement);
+  if (s.xMode != 0) s.xSpeed = slots.int32(BAKFields::xSpeed);
+  if (s.yMode != 0) s.ySpeed = slots.int32(BAKFields::ySpeed);
   return s;
 }
 
@@ -69,7 +70,7 @@ void LoadBackground(Background& background, EffectContext& context) {
 
   const int main = NextFreeObjectNumber(context);
   const PictureBytes picture =
-      SlotPicture(context, SlotId::BAK, kBackgroundPictureOffset, kBackgroundPictureBytes);
+      SlotPicture(context, BAKFields::picture);
   if (main == kNoObjectNumber ||
       !renderer.createSpriteFromPicture(main, picture.data, picture.size, true))
     return;

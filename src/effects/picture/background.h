@@ -23,9 +23,6 @@ struct BackgroundSettings {
   int32_t placement = 0;  // 1 W x H at (0, 0), 2 W x (H - 2B) at (0, B), else natural, centred
 };
 
-inline constexpr size_t kBackgroundPictureOffset = 24;
-inline constexpr size_t kBackgroundPictureBytes = 262144;
-
 enum BackgroundTile { kMainTile, kHorizontalTile, kVerticalTile, kDiagonalTile, kTileCount };
 
 struct Background {

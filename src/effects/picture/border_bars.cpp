@@ -1,5 +1,6 @@
 #include "effects/picture/border_bars.h"
 
+#include "core/slot_fields.h"
 #include "effects/effect_context.h"
 #include "effects/picture/moving_bars.h"
 #include "fxlib/fxlib.h"
@@ -15,7 +16,7 @@ namespace {
 constexpr int32_t kBarOutset = 3;
 
 BorderBarsSettings readSettings(const Slots& slots) {
-  return {slots.int32(SlotId::RAS, 0), slots.int32(SlotId::RAS, 4)};
+  return {static_cast<int32_t>(slots.colour(RASFields::colour)), slots.int32(RASFields::scrollSpeed)};
 }
 
 bool usesPicture(const BorderBarsSettings& s) { return s.colour < 0; }
@@ -24,8 +25,7 @@ bool usesPicture(const BorderBarsSettings& s) { return s.colour < 0; }
 void loadStrip(BorderBars& bars, EffectContext& context) {
   Renderer& renderer = context.renderer;
   const int number = NextFreeObjectNumber(context);
-  const PictureBytes picture =
-      SlotPicture(context, SlotId::RAS, kBorderPictureOffset, kBorderPictureBytes);
+  const PictureBytes picture = SlotPicture(context, RASFields::picture);
   if (number == kNoObjectNumber || picture.data == nullptr ||
       !renderer.createImageFromPicture(number, picture.data, picture.size))
     return;

@@ -17,8 +17,6 @@ struct BorderBarsSettings {
   int32_t scrollSpeed = 0;  // picture: pixels per frame
 };
 
-inline constexpr size_t kBorderPictureOffset = 8;
-inline constexpr size_t kBorderPictureBytes = 5120;
 inline constexpr int32_t kBorderBarHeight = 8;
 
 struct BorderBars {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/fields.h"
+#include "core/slot_fields.h"
 #include "effects/effect_context.h"
 #include "fxlib/mirror.h"
 #include "fxlib/numeric.h"
@@ -22,18 +23,18 @@ constexpr float kGravity = 0.15f;
 
 BouncingSpritesSettings readSettings(const Slots& slots) {
   BouncingSpritesSettings s;
-  s.count = slots.int32(SlotId::FBB, 0);
-  s.size = slots.int32(SlotId::FBB, 4);
-  s.opacity = slots.int32(SlotId::FBB, 8);
+  s.count = slots.int32(FBBFields::count);
+  s.size = slots.int32(FBBFields::size);
+  s.opacity = slots.int32(FBBFields::opacity);
   // Kept off the one value whose negation overflows.
-  s.spin = std::max(slots.int32(SlotId::FBB, 12), -INT32_MAX);
-  s.floorLift = slots.int32(SlotId::FBB, 16);
-  s.wallColour = slots.int32(SlotId::FBB, 20);
-  s.floorColour = slots.int32(SlotId::FBB, 24);
-  s.mirror = slots.int32(SlotId::FBB, 28);
-  s.frames = slots.int32(SlotId::FBB, 32);
+  s.spin = std::max(slots.int32(FBBFields::spin), -INT32_MAX);
+  s.floorLift = slots.int32(FBBFields::floorLift);
+  s.wallColour = static_cast<int32_t>(slots.colour(FBBFields::wallColour));
+  s.floorColour = static_cast<int32_t>(slots.colour(FBBFields::floorColour));
+  s.mirror = slots.int32(FBBFields::mirror);
+  s.frames = slots.int32(FBBFields::frames);
   // A negative delay steps every frame, as 0 does; kept there so the counter cannot overflow.
-  s.frameDelay = std::max(slots.int32(SlotId::FBB, 36), 0);
+  s.frameDelay = std::max(slots.int32(FBBFields::frameDelay), 0);
   return s;
 }
 
@@ -214,8 +215,7 @@ void LoadBouncingSprites(BouncingSprites& crowd, EffectContext& context) {
   }
 
   crowd.picture = NextFreeObjectNumber(context);
-  const PictureBytes picture = SlotPicture(context, SlotId::FBB, kBouncingSpritesPictureOffset,
-                                           kBouncingSpritesPictureBytes);
+  const PictureBytes picture = SlotPicture(context, FBBFields::picture);
   if (crowd.picture == kNoObjectNumber ||
       !renderer.createSpriteFromPicture(crowd.picture, picture.data, picture.size, true))
     return;

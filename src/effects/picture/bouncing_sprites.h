@@ -28,8 +28,6 @@ struct BouncingSpritesSettings {
   int32_t frameDelay = 0;    // frames between two animation steps
 };
 
-inline constexpr size_t kBouncingSpritesPictureOffset = 40;
-inline constexpr size_t kBouncingSpritesPictureBytes = 16384;
 // More sprites than there are object numbers could never all be drawn apart.
 inline constexpr int32_t kMaxBouncingSprites = kLastObjectNumber - kFirstObjectNumber + 1;
 

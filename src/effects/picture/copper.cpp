@@ -1,5 +1,6 @@
 #include "effects/picture/copper.h"
 
+#include "core/slot_fields.h"
 #include "effects/effect_context.h"
 #include "fxlib/copper.h"
 #include "fxlib/fxlib.h"
@@ -8,18 +9,15 @@ namespace brontavel {
 
 namespace {
 
-// The textured object's field that confines its passes to the band between the borders.
-constexpr size_t kTexturedObjectBorderViewport = 12;
-
 CopperSettings readSettings(const Slots& slots) {
   CopperSettings s;
-  s.baseColour = slots.int32(SlotId::COP, 16);
-  s.tableLayout = slots.int32(SlotId::COP, 20);
-  s.scrollSpeed = slots.float32(SlotId::COP, 24);
-  s.waveHeight = slots.int32(SlotId::COP, 28);
-  s.waveStep = slots.int32(SlotId::COP, 32);
-  s.shakeWidth = slots.int32(SlotId::COP, 36);
-  s.shakeStep = slots.int32(SlotId::COP, 40);
+  s.baseColour = static_cast<int32_t>(slots.colour(COPFields::baseColour));
+  s.tableLayout = slots.int32(COPFields::tableLayout);
+  s.scrollSpeed = slots.float32(COPFields::scrollSpeed);
+  s.waveHeight = slots.int32(COPFields::waveHeight);
+  s.waveStep = slots.int32(COPFields::waveStep);
+  s.shakeWidth = slots.int32(COPFields::shakeWidth);
+  s.shakeStep = slots.int32(COPFields::shakeStep);
   return s;
 }
 
@@ -28,7 +26,7 @@ CopperSettings readSettings(const Slots& slots) {
 CopperArea CopperAreaOf(const EffectContext& context) {
   const Screen& screen = context.screen;
   if (context.switches.texturedObjectEnabled != 0 &&
-      context.slots.int32(SlotId::R3D, kTexturedObjectBorderViewport) != 0)
+      context.slots.int32(R3DFields::borderViewport) != 0)
     return {0, screen.H};
   return {screen.B, screen.H - 2 * screen.B};
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/slot_fields.h"
 #include "effects/effect_context.h"
 #include "fxlib/numeric.h"
 #include "platform/render.h"
@@ -15,12 +16,12 @@ constexpr uint32_t kMagentaColour = 255 | 255 << 16;  // slot encoding
 
 LensSettings readSettings(const Slots& slots) {
   LensSettings s;
-  s.size = slots.int32(SlotId::FGL, 0);
-  s.x = slots.int32(SlotId::FGL, 4);
-  s.y = slots.int32(SlotId::FGL, 8);
-  s.opacity = slots.int32(SlotId::FGL, 12);
-  s.xSpeed = slots.float32(SlotId::FGL, 16);
-  s.ySpeed = slots.float32(SlotId::FGL, 20);
+  s.size = slots.int32(FGLFields::size);
+  s.x = slots.int32(FGLFields::x);
+  s.y = slots.int32(FGLFields::y);
+  s.opacity = slots.int32(FGLFields::opacity);
+  s.xSpeed = slots.float32(FGLFields::xSpeed);
+  s.ySpeed = slots.float32(FGLFields::ySpeed);
   return s;
 }
 

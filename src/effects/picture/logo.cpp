@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "core/slot_fields.h"
 #include "core/temporary_file.h"
 #include "effects/effect_context.h"
 #include "effects/picture/logo_modes.h"
@@ -39,22 +40,22 @@ std::string SafeExtension(const std::string& extension) {
 
 void ReadLogoSettings(LogoSettings& s, EffectContext& context) {
   const Slots& slots = context.slots;
-  s.mode = slots.int32(SlotId::LG0, LogoField::mode);
-  s.transparentColour = slots.colour(SlotId::LG0, LogoField::transparentColour);
-  s.x = slots.int32(SlotId::LG0, LogoField::x);
-  s.y = slots.int32(SlotId::LG0, LogoField::y);
-  s.fadeStep = slots.int32(SlotId::LG0, LogoField::fadeStep);
-  s.fadeLimit = slots.int32(SlotId::LG0, LogoField::fadeLimit);
-  s.pause = slots.int32(SlotId::LG0, LogoField::pause);
-  s.movie = slots.int32(SlotId::LG0, LogoField::movie);
-  s.movieLength = slots.int32(SlotId::LG0, LogoField::movieLength);
-  s.extension = slots.text(SlotId::LG0, LogoField::extension, LogoField::extensionWidth);
+  s.mode = slots.int32(LG0Fields::mode);
+  s.transparentColour = slots.colour(LG0Fields::transparentColour);
+  s.x = slots.int32(LG0Fields::x);
+  s.y = slots.int32(LG0Fields::y);
+  s.fadeStep = slots.int32(LG0Fields::fadeStep);
+  s.fadeLimit = slots.int32(LG0Fields::fadeLimit);
+  s.pause = slots.int32(LG0Fields::pause);
+  s.movie = slots.int32(LG0Fields::movie);
+  s.movieLength = slots.int32(LG0Fields::movieLength);
+  s.extension = slots.text(LG0Fields::extension);
 
   LogoControls& controls = context.controls.logo;
   controls.mode = s.mode;
-  controls.fades = slots.int32(SlotId::LG0, LogoField::fade);
-  controls.driftX = slots.int32(SlotId::LG0, LogoField::driftX);
-  controls.driftY = slots.int32(SlotId::LG0, LogoField::driftY);
+  controls.fades = slots.int32(LG0Fields::fade);
+  controls.driftX = slots.int32(LG0Fields::driftX);
+  controls.driftY = slots.int32(LG0Fields::driftY);
 }
 
 // x or y of -1 centres the logo, with integer halves.
@@ -89,8 +90,7 @@ void MakeSlices(Logo& logo, EffectContext& context) {
 
 void LoadPicture(Logo& logo, EffectContext& context) {
   Renderer& renderer = context.renderer;
-  const PictureBytes picture =
-      SlotPicture(context, SlotId::LG0, LogoField::data, LogoField::dataWidth);
+  const PictureBytes picture = SlotPicture(context, LG0Fields::data);
   logo.sprite = NextFreeObjectNumber(context);
   if (!renderer.createSpriteFromPicture(logo.sprite, picture.data, picture.size, true)) {
     logo.sprite = kNoObjectNumber;
@@ -117,12 +117,10 @@ void LoadPicture(Logo& logo, EffectContext& context) {
 // The movie's bytes: the movie-length field counts the bytes held in the slot itself, and no
 // more than the field holds are taken.
 PictureBytes MovieBytes(const Logo& logo, EffectContext& context) {
-  const uint8_t* field = context.slots.payload(SlotId::LG0) + LogoField::data;
-  const uint8_t* data =
-      GetSlotData(context, SlotId::LG0, LogoField::data, logo.settings.movieLength);
+  const uint8_t* field = context.slots.data(LG0Fields::data);
+  const uint8_t* data = GetSlotData(context, LG0Fields::data, logo.settings.movieLength);
   const int64_t size =
-      data == field ? std::min<int64_t>(logo.settings.movieLength,
-                                        context.slots.bytesFrom(SlotId::LG0, LogoField::data))
+      data == field ? std::min<int64_t>(logo.settings.movieLength, LG0Fields::data.width)
                     : context.slotData.lastDataSize;
   return {data, static_cast<size_t>(std::max<int64_t>(size, 0))};
 }

@@ -20,26 +20,6 @@ struct EffectContext;
 
 inline constexpr int kLogoLayer = 9;
 
-// Payload offsets of the logo slot.
-namespace LogoField {
-constexpr size_t mode = 0;
-constexpr size_t transparentColour = 4;
-constexpr size_t x = 8;
-constexpr size_t y = 12;
-constexpr size_t fade = 16;
-constexpr size_t fadeStep = 20;
-constexpr size_t fadeLimit = 24;
-constexpr size_t driftX = 28;
-constexpr size_t driftY = 32;
-constexpr size_t pause = 36;
-constexpr size_t movie = 40;
-constexpr size_t movieLength = 44;
-constexpr size_t extension = 48;
-constexpr size_t data = 52;
-constexpr size_t extensionWidth = 4;
-constexpr size_t dataWidth = 524288;
-}  // namespace LogoField
-
 struct LogoSettings {
   int32_t mode = 0;                // 0 plain, 1..14 distortion
   uint32_t transparentColour = 0;  // slot encoding; 0 keeps the sprite's black

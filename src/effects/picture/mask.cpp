@@ -1,5 +1,9 @@
 #include "effects/picture/mask.h"
 
+#include <cstdint>
+#include <cstring>
+
+#include "core/slot_fields.h"
 #include "effects/effect_context.h"
 #include "platform/platform.h"
 #include "platform/render.h"
@@ -7,6 +11,13 @@
 namespace brontavel {
 
 namespace {
+
+// A first word of 0 means the slot holds no picture.
+bool FirstWordSet(const uint8_t* field) {
+  uint32_t word;
+  std::memcpy(&word, field, sizeof word);
+  return word != 0;
+}
 
 bool windowOfConfiguredSize(const Screen& screen) {
   return screen.displayMode != kFullScreen && screen.nativeSurface != 0;
@@ -23,7 +34,7 @@ bool loadDesktopSnapshot(int number, EffectContext& context) {
 bool loadPicture(int number, EffectContext& context) {
   Renderer& renderer = context.renderer;
   const PictureBytes picture =
-      SlotPicture(context, SlotId::MSK, kMaskPictureOffset, kMaskPictureBytes);
+      SlotPicture(context, MSKFields::picture);
   if (!renderer.createSpriteFromPicture(number, picture.data, picture.size, true)) return false;
   SetTransparentColour(renderer, number, context.screen.transparentColour);
   renderer.createSprite3D(number);
@@ -39,7 +50,7 @@ void LoadMask(Mask& mask, EffectContext& context) {
   if (windowOfConfiguredSize(context.screen)) {
     if (loadDesktopSnapshot(number, context)) mask.sprite = number;
     mask.desktopSnapshot = true;
-  } else if (context.slots.int32(SlotId::MSK, kMaskPictureOffset) != 0) {
+  } else if (FirstWordSet(context.slots.data(MSKFields::picture))) {
     if (loadPicture(number, context)) mask.sprite = number;
   }
 }

@@ -11,9 +11,6 @@ namespace brontavel {
 
 struct EffectContext;
 
-inline constexpr size_t kMaskPictureOffset = 0;
-inline constexpr size_t kMaskPictureBytes = 262144;
-
 struct Mask {
   int sprite = kNoObjectNumber;  // and, for a picture, its 3D sprite zoomed to W x H
   bool desktopSnapshot = false;  // shown opaque and unzoomed

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/slot_fields.h"
 #include "effects/effect_context.h"
 #include "fxlib/colour_channels.h"
 #include "fxlib/fxlib.h"
@@ -14,10 +15,10 @@ namespace {
 
 MovingBarsSettings readSettings(const Slots& slots) {
   MovingBarsSettings s;
-  s.barCount = slots.int32(SlotId::COP, 0);
-  s.speed = slots.int32(SlotId::COP, 4);
-  s.height = slots.int32(SlotId::COP, 8);
-  s.colour = slots.colour(SlotId::COP, 12);
+  s.barCount = slots.int32(COPFields::barCount);
+  s.speed = slots.int32(COPFields::speed);
+  s.height = slots.int32(COPFields::height);
+  s.colour = slots.colour(COPFields::colour);
   return s;
 }
 
@@ -32,7 +33,7 @@ int32_t startAngle(int32_t baseLine, int32_t height, int32_t bar) {
 
 int32_t MovingBarCount(const EffectContext& context) {
   const int32_t room = kRasterBarTableSize - (context.switches.borderBarsEnabled != 0 ? 2 : 1);
-  return std::clamp(context.slots.int32(SlotId::COP, 0), 0, room);
+  return std::clamp(context.slots.int32(COPFields::barCount), 0, room);
 }
 
 void LoadMovingBars(MovingBars& bars, EffectContext& context) {

@@ -1,5 +1,6 @@
 #include "effects/picture/picture_band.h"
 
+#include "core/slot_fields.h"
 #include "effects/effect_context.h"
 #include "fxlib/mirror.h"
 #include "fxlib/numeric.h"
@@ -14,10 +15,10 @@ constexpr int32_t kRandomMode = 5;
 
 PictureBandSettings readSettings(const Slots& slots) {
   PictureBandSettings s;
-  s.mode = slots.int32(SlotId::C64, 0);
-  s.y = slots.int32(SlotId::C64, 4);
-  s.height = slots.int32(SlotId::C64, 8);
-  s.speed = slots.float32(SlotId::C64, 12);
+  s.mode = slots.int32(C64Fields::mode);
+  s.y = slots.int32(C64Fields::y);
+  s.height = slots.int32(C64Fields::height);
+  s.speed = slots.float32(C64Fields::speed);
   return s;
 }
 
@@ -26,7 +27,7 @@ PictureBandSettings readSettings(const Slots& slots) {
 bool makeBand(EffectContext& context, int number, int32_t height) {
   Renderer& renderer = context.renderer;
   const PictureBytes picture =
-      SlotPicture(context, SlotId::C64, kPictureBandPictureOffset, kPictureBandPictureBytes);
+      SlotPicture(context, C64Fields::picture);
   if (!renderer.createImageFromPicture(number, picture.data, picture.size)) return false;
   const Surface& image = *renderer.imageSurface(number);
   const Rect whole{0, 0, image.width, image.height};

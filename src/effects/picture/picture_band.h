@@ -21,9 +21,6 @@ struct PictureBandSettings {
   float speed = 0;
 };
 
-inline constexpr size_t kPictureBandPictureOffset = 16;
-inline constexpr size_t kPictureBandPictureBytes = 5120;
-
 struct PictureBand {
   PictureBandSettings settings;
   bool loaded = false;

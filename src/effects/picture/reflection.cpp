@@ -1,5 +1,6 @@
 #include "effects/picture/reflection.h"
 
+#include "core/slot_fields.h"
 #include "platform/fields.h"
 #include "effects/effect_context.h"
 #include "fxlib/mirror.h"
@@ -12,13 +13,13 @@ namespace {
 
 ReflectionSettings readSettings(const Slots& slots) {
   ReflectionSettings s;
-  s.autoLayout = slots.int32(SlotId::COP, 52);
-  s.sourceTop = slots.int32(SlotId::COP, 56);
-  s.sourceHeight = slots.int32(SlotId::COP, 60);
-  s.reflectionHeight = slots.int32(SlotId::COP, 64);
-  s.opacity = slots.int32(SlotId::COP, 68);
-  s.targetTop = slots.int32(SlotId::COP, 72);
-  s.tintColour = slots.colour(SlotId::COP, 76);
+  s.autoLayout = slots.int32(COPFields::autoLayout);
+  s.sourceTop = slots.int32(COPFields::sourceTop);
+  s.sourceHeight = slots.int32(COPFields::sourceHeight);
+  s.reflectionHeight = slots.int32(COPFields::reflectionHeight);
+  s.opacity = slots.int32(COPFields::opacity);
+  s.targetTop = slots.int32(COPFields::targetTop);
+  s.tintColour = slots.colour(COPFields::tintColour);
   return s;
 }
 

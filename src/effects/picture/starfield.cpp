@@ -1,5 +1,6 @@
 #include "effects/picture/starfield.h"
 
+#include "core/slot_fields.h"
 #include "fxlib/fxlib.h"
 #include "fxlib/slot_picture.h"
 #include "fxlib/textures.h"
@@ -47,20 +48,20 @@ void load3D(Starfield& starfield, EffectContext& context, const PictureBytes& pi
 void ReadStarfieldSettings(Starfield& starfield, EffectContext& context) {
   const Slots& slots = context.slots;
   StarfieldSettings& s = starfield.settings;
-  s.starCount = slots.int32(SlotId::STA, 0);
-  s.layers = slots.int32(SlotId::STA, 4);
-  s.mode = slots.int32(SlotId::STA, 8);
-  s.speed = slots.float32(SlotId::STA, 12);
-  s.rotateX = slots.int32(SlotId::STA, 16);
-  s.rotateY = slots.int32(SlotId::STA, 20);
-  s.rotateZ = slots.int32(SlotId::STA, 24);
-  s.usePicture = slots.int32(SlotId::STA, 28);
+  s.starCount = slots.int32(STAFields::starCount);
+  s.layers = slots.int32(STAFields::layers);
+  s.mode = slots.int32(STAFields::mode);
+  s.speed = slots.float32(STAFields::speed);
+  s.rotateX = slots.int32(STAFields::rotateX);
+  s.rotateY = slots.int32(STAFields::rotateY);
+  s.rotateZ = slots.int32(STAFields::rotateZ);
+  s.usePicture = slots.int32(STAFields::usePicture);
 }
 
 void LoadStarfield(Starfield& starfield, EffectContext& context) {
   PictureBytes picture;
   if (starfield.settings.usePicture != 0)
-    picture = SlotPicture(context, SlotId::STA, kStarfieldPictureOffset, kStarfieldPictureBytes);
+    picture = SlotPicture(context, STAFields::picture);
   if (is3D(starfield.settings))
     load3D(starfield, context, picture);
   else

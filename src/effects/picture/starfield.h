@@ -19,8 +19,6 @@ struct StarfieldSettings {
   int32_t usePicture = 0;
 };
 
-inline constexpr size_t kStarfieldPictureOffset = 32;
-inline constexpr size_t kStarfieldPictureBytes = 10240;
 inline constexpr int kStarfieldTexture = 99;
 
 struct Starfield {

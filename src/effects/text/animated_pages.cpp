@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "core/slot_fields.h"
 #include "effects/text/text_pages.h"
 #include "fxlib/fonts.h"
 #include "fxlib/fxlib.h"
@@ -15,10 +16,10 @@ namespace {
 
 AnimatedPageSettings ReadAnimatedSettings(const Slots& slots) {
   AnimatedPageSettings s;
-  s.speed = slots.float32(SlotId::PGE, AnimatedPageField::speed);
-  s.alphaStep = slots.int32(SlotId::PGE, AnimatedPageField::alphaStep);
-  s.startFlags = static_cast<uint32_t>(slots.int32(SlotId::PGE, AnimatedPageField::startFlags));
-  s.bottom = slots.int32(SlotId::PGE, AnimatedPageField::bottom);
+  s.speed = slots.float32(PGEFields::speed);
+  s.alphaStep = slots.int32(PGEFields::alphaStep);
+  s.startFlags = static_cast<uint32_t>(slots.int32(PGEFields::startFlags));
+  s.bottom = slots.int32(PGEFields::bottom);
   return s;
 }
 

@@ -18,10 +18,6 @@ class Renderer;
 struct FontTables;
 struct TextPages;
 
-namespace AnimatedPageField {
-constexpr size_t speed = 32, alphaStep = 36, startFlags = 40, bottom = 44;
-}
-
 // The states of a line, as stored in the slot's start flags.
 namespace LineFlag {
 constexpr uint32_t FadeIn = 1, SlideInFromLeft = 2, SlideInFromRight = 4, Rise = 8, Fall = 16,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/slot_fields.h"
 #include "fxlib/fxlib.h"
 #include "fxlib/sine_scroller.h"
 #include "fxlib/slot_picture.h"
@@ -36,7 +37,7 @@ int remake(EffectContext& context, int number, int width, int height) {
 // The gradient picture stretched over the whole band.
 void paintGradient(EffectContext& context, int sprite, int width, int height) {
   Renderer& renderer = context.renderer;
-  const PictureBytes picture = SlotPicture(context, SlotId::FXT, 0, payloadCapacity(SlotId::FXT));
+  const PictureBytes picture = SlotPicture(context, FXTFields::picture);
   const int image = NextFreeObjectNumber(context);
   if (image == kNoObjectNumber || picture.data == nullptr ||
       !renderer.createImageFromPicture(image, picture.data, picture.size))
@@ -118,15 +119,15 @@ void colourFrame(SineScrollers& scrollers, EffectContext& context, int scroller)
 void ReadSineScrollerSettings(SineScrollers& scrollers, EffectContext& context, int scroller) {
   if (!validScroller(scroller)) return;
   const Slots& slots = context.slots;
-  const size_t block = scroller * kSineBlockBytes;
+  const uint32_t record = static_cast<uint32_t>(scroller);
   SineScrollerSettings& set = scrollers.settings[scroller];
-  set.amplitude = slots.int32(SlotId::SIN, block + 0);
-  set.waveSpeed = slots.int32(SlotId::SIN, block + 4);
-  set.y = slots.int32(SlotId::SIN, block + 8);
-  set.scrollSpeed = slots.int32(SlotId::SIN, block + 12);
-  set.colourSpeed = slots.int32(SlotId::SIN, block + 16);
+  set.amplitude = slots.int32(SINFields::amplitude, record);
+  set.waveSpeed = slots.int32(SINFields::waveSpeed, record);
+  set.y = slots.int32(SINFields::y, record);
+  set.scrollSpeed = slots.int32(SINFields::scrollSpeed, record);
+  set.colourSpeed = slots.int32(SINFields::colourSpeed, record);
   SetScrollText(context.fx.sineScrollers, kSineTextNumbers[scroller],
-                slots.text(SlotId::SIN, block + kSineTextOffset, kSineTextBytes));
+                slots.text(SINFields::text, record));
 }
 
 void LoadSineScroller(SineScrollers& scrollers, EffectContext& context, int scroller) {

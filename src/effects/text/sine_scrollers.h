@@ -13,9 +13,6 @@
 namespace brontavel {
 
 inline constexpr int kSineScrollerCount = 2;
-inline constexpr size_t kSineBlockBytes = 5120;
-inline constexpr size_t kSineTextOffset = 20;
-inline constexpr size_t kSineTextBytes = 5100;
 // The scroll texts the scrollers show, in the library's text table.
 inline constexpr int kSineTextNumbers[kSineScrollerCount] = {2, 3};
 inline constexpr int kSineCellSizes[kSineScrollerCount] = {16, 32};

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/slot_fields.h"
 #include "fxlib/fonts.h"
 #include "fxlib/fxlib.h"
 #include "fxlib/numeric.h"
@@ -17,14 +18,14 @@ constexpr uint8_t kEndOfText = 1;
 
 PageSettings ReadPageSettings(const Slots& slots) {
   PageSettings s;
-  s.left = slots.int32(SlotId::PGE, PageField::left);
-  s.top = slots.int32(SlotId::PGE, PageField::top);
-  s.pageMode = slots.int32(SlotId::PGE, PageField::pageMode);
-  s.alignment = slots.int32(SlotId::PGE, PageField::alignment);
-  s.lastLine = slots.int32(SlotId::PGE, PageField::lastLine);
-  s.holdTime = slots.int32(SlotId::PGE, PageField::holdTime);
-  s.fontSize = slots.int32(SlotId::PGE, PageField::fontSize);
-  s.lastPage = slots.int32(SlotId::PGE, PageField::lastPage);
+  s.left = slots.int32(PGEFields::left);
+  s.top = slots.int32(PGEFields::top);
+  s.pageMode = slots.int32(PGEFields::pageMode);
+  s.alignment = slots.int32(PGEFields::alignment);
+  s.lastLine = slots.int32(PGEFields::lastLine);
+  s.holdTime = slots.int32(PGEFields::holdTime);
+  s.fontSize = slots.int32(PGEFields::fontSize);
+  s.lastPage = slots.int32(PGEFields::lastPage);
   return s;
 }
 
@@ -151,8 +152,7 @@ void ParsePages(TextPages& pages, const Slots& slots, int32_t& functionKeys) {
   const PageSettings& s = pages.settings;
   pages.linesPerPage = std::clamp<int64_t>(int64_t{s.lastLine} + 1, 0, kMaxPageLines);
 
-  TextReader reader{slots.payload(SlotId::PGE) + PageField::text,
-                    slots.bytesFrom(SlotId::PGE, PageField::text)};
+  TextReader reader{slots.textBytes(PGEFields::text), PGEFields::text.width};
   int32_t completedPages = 0;
   bool textEnded = pages.linesPerPage == 0;
   for (int32_t page = 0; page <= s.lastPage && !textEnded; ++page) {

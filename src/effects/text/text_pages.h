@@ -15,12 +15,6 @@ namespace brontavel {
 class Renderer;
 struct FontTables;
 
-// Payload fields of the page slot.
-namespace PageField {
-constexpr size_t left = 0, top = 4, pageMode = 8, alignment = 12, lastLine = 16, holdTime = 20,
-                 fontSize = 24, lastPage = 28, text = 48;
-}
-
 inline constexpr int kPageModeTypewriter = 1;
 inline constexpr int kLastSimplePageMode = 5;  // above: the animated modes
 // More lines than any screen can hold even in the 8-pixel font; a larger lastLine is cut

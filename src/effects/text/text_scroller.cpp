@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/slot_fields.h"
 #include "fxlib/fonts.h"
 #include "fxlib/numeric.h"
 #include "platform/platform.h"
@@ -27,8 +28,9 @@ CellLayout LayoutFromPictureHeight(int height) {
   return {};
 }
 
-SlotId FontSlotOfKind(int32_t kind) {
-  static constexpr SlotId fonts[3] = {SlotId::F08, SlotId::F16, SlotId::F32};
+DataField FontPictureOfKind(int32_t kind) {
+  static constexpr DataField fonts[3] = {F08Fields::picture, F16Fields::picture,
+                                         F32Fields::picture};
   return fonts[(kind - 1) % 3];
 }
 
@@ -66,7 +68,7 @@ bool RenderTextSprite(EffectContext& context, TextScroller& s, int fontImage, Ce
 void CreateColourSprites(EffectContext& context, TextScroller& s) {
   Renderer& renderer = context.renderer;
   const int W = context.screen.W;
-  const PictureBytes gradient = SlotPicture(context, SlotId::FXT, 0, payloadCapacity(SlotId::FXT));
+  const PictureBytes gradient = SlotPicture(context, FXTFields::picture);
   const int image = NextFreeObjectNumber(context);
   const bool decoded = image != kNoObjectNumber &&
                        renderer.createImageFromPicture(image, gradient.data, gradient.size);
@@ -99,12 +101,17 @@ void ShowTextSprite(Renderer& renderer, const TextScroller& s, int x, int y) {
   }
 }
 
+// The slot's y may lie anywhere: the wave moves it within the int range.
+int32_t WavedY(const TextScroller& s) { return clampToInt32(int64_t{s.y} + s.waveOffset); }
+
 void Move(TextScrollers& scrollers, EffectContext& context, int k) {
   TextScroller& s = scrollers.scrollers[k];
   if (s.pause < 1 && s.speed > 0) {
-    s.x -= s.speed;
-    s.rawPos += s.speed;
-    const int c = divideTowardZero(s.cell + s.rawPos - context.screen.W, s.cell);
+    // A slot's speed may be any positive number: the positions saturate.
+    s.x = clampToInt32(int64_t{s.x} - s.speed);
+    s.rawPos = clampToInt32(int64_t{s.rawPos} + s.speed);
+    const int c = divideTowardZero(
+        clampToInt32(int64_t{s.cell} + s.rawPos - context.screen.W), s.cell);
     if (c >= 1 && c <= static_cast<int>(s.rawText.size()) &&
         static_cast<uint8_t>(s.rawText[c - 1]) == kCaret) {
       RunScrollerCode(scrollers, context, k, c);
@@ -136,8 +143,8 @@ void DrawColourText(EffectContext& context, TextScroller& s) {
     renderer.showSprite(s.gradientSprite, 0, rnd(s.gradientY));
     renderer.showSprite(s.gradientSprite, 0, rnd(s.gradientY + static_cast<float>(s.cell)));
   } else {
-    s.gradientX += s.colourSpeed;
-    if (s.gradientX >= W) s.gradientX = 0;
+    const int64_t gradientX = int64_t{s.gradientX} + s.colourSpeed;
+    s.gradientX = gradientX >= W ? 0 : static_cast<int32_t>(gradientX);
     renderer.showSprite(s.gradientSprite, s.gradientX, 0);
     renderer.showSprite(s.gradientSprite, s.gradientX - W, 0);
   }
@@ -146,7 +153,7 @@ void DrawColourText(EffectContext& context, TextScroller& s) {
   renderer.showSprite(s.maskSprite, left, 0);
   renderer.showSprite(s.maskSprite, s.x + s.textWidth, 0);
   renderer.setDisplayTarget(kBackBuffer);
-  renderer.showSpriteKeyed(s.workSprite, 0, s.y + s.waveOffset);
+  renderer.showSpriteKeyed(s.workSprite, 0, WavedY(s));
 }
 
 }  // namespace
@@ -216,18 +223,16 @@ void BuildTextScroller(TextScrollers& scrollers, EffectContext& context, int k,
 void LoadTextScrollers(TextScrollers& scrollers, EffectContext& context) {
   const Slots& slots = context.slots;
   for (int k = 0; k < kTextScrollerCount; ++k) {
-    const size_t block = k * TextScrollerField::blockBytes;
-    const int32_t kind = slots.int32(SlotId::TXT, block + TextScrollerField::kind);
+    const uint32_t record = static_cast<uint32_t>(k);
+    const int32_t kind = slots.int32(TXTFields::kind, record);
     if (kind < 1 || kind > 9) continue;
     TextScroller& s = scrollers.scrollers[k];
     if (kind >= 4) s.vertical = kind >= 7 ? 1 : 0;
-    const SlotId fontSlot = FontSlotOfKind(kind);
-    const PictureBytes font = SlotPicture(context, fontSlot, 0, payloadCapacity(fontSlot));
-    BuildTextScroller(scrollers, context, k, font, slots.int32(SlotId::TXT, block + TextScrollerField::speed),
-                      slots.int32(SlotId::TXT, block + TextScrollerField::y),
-                      slots.int32(SlotId::TXT, block + TextScrollerField::colourSpeed),
-                      slots.text(SlotId::TXT, block + TextScrollerField::text,
-                                 TextScrollerField::textBytes));
+    const PictureBytes font = SlotPicture(context, FontPictureOfKind(kind));
+    BuildTextScroller(scrollers, context, k, font, slots.int32(TXTFields::speed, record),
+                      slots.int32(TXTFields::y, record),
+                      slots.int32(TXTFields::colourSpeed, record),
+                      slots.text(TXTFields::text, record));
   }
 }
 
@@ -245,7 +250,7 @@ void DrawTextScrollers(TextScrollers& scrollers, EffectContext& context) {
       s.waveOffset = 0;
     }
     if (s.gradientSprite == 0) {
-      ShowTextSprite(renderer, s, s.x, s.y + s.waveOffset);
+      ShowTextSprite(renderer, s, s.x, WavedY(s));
     } else {
       DrawColourText(context, s);
     }

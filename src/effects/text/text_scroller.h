@@ -18,12 +18,6 @@ namespace brontavel {
 
 inline constexpr int kTextScrollerCount = 8;
 
-// Fields of the text slot: block k for scroller k.
-namespace TextScrollerField {
-constexpr size_t blockBytes = 5120;
-constexpr size_t kind = 0, speed = 4, y = 8, colourSpeed = 12, text = 16;
-constexpr size_t textBytes = 5104;
-}  // namespace TextScrollerField
 
 struct TextScroller {
   std::string rawText;    // upper-cased, control codes kept

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/slot_fields.h"
 #include "fxlib/fonts.h"
 #include "fxlib/numeric.h"
 #include "fxlib/slot_picture.h"
@@ -13,7 +14,7 @@ namespace {
 
 constexpr float kAngleLimit = 360.0f;
 constexpr int kLongTextLetters = 16;
-constexpr SlotId kFontSlots[] = {SlotId::F08, SlotId::F16, SlotId::F32};
+constexpr DataField kFontPictures[] = {F08Fields::picture, F16Fields::picture, F32Fields::picture};
 
 bool validFontSize(int32_t fontSize) { return fontSize >= 0 && fontSize <= 2; }
 
@@ -21,27 +22,25 @@ int cellOf(int32_t fontSize) { return validFontSize(fontSize) ? 8 << fontSize : 
 
 ZoomTextSettings readSettings(const Slots& slots) {
   ZoomTextSettings s;
-  s.fontSize = slots.int32(SlotId::ZIN, 0);
-  s.rotateMode = slots.int32(SlotId::ZIN, 4);
-  s.alphaRamp = slots.int32(SlotId::ZIN, 8);
-  s.zoomMode = slots.int32(SlotId::ZIN, 12);
-  s.step = slots.float32(SlotId::ZIN, 16);
-  s.gap = slots.int32(SlotId::ZIN, 20);
-  s.amplitude = slots.int32(SlotId::ZIN, 24);
-  s.x0 = slots.int32(SlotId::ZIN, 28);
-  s.y0 = slots.int32(SlotId::ZIN, 32);
-  s.xScale = slots.float32(SlotId::ZIN, 36);
-  s.yScale = slots.float32(SlotId::ZIN, 40);
-  s.text = slots.text(SlotId::ZIN, kZoomTextOffset, kZoomTextBytes);
+  s.fontSize = slots.int32(ZINFields::fontSize);
+  s.rotateMode = slots.int32(ZINFields::rotateMode);
+  s.alphaRamp = slots.int32(ZINFields::alphaRamp);
+  s.zoomMode = slots.int32(ZINFields::zoomMode);
+  s.step = slots.float32(ZINFields::step);
+  s.gap = slots.int32(ZINFields::gap);
+  s.amplitude = slots.int32(ZINFields::amplitude);
+  s.x0 = slots.int32(ZINFields::x0);
+  s.y0 = slots.int32(ZINFields::y0);
+  s.xScale = slots.float32(ZINFields::xScale);
+  s.yScale = slots.float32(ZINFields::yScale);
+  s.text = slots.text(ZINFields::text);
   return s;
 }
 
 // The font picture as a sprite of its own, freed once the glyphs are cut out.
 int decodeFont(EffectContext& context, int32_t fontSize) {
   if (!validFontSize(fontSize)) return kNoObjectNumber;
-  const SlotId slot = kFontSlots[fontSize];
-  const PictureBytes picture =
-      SlotPicture(context, slot, 0, payloadCapacity(slot));
+  const PictureBytes picture = SlotPicture(context, kFontPictures[fontSize]);
   const int sprite = NextFreeObjectNumber(context);
   if (sprite == kNoObjectNumber || picture.data == nullptr ||
       !context.renderer.createSpriteFromPicture(sprite, picture.data, picture.size))

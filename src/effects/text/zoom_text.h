@@ -13,8 +13,6 @@
 namespace brontavel {
 
 inline constexpr int kZoomLetterCount = 17;
-inline constexpr size_t kZoomTextOffset = 44;
-inline constexpr size_t kZoomTextBytes = 20;
 
 // The zoom text slot.
 struct ZoomTextSettings {
