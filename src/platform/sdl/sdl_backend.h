@@ -3,13 +3,14 @@
 // mouse state, and the audio device pulling from the audio stream.
 #pragma once
 
-#include <chrono>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include <SDL2/SDL.h>
 
 #include "platform/audio.h"
+#include "platform/frame_pacing.h"
 #include "platform/platform.h"
 
 namespace brontavel {
@@ -45,12 +46,14 @@ class SdlBackend : public Backend {
   void sleep(uint32_t ms) override;
   AudioStream& audio() override { return audio_; }
 
- private:
-  using Clock = std::chrono::steady_clock;
+  // The moments the last frames were handed to the display, oldest first.
+  std::vector<PacingClock::time_point> presentTimes() const { return presentTimes_.inOrder(); }
+  // Which SDL renderer shows the frames, and why; empty before a display is open.
+  const std::string& presentPath() const { return presentPath_; }
 
+ private:
   bool createRenderer(int surfaceWidth, int surfaceHeight, int bitsPerPixel);
   void upload(const Surface& frame);
-  void paceFrame();
   void pumpEvents();
   void pollInput() override { pumpEvents(); }
   void followDrag();
@@ -73,9 +76,9 @@ class SdlBackend : public Backend {
   SDL_Window* skin_ = nullptr;
   Surface skinContent_;
 
-  int frameRate_ = 0;
-  bool pacingStarted_ = false;
-  Clock::time_point lastDeadline_;
+  std::string presentPath_;
+  FramePacer pacer_;
+  TimeRing presentTimes_{1024};
 
   std::deque<WindowEventKind> windowEvents_;
 
