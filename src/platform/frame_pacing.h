@@ -24,8 +24,8 @@ class FramePacer {
   PacingClock::time_point deadline_;
 };
 
-// Sleeps until shortly before the deadline, then waits out the rest by yielding: a sleep
-// alone wakes up too late by a varying fraction of a millisecond.
+// Sleeps until shortly before the deadline, then spins for the rest: a sleep alone wakes up
+// too late by a varying fraction of a millisecond.
 void WaitUntil(PacingClock::time_point deadline);
 
 // The last `capacity` moments, oldest first; a full ring overwrites its oldest entry.

@@ -238,6 +238,7 @@ void SdlBackend::present(const Surface& frame) {
     upload(frame);
     SDL_RenderClear(renderer_);
     if (texture_) SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderFlush(renderer_);
   }
   WaitUntil(pacer_.nextDeadline(PacingClock::now()));
   if (!shown) return;
