@@ -142,8 +142,8 @@ class Backend {
 
   // Frames per second for present(); 0 paces to the refresh rate of the current mode.
   virtual void setFrameRate(int framesPerSecond) = 0;
-  // Shows the frame (the size the display was opened with), then waits for the frame
-  // period to run out.
+  // Waits for the frame's deadline, one frame period after the last, then shows the frame
+  // (the size the display was opened with).
   virtual void present(const Surface& frame) = 0;
 
   // One pending window event without waiting.

@@ -3,6 +3,10 @@
 #include <SDL2/SDL_shape.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <thread>
 
 #include "platform/picture.h"
@@ -43,6 +47,24 @@ Surface tiled(const Surface& picture, int width, int height) {
     for (int x = 0; x < width; ++x) target[x] = source[x % picture.width];
   }
   return content;
+}
+
+// The name of the GL implementation behind the renderer just made, empty for one without GL.
+std::string glRendererName() {
+  using GetString = const unsigned char* (*)(unsigned int);
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  if (!SDL_GL_GetCurrentContext()) return "";
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+  return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+// GL drawn by the processor: its present costs several milliseconds and varies, where SDL's
+// own software renderer copies the frame in a fraction of one.
+bool isSoftwareGl(const std::string& glRenderer) {
+  for (const char* marker : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+    if (glRenderer.find(marker) != std::string::npos) return true;
+  return false;
 }
 
 // A view of the pixels for SDL's blits and shape; the surface must outlive it.
@@ -137,8 +159,27 @@ bool SdlBackend::findListedMode(int width, int height, SDL_DisplayMode& found) {
 
 bool SdlBackend::createRenderer(int surfaceWidth, int surfaceHeight, int bitsPerPixel) {
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  const std::string gl = renderer_ ? glRendererName() : "";
+  const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  const bool chosenByUser = renderer_ && driver && *driver;
+  // On Wayland a window surface is itself shown through GL, so the software renderer would
+  // add a copy and gain nothing.
+  if (!renderer_ || (!chosenByUser && !onWayland_ && isSoftwareGl(gl))) {
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
   if (!renderer_) return false;
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(renderer_, &info);
+  presentPath_ = std::string("SDL's ") + (info.name ? info.name : "unknown") + " renderer";
+  if (chosenByUser)
+    presentPath_ += " (chosen by SDL_RENDER_DRIVER)";
+  else if (!gl.empty())
+    presentPath_ += " (the GL renderer is " + gl + ")";
+  // The player stays silent; a demo maker who wonders about uneven frames asks for the path.
+  const char* verbose = std::getenv("BRONTAVEL_VERBOSE");
+  if (verbose && *verbose && std::strcmp(verbose, "0") != 0)
+    std::fprintf(stderr, "brontavel: presenting through %s\n", presentPath_.c_str());
   bitsPerPixel_ = bitsPerPixel;
   texture_ = SDL_CreateTexture(renderer_, pixelFormatFor(bitsPerPixel),
                                SDL_TEXTUREACCESS_STREAMING, surfaceWidth, surfaceHeight);
@@ -202,8 +243,8 @@ void SdlBackend::closeDisplay() {
 }
 
 void SdlBackend::setFrameRate(int framesPerSecond) {
-  frameRate_ = std::max(framesPerSecond, 0);
-  pacingStarted_ = false;
+  const int rate = framesPerSecond > 0 ? framesPerSecond : currentDisplay().refreshRate;
+  pacer_.setPeriod(std::chrono::nanoseconds(1'000'000'000LL / rate));
 }
 
 void SdlBackend::upload(const Surface& frame) {
@@ -224,34 +265,24 @@ void SdlBackend::upload(const Surface& frame) {
   }
 }
 
+// Everything but the hand-over is done before the wait, so that the frames reach the display
+// at the deadlines, whatever the frame took to draw.
 void SdlBackend::present(const Surface& frame) {
   pumpEvents();
+  if (pacer_.period() == PacingClock::duration::zero()) setFrameRate(0);
   const bool whole = frame.width > 0 && frame.height > 0 &&
                      frame.pixels.size() == static_cast<size_t>(frame.width) * frame.height;
-  if (renderer_ && whole) {
+  const bool shown = renderer_ && whole;
+  if (shown) {
     upload(frame);
     SDL_RenderClear(renderer_);
     if (texture_) SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
+    SDL_RenderFlush(renderer_);
   }
-  paceFrame();
-}
-
-void SdlBackend::paceFrame() {
-  const int rate = frameRate_ > 0 ? frameRate_ : currentDisplay().refreshRate;
-  const auto period = std::chrono::nanoseconds(1'000'000'000LL / rate);
-  const Clock::time_point now = Clock::now();
-  if (!pacingStarted_) {
-    pacingStarted_ = true;
-    lastDeadline_ = now;
-    return;
-  }
-  Clock::time_point deadline = lastDeadline_ + period;
-  // A frame that came more than a period late starts the count afresh rather than
-  // hurrying the following frames.
-  if (deadline + period < now) deadline = now;
-  std::this_thread::sleep_until(deadline);
-  lastDeadline_ = deadline;
+  WaitUntil(pacer_.nextDeadline(PacingClock::now()));
+  if (!shown) return;
+  SDL_RenderPresent(renderer_);
+  presentTimes_.add(PacingClock::now());
 }
 
 void SdlBackend::pumpEvents() {

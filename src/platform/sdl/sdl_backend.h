@@ -3,7 +3,6 @@
 // mouse state, and the audio device pulling from the audio stream.
 #pragma once
 
-#include <chrono>
 #include <deque>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include <SDL2/SDL.h>
 
 #include "platform/audio.h"
+#include "platform/frame_pacing.h"
 #include "platform/platform.h"
 #include "platform/sdl/video_start.h"
 
@@ -50,14 +50,16 @@ class SdlBackend : public Backend {
   void sleep(uint32_t ms) override;
   AudioStream& audio() override { return audio_; }
 
- private:
-  using Clock = std::chrono::steady_clock;
+  // The moments the last frames were handed to the display, oldest first.
+  std::vector<PacingClock::time_point> presentTimes() const { return presentTimes_.inOrder(); }
+  // Which SDL renderer shows the frames, and why; empty before a display is open.
+  const std::string& presentPath() const { return presentPath_; }
 
+ private:
   void tellNoSound();
   bool findListedMode(int width, int height, SDL_DisplayMode& found);
   bool createRenderer(int surfaceWidth, int surfaceHeight, int bitsPerPixel);
   void upload(const Surface& frame);
-  void paceFrame();
   void pumpEvents();
   void pollInput() override { pumpEvents(); }
   void followDrag();
@@ -83,9 +85,9 @@ class SdlBackend : public Backend {
   SDL_Window* skin_ = nullptr;
   Surface skinContent_;
 
-  int frameRate_ = 0;
-  bool pacingStarted_ = false;
-  Clock::time_point lastDeadline_;
+  std::string presentPath_;
+  FramePacer pacer_;
+  TimeRing presentTimes_{1024};
 
   std::deque<WindowEventKind> windowEvents_;
 
