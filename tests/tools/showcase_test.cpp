@@ -1,6 +1,7 @@
 // The showcase demo as the build packs it into src/brontavel-showcase: its music is a looping
 // XM of several instruments that lasts over a minute, and a seeded minute of it renders the
-// same frames and the same music every time, with sound all the way through.
+// same frames and the same music every time, with sound all the way through, and looks at
+// five moments as it did when they were last looked at.
 #include <gtest/gtest.h>
 
 #include <libopenmpt/libopenmpt.h>
@@ -10,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/picture.h"
+#include "support/golden.h"
 #include "support/programs.h"
 #include "support/run_program.h"
 #include "support/scratch.h"
@@ -64,6 +67,13 @@ TEST(Showcase, SeededMinuteRendersTheSameAndSoundsThroughout) {
     if (i > 0 && first != test::ReadFileBytes(frames[0][i - 1].string())) ++changes;
   }
   EXPECT_GE(changes, 50) << "the picture stood still";
+  // Copper, logo and reflection; bars, dots and a page; the vector cube; background, band,
+  // bobs and the textured cube; bouncing stars, lens, mask and zoom text.
+  for (const int second : {5, 25, 30, 42, 50}) {
+    Surface frame;
+    ASSERT_TRUE(ReadPngFile(frames[0][second].string(), frame)) << frames[0][second];
+    ExpectMatchesGolden(frame, "showcase-" + std::to_string(second) + "s");
+  }
 
   ASSERT_EQ(wavs[0].size(), 44u + 60u * kSampleRate * 4);
   EXPECT_TRUE(wavs[0] == wavs[1]) << "two runs with the same seed wrote different music";
