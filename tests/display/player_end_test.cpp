@@ -165,6 +165,7 @@ TEST_F(PlayerEnd, NothingToShowEndsAtOnceWithOneLine) {
     std::vector<std::string> settings = c.settings;
     settings.push_back("SDL_AUDIODRIVER=dummy");
     settings.push_back("TMPDIR=" + folder_.string());
+    settings.push_back(test::PlayerSanitizerSetting());
     const Clock::time_point started = Clock::now();
     const test::ProgramResult result =
         test::RunProgram(test::kPlayer, test::ProgramRun{c.parameters, {}, settings});

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/sdl/sdl_backend.h"
+#include "support/library_leaks.h"
 #include "support/xvfb_session.h"
 
 namespace brontavel {
@@ -24,8 +25,12 @@ class SdlPacing : public ::testing::Test {
   void SetUp() override {
     if (!test::SharedXvfbSession().ownServer())
       GTEST_SKIP() << "Xvfb is not installed: pacing is measured on a private X server";
+    test::IgnoreLibraryLeaks(true);
   }
-  void TearDown() override { unsetenv("SDL_RENDER_DRIVER"); }
+  void TearDown() override {
+    unsetenv("SDL_RENDER_DRIVER");
+    if (test::SharedXvfbSession().ownServer()) test::IgnoreLibraryLeaks(false);
+  }
 
   static bool open(SdlBackend& backend) {
     WindowPlacement placement;

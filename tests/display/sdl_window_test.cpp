@@ -4,16 +4,6 @@
 
 #include <memory>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define LEAK_CHECKED_BUILD 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LEAK_CHECKED_BUILD 1
-#endif
-#endif
-#ifdef LEAK_CHECKED_BUILD
-#include <sanitizer/lsan_interface.h>
-#endif
 
 #include "core/options.h"
 #include "core/slot_fields.h"
@@ -26,6 +16,7 @@
 #include "platform/sdl/gtk_setup_dialog.h"
 #include "platform/sdl/sdl_backend.h"
 #include "support/fake_input.h"
+#include "support/library_leaks.h"
 #include "support/skin_fixture.h"
 #include "support/slot_image.h"
 #include "support/xvfb_session.h"
@@ -33,35 +24,17 @@
 namespace brontavel {
 namespace {
 
-// The X, D-Bus, font and GL libraries under SDL and GTK keep allocations for the life of the
-// process (some in libraries they unload again), which a leak check would take for ours.
-void ignoreLibraryLeaks(bool ignore) {
-#ifdef LEAK_CHECKED_BUILD
-  if (ignore)
-    __lsan_disable();
-  else
-    __lsan_enable();
-#else
-  (void)ignore;
-#endif
-}
-
-#ifdef LEAK_CHECKED_BUILD
-// Pango fills the font cache from a thread of its own.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-#endif
-
 class SdlWindows : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!test::SharedXvfbSession().available()) GTEST_SKIP() << test::XvfbSession::kSkipMessage;
-    ignoreLibraryLeaks(true);
+    test::IgnoreLibraryLeaks(true);
     backend_ = std::make_unique<SdlBackend>();
     ASSERT_TRUE(backend_->videoAvailable());
   }
   void TearDown() override {
     backend_.reset();
-    if (test::SharedXvfbSession().available()) ignoreLibraryLeaks(false);
+    if (test::SharedXvfbSession().available()) test::IgnoreLibraryLeaks(false);
   }
 
   // The screen settings of the default demo.

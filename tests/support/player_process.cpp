@@ -39,23 +39,23 @@ bool PollUntil(const std::function<bool()>& done, std::chrono::milliseconds boun
   return true;
 }
 
+std::string PlayerSanitizerSetting() {
+  const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
+  return std::string("ASAN_OPTIONS=") + (sanitizerOptions ? sanitizerOptions : "") +
+         ":detect_leaks=0";
+}
+
 PlayerProcess::PlayerProcess(const fs::path& folder, const std::vector<std::string>& parameters,
                              const std::vector<std::string>& settings,
                              const std::string& program)
     : audioFile_(folder / "audio.raw"), logFile_(folder / "player.log") {
-  const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
   std::vector<std::string> chosen = settings;
   const std::vector<std::string> defaults = {
       "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audioFile_.string(),
       "GDK_BACKEND=x11",
       // The player's temporary files stay inside the test's folder.
       "TMPDIR=" + folder.string(),
-      // In a sanitizer build the GL driver, D-Bus and font libraries under SDL and GTK leave
-      // allocations behind at exit (some in libraries unloaded by then, so no suppression
-      // can name them); the leak check would turn every exit code into a failure. Memory
-      // errors still end the player with one.
-      std::string("ASAN_OPTIONS=") + (sanitizerOptions ? sanitizerOptions : "") +
-          ":detect_leaks=0"};
+      PlayerSanitizerSetting()};
   const auto chosenHas = [&chosen](const std::string& name) {
     for (const std::string& entry : chosen)
       if (nameOf(entry) == name) return true;
@@ -111,7 +111,7 @@ std::vector<int16_t> PlayerProcess::playedSamples() const {
   std::ifstream file(audioFile_, std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(file), {}};
   std::vector<int16_t> samples(bytes.size() / sizeof(int16_t));
-  std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(int16_t));
+  if (!samples.empty()) std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(int16_t));
   return samples;
 }
 

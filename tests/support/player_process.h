@@ -16,6 +16,12 @@
 
 namespace brontavel::test {
 
+// ASAN_OPTIONS for a player run: in a sanitizer build the GL driver, D-Bus and font
+// libraries under SDL and GTK leave allocations behind at exit (some in libraries unloaded
+// by then, so no suppression can name them), and the leak check would turn every exit code
+// into a failure. Memory errors still end the player with one.
+std::string PlayerSanitizerSetting();
+
 // Polls until done() holds or the bound has passed.
 bool PollUntil(const std::function<bool()>& done, std::chrono::milliseconds bound);
 

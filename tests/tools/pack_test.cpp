@@ -369,6 +369,11 @@ TEST_F(PackTest, BadInputIsRefusedWithAClearMessageAndNoOutput) {
   ASSERT_NE(at, nullptr);
   static_cast<char*>(at)[import.size() - 1] = 'Z';
   writeFile(root_ / "renamed.dll", renamed);
+  // The player library with its headers intact and zeros after them: its entry point would
+  // run over zeros.
+  std::vector<uint8_t> cut = test::ReadFileBytes(kPlayerLibrary);
+  std::fill(cut.begin() + 1024, cut.end(), 0);
+  writeFile(root_ / "cut.dll", cut);
   // A music pack whose one track is a picture.
   std::vector<uint8_t> musicPack(88, 0);
   std::memcpy(musicPack.data(), "MPAK", 4);
@@ -429,7 +434,9 @@ TEST_F(PackTest, BadInputIsRefusedWithAClearMessageAndNoOutput) {
       {"library in a whole payload", "[velqmdl]\npayload_file = \"spectrum.dll\"\n",
        "velqmdl.payload_file: 'spectrum.dll' holds a library that lacks the export VELQ_Play"},
       {"library that does not map", "[velqmdl]\nimage = \"bad.png\"\n",
-       "velqmdl.image: 'bad.png' does not map on this host"},
+       "velqmdl.image: 'bad.png' is not a DLL image (no MZ header)"},
+      {"library cut short after its headers", "[velqmdl]\nimage = \"cut.dll\"\n",
+       "velqmdl.image: 'cut.dll' is cut short"},
       {"player library without its exports", "[velqmdl]\nimage = \"spectrum.dll\"\n",
        "'spectrum.dll' lacks the export VELQ_Play"},
       {"spectrum library without its export", "[velqspc]\nlibrary = \"renamed.dll\"\n",

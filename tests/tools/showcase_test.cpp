@@ -32,7 +32,9 @@ TEST(Showcase, MusicIsALoopingXmOfSeveralInstrumentsOverAMinute) {
   openmpt_module* module = openmpt_module_create_from_memory2(
       music.data(), music.size(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(module, nullptr);
-  EXPECT_EQ(std::string(openmpt_module_get_metadata(module, "type")), "xm");
+  const char* type = openmpt_module_get_metadata(module, "type");
+  EXPECT_STREQ(type, "xm");
+  openmpt_free_string(type);
   EXPECT_GE(openmpt_module_get_duration_seconds(module), 60.0);
   EXPECT_GE(openmpt_module_get_num_instruments(module), 5);
   EXPECT_GE(openmpt_module_get_num_patterns(module), 4);

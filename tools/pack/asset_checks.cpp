@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <map>
 
 #include "platform/fields.h"
 #include "core/slot_data.h"
@@ -19,55 +18,17 @@
 namespace brontavel::pack {
 namespace {
 
-// Passes every request on to the real system libraries and remembers the first one they
-// could not serve, so a refused image can be explained.
-class ImportRecorder : public SystemLibraries {
- public:
-  explicit ImportRecorder(SystemLibraries& system) : system_(system) {}
-
-  void* loadModule(const std::string& name) override {
-    void* module = system_.loadModule(name);
-    if (module) {
-      moduleNames_[module] = name;
-    } else if (missing.empty()) {
-      missing = "the module " + name;
-    }
-    return module;
-  }
-
-  void* findFunction(void* module, const std::string& name, uint16_t ordinal) override {
-    void* function = system_.findFunction(module, name, ordinal);
-    if (!function && missing.empty()) {
-      const std::string what = name.empty() ? "ordinal " + std::to_string(ordinal) : name;
-      missing = what + " of " + moduleNames_[module];
-    }
-    return function;
-  }
-
-  void releaseModule(void* module) override { system_.releaseModule(module); }
-
-  std::string missing;
-
- private:
-  SystemLibraries& system_;
-  std::map<void*, std::string> moduleNames_;
-};
-
 // The image is mapped and bound but none of its code runs: the editor never executes an
 // asset it is given.
 std::string libraryProblem(const std::vector<uint8_t>& image,
                            std::initializer_list<const char*> exports) {
   AudioStream audio;
   BuiltInSystemLibraries system(audio);
-  ImportRecorder recorder(system);
-  MappedLibrary* library = MapLibraryImage(image.data(), image.size(), recorder, false);
-  if (!library) {
-    if (!recorder.missing.empty()) {
-      return "imports " + recorder.missing + ", which the system libraries lack";
-    }
-    return "does not map on this host (not a well-formed DLL image built for x86-64)";
-  }
-  std::string problem;
+  // The player's own checks first, so that what the pack accepts the player loads.
+  std::string problem = CheckLibraryImage(image.data(), image.size(), system);
+  if (!problem.empty()) return problem;
+  MappedLibrary* library = MapLibraryImage(image.data(), image.size(), system, false);
+  if (!library) return "does not map on this host (not a well-formed DLL image built for x86-64)";
   for (const char* name : exports) {
     if (problem.empty() && !FindImageExport(library, name)) {
       problem = std::string("lacks the export ") + name;
