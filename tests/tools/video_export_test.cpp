@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -283,7 +284,12 @@ TEST_F(VideoExportTest, AStopSignalLeavesNoTemporaryOrHalfWrittenFile) {
     posix_spawn_file_actions_destroy(&actions);
     // Stopped once it has written a frame, so that it is well into the run however slow
     // the machine.
-    for (int waited = 0; waited < 3000 && FilesIn(root / "out").empty(); ++waited)
+    const auto aFrameIsWritten = [&] {
+      const std::vector<std::string> names = FilesIn(root / "out");
+      return std::any_of(names.begin(), names.end(),
+                         [](const std::string& name) { return name.rfind("frames/", 0) == 0; });
+    };
+    for (int waited = 0; waited < 3000 && !aFrameIsWritten(); ++waited)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     kill(pid, signal);
     int status = 0;

@@ -92,6 +92,8 @@ int DefaultJobs() {
 }
 
 int Render(const RenderOptions& options) {
+  // Caught before any output is opened, so a stop at any moment removes what is unfinished.
+  CatchStopSignals();
   Demo demo;
   std::string error;
   demo.slots = ReadSlotBlockFromFile(options.player, error);
@@ -143,7 +145,6 @@ int Render(const RenderOptions& options) {
   uint64_t samplesPulled = 0;
   int64_t framesWritten = 0;
   Progress progress(frameLimit);
-  CatchStopSignals();
   const auto start = std::chrono::steady_clock::now();
   auto onFrame = [&](const Surface& frame, int frameNumber, HeadlessBackend& backend) {
     std::vector<int16_t> music;
