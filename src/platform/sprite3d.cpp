@@ -199,6 +199,9 @@ void Renderer::drawUnturned(const TextureView& view, const RasterPoint* points, 
   // Every row shares the column taps, and consecutive rows share texture rows, so each
   // texture row is filtered across once and kept while rows still need it.
   int columnsStart = 0, columnsCount = -1;
+  // Every column on a whole texel: a row whose taps sit on whole texels too is a copy of
+  // premultiplied texels, which the two filter passes would only reproduce bit for bit.
+  bool columnsOnTexels = false;
   int cachedRow[2] = {-1, -1};
   auto filteredRow = [&](int row, int keep) -> const uint16_t* {
     for (int k = 0; k < 2; ++k)
@@ -219,11 +222,27 @@ void Renderer::drawUnturned(const TextureView& view, const RasterPoint* points, 
       for (auto& row : spanRows_->filteredRows) row.resize(4 * static_cast<size_t>(n));
       columnsStart = x0;
       columnsCount = n;
+      columnsOnTexels = std::all_of(spanRows_->columnTaps.begin(), spanRows_->columnTaps.end(),
+                                    [](const ColumnTap& tap) { return tap.fx == 0; });
       cachedRow[0] = cachedRow[1] = -1;
     }
     int y0, y1;
     uint32_t fy;
     RowTaps(view.height, toFixed(map.d * (x0 + 0.5) + map.e * (y + 0.5) + map.f - shift), y0, y1, fy);
+    if (columnsOnTexels && fy == 0) {
+      const uint32_t* row = view.pixels + static_cast<size_t>(y0) * view.width;
+      uint32_t* samples = spanRows_->samples.data();
+      const ColumnTap* taps = spanRows_->columnTaps.data();
+      if (n > 0 && taps[n - 1].x0 - taps[0].x0 == n - 1) {
+        // No column clamped at an edge: one run of texels, which the compiler vectorises.
+        const uint32_t* run = row + taps[0].x0;
+        for (int i = 0; i < n; ++i) samples[i] = PremultipliedTexel(run[i], view.key);
+      } else {
+        for (int i = 0; i < n; ++i) samples[i] = PremultipliedTexel(row[taps[i].x0], view.key);
+      }
+      BlendPremultipliedSpan(target.row(y) + x0, samples, n, static_cast<uint32_t>(opacity), simd_);
+      return;
+    }
     const uint16_t* top = filteredRow(y0, y1);
     const uint16_t* bottom = filteredRow(y1, y0);
     BlendFilteredRows(target.row(y) + x0, top, bottom, fy, n, static_cast<uint32_t>(opacity), simd_);

@@ -1,6 +1,7 @@
 // Every SIMD path of the renderer gives exactly the bytes of its scalar twin.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -229,6 +230,46 @@ Surface renderScene(bool simd) {
 
 TEST(Simd, RenderedSceneMatchesScalar) {
   EXPECT_EQ(renderScene(false).pixels, renderScene(true).pixels);
+}
+
+// A 3D sprite shown unzoomed sits on whole texels, where the renderer copies premultiplied
+// texels instead of filtering: the bytes are still those of the general bilinear sampler,
+// at each edge of the screen and with SIMD on and off.
+TEST(Simd, UnzoomedSpriteOnWholeTexelsMatchesTheBilinearSampler) {
+  constexpr int kWidth = 29, kHeight = 15, kSpriteWidth = 13, kSpriteHeight = 7;
+  constexpr uint32_t kKey = 0xFF00FF;
+  Sequence sequence;
+  const std::vector<uint32_t> texels = randomPixels(sequence, kSpriteWidth * kSpriteHeight, kKey);
+  const std::vector<uint32_t> background = randomPixels(sequence, kWidth * kHeight, 0);
+  const TextureView texture{texels.data(), kSpriteWidth, kSpriteHeight, kKey};
+  const int places[][2] = {{-4, -3}, {8, 4}, {20, 11}};
+  for (const auto& place : places)
+    for (const uint32_t opacity : {255u, 77u})
+      for (const bool simd : {false, true}) {
+        Renderer r(kWidth, kHeight);
+        r.setSimdEnabled(simd);
+        r.createSprite(1, kSpriteWidth, kSpriteHeight, true);
+        r.spriteSurface(1)->pixels = texels;
+        r.setSpriteKey(1, kKey);
+        r.createSprite3D(1);
+        r.backBuffer().pixels = background;
+        ASSERT_TRUE(r.begin3D());
+        r.showSprite3D(1, place[0], place[1], static_cast<int>(opacity));
+        r.end3D();
+
+        std::vector<uint32_t> expected = background;
+        std::vector<uint32_t> samples(kSpriteWidth);
+        for (int y = std::max(place[1], 0); y < std::min(place[1] + kSpriteHeight, kHeight); ++y) {
+          const int x0 = std::max(place[0], 0), x1 = std::min(place[0] + kSpriteWidth, kWidth);
+          const int64_t u = int64_t{x0 - place[0]} << 16, v = int64_t{y - place[1]} << 16;
+          SampleBilinearClamped(texture, u, v, 65536, 0, x1 - x0, samples.data());
+          BlendPremultipliedSpan(expected.data() + y * kWidth + x0, samples.data(), x1 - x0,
+                                 opacity, false);
+        }
+        EXPECT_EQ(r.backBuffer().pixels, expected)
+            << "at " << place[0] << ", " << place[1] << " opacity " << opacity
+            << (simd ? " SSE2" : " scalar");
+      }
 }
 
 }  // namespace
