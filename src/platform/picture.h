@@ -26,6 +26,8 @@ Surface ResizeSmooth(const Surface& source, int width, int height);
 // An uncompressed 24-bit bottom-up BMP file of the surface.
 std::vector<uint8_t> EncodeBmp(const Surface& surface);
 
+// The surface as an 8-bit RGB PNG; empty when it has no pixels or is too large.
+std::vector<uint8_t> EncodePng(const Surface& surface);
 // Writes a PNG (8-bit RGB) through libpng, atomically: a temporary file in the same folder
 // renamed over the target, so no half-written file is left behind. False on failure.
 bool WritePngFile(const std::string& path, const Surface& surface);

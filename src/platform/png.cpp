@@ -1,5 +1,5 @@
 // PNG through libpng: decoding from memory to 8-bit RGB (every colour type, 16-bit, palette,
-// transparency, interlacing), and atomic writing of 8-bit RGB files. libpng reports errors by
+// transparency, interlacing), and encoding of 8-bit RGB, to memory or atomically to a file. libpng reports errors by
 // longjmp; the setjmp sits in small functions whose state lives in the caller, so nothing that
 // matters is a local variable changed after setjmp.
 #include <png.h>
@@ -70,16 +70,21 @@ bool readRgbRows(png_structp png, png_infop info, PngDecode* decode) {
   return true;
 }
 
+void appendToVector(png_structp png, png_bytep data, size_t length) {
+  auto* bytes = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  bytes->insert(bytes->end(), data, data + length);
+}
+
 struct PngEncode {
-  FILE* file;
   const Surface* surface;
+  std::vector<uint8_t>* bytes;
   std::vector<uint8_t> row;
 };
 
 bool writeRgbRows(png_structp png, png_infop info, PngEncode* encode) {
   if (setjmp(png_jmpbuf(png))) return false;
   const Surface& surface = *encode->surface;
-  png_init_io(png, encode->file);
+  png_set_write_fn(png, encode->bytes, appendToVector, nullptr);
   png_set_IHDR(png, info, surface.width, surface.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
@@ -123,11 +128,23 @@ bool DecodePng(const uint8_t* data, size_t size, Surface& out) {
   return true;
 }
 
-bool WritePngFile(const std::string& path, const Surface& surface) {
+std::vector<uint8_t> EncodePng(const Surface& surface) {
+  std::vector<uint8_t> bytes;
   if (!PictureSizeAllowed(surface.width, surface.height) ||
       surface.pixels.size() != size_t(surface.width) * surface.height) {
-    return false;
+    return bytes;
   }
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  PngEncode encode{&surface, &bytes, {}};
+  if (info == nullptr || !writeRgbRows(png, info, &encode)) bytes.clear();
+  png_destroy_write_struct(&png, &info);
+  return bytes;
+}
+
+bool WritePngFile(const std::string& path, const Surface& surface) {
+  const std::vector<uint8_t> bytes = EncodePng(surface);
+  if (bytes.empty()) return false;
   std::string temporary = path + ".XXXXXX";
   const int descriptor = mkstemp(temporary.data());
   if (descriptor < 0) return false;
@@ -138,15 +155,7 @@ bool WritePngFile(const std::string& path, const Surface& surface) {
     unlink(temporary.c_str());
     return false;
   }
-
-  bool written = false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
-  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  if (info != nullptr) {
-    PngEncode encode{file, &surface, {}};
-    written = writeRgbRows(png, info, &encode);
-  }
-  png_destroy_write_struct(&png, &info);
+  bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   written = written && std::fflush(file) == 0 && fsync(fileno(file)) == 0;
   written = std::fclose(file) == 0 && written;
   written = written && std::rename(temporary.c_str(), path.c_str()) == 0;

@@ -15,9 +15,6 @@
 
 namespace brontavel {
 
-// The surface as an 8-bit RGB PNG, byte for byte what WritePngFile writes.
-std::vector<uint8_t> EncodePng(const Surface& surface);
-
 // Writes bytes to path through a temporary file in the same folder; no half-written file is
 // ever visible under path. False (and nothing left behind) on failure.
 bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes);
