@@ -173,6 +173,19 @@ void blendPremultipliedSse2(uint32_t* dst, const uint32_t* src, int count, uint3
   done = i;
 }
 
+void premultiplyKeyedSse2(uint32_t* out, const uint32_t* src, int count, uint32_t key, int& done) {
+  const __m128i rgbMask = _mm_set1_epi32(0xFFFFFF);
+  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i keyColour = _mm_set1_epi32(static_cast<int>(key));
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    const __m128i keyed = _mm_cmpeq_epi32(_mm_and_si128(s, rgbMask), keyColour);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_andnot_si128(keyed, _mm_or_si128(s, alpha)));
+  }
+  done = i;
+}
+
 void blendSolidSse2(uint32_t* dst, uint32_t colour, int count, uint32_t opacity, int& done) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i source = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(colour & 0xFFFFFF)), zero);
@@ -732,6 +745,16 @@ void SampleNearestClamped(const TextureView& texture, int64_t u, int64_t v, int6
     const int y = std::clamp(static_cast<int>(clampPosition(v, texture.height) >> 16), 0, texture.height - 1);
     out[i] = PremultipliedTexel(texture.pixels[static_cast<size_t>(y) * texture.width + x], texture.key);
   }
+}
+
+void PremultiplyKeyedSpan(uint32_t* out, const uint32_t* src, int count, uint32_t key, bool simd) {
+  int i = 0;
+#if BRONTAVEL_HAVE_SSE2
+  if (simd) premultiplyKeyedSse2(out, src, count, key, i);
+#else
+  (void)simd;
+#endif
+  for (; i < count; ++i) out[i] = PremultipliedTexel(src[i], key);
 }
 
 void BlendPremultipliedSpan(uint32_t* dst, const uint32_t* src, int count, uint32_t opacity,

@@ -159,6 +159,8 @@ void RowTaps(int textureHeight, int64_t v, int& y0, int& y1, uint32_t& fy);
 void BlendFilteredRows(uint32_t* dst, const uint16_t* top, const uint16_t* bottom, uint32_t fy,
                        int count, uint32_t opacity, bool simd);
 
+// out[i] = PremultipliedTexel(src[i], key): a row of a keyed sprite as premultiplied texels.
+void PremultiplyKeyedSpan(uint32_t* out, const uint32_t* src, int count, uint32_t key, bool simd);
 // dst = src * opacity + dst * (1 - alpha(src) * opacity), src premultiplied; opacity 0..255.
 void BlendPremultipliedSpan(uint32_t* dst, const uint32_t* src, int count, uint32_t opacity,
                             bool simd);

@@ -234,9 +234,8 @@ void Renderer::drawUnturned(const TextureView& view, const RasterPoint* points, 
       uint32_t* samples = spanRows_->samples.data();
       const ColumnTap* taps = spanRows_->columnTaps.data();
       if (n > 0 && taps[n - 1].x0 - taps[0].x0 == n - 1) {
-        // No column clamped at an edge: one run of texels, which the compiler vectorises.
-        const uint32_t* run = row + taps[0].x0;
-        for (int i = 0; i < n; ++i) samples[i] = PremultipliedTexel(run[i], view.key);
+        // No column clamped at an edge: one run of texels.
+        PremultiplyKeyedSpan(samples, row + taps[0].x0, n, view.key, simd_);
       } else {
         for (int i = 0; i < n; ++i) samples[i] = PremultipliedTexel(row[taps[i].x0], view.key);
       }

@@ -60,6 +60,21 @@ TEST(Simd, BlendSpansMatchScalar) {
     }
 }
 
+TEST(Simd, PremultipliedKeyedTexelsMatchScalar) {
+  Sequence sequence;
+  for (int count : kCounts) {
+    // Bits above the colour too: the key compares the colour alone.
+    std::vector<uint32_t> texels = randomPixels(sequence, count, 0x00FF00);
+    for (uint32_t& texel : texels) texel |= sequence.next() << 24;
+    std::vector<uint32_t> scalar(count), simd(count);
+    PremultiplyKeyedSpan(scalar.data(), texels.data(), count, 0x00FF00, false);
+    PremultiplyKeyedSpan(simd.data(), texels.data(), count, 0x00FF00, true);
+    EXPECT_EQ(scalar, simd) << "count " << count;
+    for (int i = 0; i < count; ++i)
+      EXPECT_EQ(scalar[i], PremultipliedTexel(texels[i], 0x00FF00)) << "count " << count << " at " << i;
+  }
+}
+
 TEST(Simd, CopiesMatchScalar) {
   Sequence sequence;
   for (int count : kCounts) {

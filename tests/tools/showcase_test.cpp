@@ -69,6 +69,16 @@ TEST(Showcase, SeededMinuteRendersTheSameAndSoundsThroughout) {
     if (i > 0 && first != test::ReadFileBytes(frames[0][i - 1].string())) ++changes;
   }
   EXPECT_GE(changes, 50) << "the picture stood still";
+  // The spectrum analyser shows the music whether or not a WAV is written.
+  const fs::path silent = scratch.path() / "without-wav";
+  const test::ProgramResult run = test::RunProgram(
+      test::kRenderProgram,
+      {test::kShowcasePlayer, "--seconds", "10", "--every", "100", "--seed", "1", "--out", silent.string()});
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  for (size_t i = 0; i < 10; ++i)
+    EXPECT_TRUE(test::ReadFileBytes(frames[0][i].string()) ==
+                test::ReadFileBytes((silent / frames[0][i].filename()).string()))
+        << frames[0][i].filename() << " differs without --wav";
   // Copper, logo and reflection; bars, dots and a page; the vector cube; background, band,
   // bobs and the textured cube; bouncing stars, lens, mask and zoom text.
   for (const int second : {5, 25, 30, 42, 50}) {

@@ -140,8 +140,8 @@ int Render(const RenderOptions& options) {
   std::unique_ptr<PngFrameWriter> pngs;
   if (options.every > 0) pngs = std::make_unique<PngFrameWriter>(options.outDirectory, jobs);
 
-  // The music in step with the frames: each shown frame pulls 44,100 / frame rate samples.
-  const bool wantMusic = wav || video;
+  // The music in step with the frames: each shown frame pulls 44,100 / frame rate samples,
+  // also when no sound is written, since the spectrum analyser shows what was last played.
   uint64_t samplesPulled = 0;
   int64_t framesWritten = 0;
   Progress progress(frameLimit);
@@ -150,7 +150,7 @@ int Render(const RenderOptions& options) {
     std::vector<int16_t> music;
     const uint64_t due = static_cast<uint64_t>(frameNumber + 1) * AudioStream::kSampleRate /
                          static_cast<uint64_t>(demo.framesPerSecond);
-    if (wantMusic && due > samplesPulled) {
+    if (due > samplesPulled) {
       const size_t count = static_cast<size_t>(due - samplesPulled);
       music.resize(count * AudioStream::kChannels);
       backend.audio().waitForFrames(count, 2000);
