@@ -1,4 +1,5 @@
-// The whole frame of each packed demo, played headless as brontavel-render plays it, beside
+// The whole frame of each packed demo, played headless as brontavel-render plays it (the
+// music read in step, for the spectrum analyser), beside
 // a clear and copy of a frame of the same size measured in the same run. The counter
 // "ratio" is the demo's frame time in clear-and-copies: a figure that holds on any machine.
 #include <benchmark/benchmark.h>
@@ -11,10 +12,12 @@
 #include <vector>
 
 #include "player/run.h"
+#include "core/slot_fields.h"
 #include "core/slot_file.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/scripted_setup_dialog.h"
 #include "platform/render.h"
+#include "music_in_step.h"
 
 namespace brontavel {
 namespace {
@@ -59,7 +62,10 @@ double playTimedFrames(std::vector<uint8_t> slots, int& width, int& height) {
   engine.openRunTarget = false;
   engine.frameLimit = kWarmUpFrames + kTimedFrames;
   Clock::time_point start, end;
+  const int framesPerSecond = Slots(slots.data()).int32(SCRFields::frameRate);
+  MusicInStep music(framesPerSecond > 0 ? framesPerSecond : backend.currentDisplay().refreshRate);
   backend.setFrameSink([&](const Surface& frame, int frameNumber) {
+    music.pull(backend.audio(), frameNumber);
     if (frameNumber == kWarmUpFrames - 1) start = Clock::now();
     end = Clock::now();
     width = frame.width;

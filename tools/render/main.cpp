@@ -22,6 +22,7 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/scripted_setup_dialog.h"
 #include "platform/picture.h"
+#include "music_in_step.h"
 #include "png_frames.h"
 #include "progress.h"
 #include "render_options.h"
@@ -140,24 +141,13 @@ int Render(const RenderOptions& options) {
   std::unique_ptr<PngFrameWriter> pngs;
   if (options.every > 0) pngs = std::make_unique<PngFrameWriter>(options.outDirectory, jobs);
 
-  // The music in step with the frames: each shown frame pulls 44,100 / frame rate samples,
-  // also when no sound is written, since the spectrum analyser shows what was last played.
-  uint64_t samplesPulled = 0;
+  MusicInStep music(demo.framesPerSecond);
   int64_t framesWritten = 0;
   Progress progress(frameLimit);
   const auto start = std::chrono::steady_clock::now();
   auto onFrame = [&](const Surface& frame, int frameNumber, HeadlessBackend& backend) {
-    std::vector<int16_t> music;
-    const uint64_t due = static_cast<uint64_t>(frameNumber + 1) * AudioStream::kSampleRate /
-                         static_cast<uint64_t>(demo.framesPerSecond);
-    if (due > samplesPulled) {
-      const size_t count = static_cast<size_t>(due - samplesPulled);
-      music.resize(count * AudioStream::kChannels);
-      backend.audio().waitForFrames(count, 2000);
-      backend.audio().read(music.data(), count);
-      samplesPulled = due;
-      if (wav) wav->append(music.data(), count);
-    }
+    std::vector<int16_t> samples = music.pull(backend.audio(), frameNumber);
+    if (wav && !samples.empty()) wav->append(samples.data(), samples.size() / AudioStream::kChannels);
     if (pngs && frameNumber % options.every == 0) {
       char name[32];
       std::snprintf(name, sizeof name, "frame-%06lld.png",
@@ -165,7 +155,7 @@ int Render(const RenderOptions& options) {
       pngs->write(frame, name);
       ++framesWritten;
     }
-    if (video) video->add(frame, std::move(music));
+    if (video) video->add(frame, std::move(samples));
     progress.update(frameNumber + 1);
   };
   auto stop = [&] {
