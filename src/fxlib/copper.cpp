@@ -1,6 +1,7 @@
 #include "fxlib/copper.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -112,14 +113,16 @@ void drawTile(CopperState& c, Renderer& renderer, int32_t p) {
   const int64_t windowHeight =
       std::min<int64_t>(static_cast<int64_t>(c.waveHeight) + kWindowMargin, kCopperStripHeight);
   if (windowHeight <= 0) return;
-  renderer.clipSprite(c.colourStrip, 0, p, 1, static_cast<int>(windowHeight));
   renderer.setDisplayTarget(c.tile);
+  std::array<SpriteColumn, kCopperTileSide> columns;
   int32_t phase = c.wavePhase;
   for (int column = 0; column < kCopperTileSide; ++column) {
     const float offset = wave(static_cast<float>(phase)) * static_cast<float>(c.waveHeight);
     phase = wrappingAdd(phase, c.waveStep);
-    renderer.showSprite(c.colourStrip, column, rnd(offset - 256.0f));
+    columns[column] = {0, column, rnd(offset - 256.0f)};
   }
+  renderer.showSpriteColumns(c.colourStrip, p, 1, static_cast<int>(windowHeight), columns.data(),
+                             columns.size(), false);
 }
 
 // Row r of the texture is row r of the tile shifted sideways by the row's shake offset.

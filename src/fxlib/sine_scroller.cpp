@@ -75,7 +75,7 @@ void showOnWave(SineScrollerRecord& r, std::vector<SpriteColumn>& columns, Rende
     phase += r.phaseStep;
     ++count;
   }
-  renderer.showSpriteColumnsKeyed(r.strip, 0, r.columnWidth, s, columns.data(), columns.size());
+  renderer.showSpriteColumns(r.strip, 0, r.columnWidth, s, columns.data(), columns.size(), true);
   renderer.unclipSprite(r.strip);
   phase -= (static_cast<float>(count) - r.phaseAdvance) * r.phaseStep;
   r.phase = std::isfinite(phase) ? std::fmod(phase, kWaveTurn) : 0.0f;

@@ -262,8 +262,8 @@ void Renderer::copyArea(const Sprite& sprite, Surface& target, Rect area, int x,
   }
 }
 
-void Renderer::showSpriteColumnsKeyed(int number, int sourceY, int width, int height,
-                                      const SpriteColumn* columns, size_t count) {
+void Renderer::showSpriteColumns(int number, int sourceY, int width, int height,
+                                 const SpriteColumn* columns, size_t count, bool keyed) {
   const Sprite* sprite = findSprite(number);
   Surface* target = targetSurface(displayTarget_);
   if (sprite == nullptr || target == nullptr || columns == nullptr) return;
@@ -271,16 +271,19 @@ void Renderer::showSpriteColumnsKeyed(int number, int sourceY, int width, int he
     // Each column reads what the ones before it wrote, as separate displays would.
     for (size_t i = 0; i < count; ++i)
       copyArea(*sprite, *target, {columns[i].sourceX, sourceY, width, height}, columns[i].x,
-               columns[i].y, true);
+               columns[i].y, keyed);
     return;
   }
   // The rows are the same for every column: cut to the sprite once, as copyArea does.
   const int64_t spriteWidth = sprite->pixels.width, spriteHeight = sprite->pixels.height;
   int64_t rowsFrom = sourceY, cutY = 0, rows = height;
   if (!clipAxis(rowsFrom, cutY, rows, spriteHeight, kMaxObjectSide * 2)) return;
-  const uint32_t key = sprite->key;
-  const size_t sourceStride = static_cast<size_t>(spriteWidth);
-  const size_t targetStride = static_cast<size_t>(target->width);
+  struct Cut {
+    int sx, sy, x, y, w, h;
+  };
+  std::vector<Cut> cuts;
+  cuts.reserve(count);
+  int top = target->height, bottom = 0;
   for (size_t i = 0; i < count; ++i) {
     int64_t sx = columns[i].sourceX, cutX = 0, w = width;
     if (!clipAxis(sx, cutX, w, spriteWidth, kMaxObjectSide * 2)) continue;
@@ -289,13 +292,26 @@ void Renderer::showSpriteColumnsKeyed(int number, int sourceY, int width, int he
     if (!clipAxis(sx, x, w, spriteWidth, target->width) ||
         !clipAxis(sy, y, h, spriteHeight, target->height))
       continue;
-    const uint32_t* in = sprite->pixels.row(static_cast<int>(sy)) + sx;
-    uint32_t* out = target->row(static_cast<int>(y)) + x;
-    for (int64_t row = 0; row < h; ++row, in += sourceStride, out += targetStride) {
-      if (w == 1) {
-        if ((*in & 0xFFFFFF) != key) *out = *in;
+    cuts.push_back({static_cast<int>(sx), static_cast<int>(sy), static_cast<int>(x),
+                    static_cast<int>(y), static_cast<int>(w), static_cast<int>(h)});
+    top = std::min(top, cuts.back().y);
+    bottom = std::max(bottom, cuts.back().y + cuts.back().h);
+  }
+  // Row by row, the columns in their order within each row: every pixel ends as the last
+  // column covering it leaves it, as column after column would, while the writes run along
+  // the target's rows instead of down its columns, one cache line each.
+  const uint32_t key = sprite->key;
+  for (int y = top; y < bottom; ++y) {
+    uint32_t* out = target->row(y);
+    for (const Cut& cut : cuts) {
+      if (y < cut.y || y >= cut.y + cut.h) continue;
+      const uint32_t* in = sprite->pixels.row(cut.sy + (y - cut.y)) + cut.sx;
+      if (cut.w == 1) {
+        if (!keyed || (*in & 0xFFFFFF) != key) out[cut.x] = *in;
+      } else if (keyed) {
+        CopyKeyedSpan(out + cut.x, in, cut.w, key, simd_);
       } else {
-        CopyKeyedSpan(out, in, static_cast<int>(w), key, simd_);
+        CopySpan(out + cut.x, in, cut.w, simd_);
       }
     }
   }

@@ -39,7 +39,7 @@ struct Rect {
   int height = 0;
 };
 
-// One column of showSpriteColumnsKeyed: the columns from sourceX shown at (x, y).
+// One column of showSpriteColumns: the columns from sourceX shown at (x, y).
 struct SpriteColumn {
   int sourceX = 0;
   int x = 0;
@@ -136,10 +136,11 @@ class Renderer final : public ObjectSpace {
   // The same, leaving out pixels of the sprite's transparent colour.
   void showSpriteKeyed(int number, int x, int y);
   // For each column in order the same as clipSprite(number, column.sourceX, sourceY, width,
-  // height) and then showSpriteKeyed(number, column.x, column.y), with the sprite looked up
-  // once; the sprite's own clip rectangle is neither used nor changed.
-  void showSpriteColumnsKeyed(int number, int sourceY, int width, int height,
-                              const SpriteColumn* columns, size_t count);
+  // height) and then showSprite (keyed: showSpriteKeyed) of number at (column.x, column.y),
+  // with the sprite looked up once; the sprite's own clip rectangle is neither used nor
+  // changed.
+  void showSpriteColumns(int number, int sourceY, int width, int height,
+                         const SpriteColumn* columns, size_t count, bool keyed);
   // Writes the sprite, or the back buffer for kBackBuffer, as an uncompressed BMP file.
   bool saveBmp(int number, const std::string& path) const;
 

@@ -93,10 +93,10 @@ TEST(Sprites, KeyedDisplayLeavesTransparentPixelsAndClipShowsOnlyItsRectangle) {
   EXPECT_EQ(r.backBuffer().row(2)[0], kBackground);
 }
 
-TEST(Sprites, ColumnDisplaysEqualOneClippedKeyedDisplayPerColumn) {
-  // Columns inside, cut on every side of the sprite and of the target, past the int range,
-  // onto the sprite itself (each column then reads what the ones before wrote), and rows
-  // starting above or below the sprite.
+TEST(Sprites, ColumnDisplaysEqualOneClippedDisplayPerColumn) {
+  // Columns inside, overlapping, cut on every side of the sprite and of the target, past the
+  // int range, onto the sprite itself (each column then reads what the ones before wrote),
+  // and rows starting above or below the sprite; keyed and not.
   const SpriteColumn columns[] = {{0, 3, 2},  {5, 10, -3}, {-2, 0, 4},        {9, 18, 1},
                                   {11, 4, 4}, {2, -1, 13}, {3, INT32_MAX, 0}, {4, 2, INT32_MIN},
                                   {1, 7, 5},  {6, 1, 0}};
@@ -106,6 +106,7 @@ TEST(Sprites, ColumnDisplaysEqualOneClippedKeyedDisplayPerColumn) {
   const Case cases[] = {{kBackBuffer, 0, 1, 5}, {kBackBuffer, 1, 3, 3}, {kBackBuffer, -2, 2, 9},
                         {kBackBuffer, 4, 1, 2}, {kBackBuffer, 5, 1, 2}, {kBackBuffer, 0, 0, 5},
                         {1, 0, 1, 5},           {1, 1, 2, 4}};
+  for (const bool keyed : {true, false})
   for (const Case& c : cases) {
     Renderer columnWise(20, 14), oneByOne(20, 14);
     for (Renderer* r : {&columnWise, &oneByOne}) {
@@ -114,12 +115,15 @@ TEST(Sprites, ColumnDisplaysEqualOneClippedKeyedDisplayPerColumn) {
       r->setSpriteKey(1, patternPixel(1, 1));
       r->setDisplayTarget(c.target);
     }
-    columnWise.showSpriteColumnsKeyed(1, c.sourceY, c.width, c.height, columns, std::size(columns));
+    columnWise.showSpriteColumns(1, c.sourceY, c.width, c.height, columns, std::size(columns), keyed);
     for (const SpriteColumn& column : columns) {
       oneByOne.clipSprite(1, column.sourceX, c.sourceY, c.width, c.height);
-      oneByOne.showSpriteKeyed(1, column.x, column.y);
+      if (keyed)
+        oneByOne.showSpriteKeyed(1, column.x, column.y);
+      else
+        oneByOne.showSprite(1, column.x, column.y);
     }
-    const std::string what = "target " + std::to_string(c.target) + " rows from " +
+    const std::string what = std::string(keyed ? "keyed, " : "") + "target " + std::to_string(c.target) + " rows from " +
                              std::to_string(c.sourceY) + ", " + std::to_string(c.width) + " x " +
                              std::to_string(c.height);
     EXPECT_EQ(columnWise.backBuffer().pixels, oneByOne.backBuffer().pixels) << what;
