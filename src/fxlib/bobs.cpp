@@ -53,16 +53,9 @@ void LoadBobDescription(FXLib& fx, const uint8_t* begin, const uint8_t* end) {
     // DATA values run to the end of the line.
     if (LineHasUpperKey(line, "DATA", 4)) readBob(fx, line.substr(4));
     const std::string value = DescriptionValue(line, 6);
-    struct AnimKey {
-      const char* key;
-      AnimRecord BobRecord::*record;
-    };
-    for (const AnimKey& anim : {AnimKey{"animz", &BobRecord::animZ},
-                                AnimKey{"animx", &BobRecord::animX},
-                                AnimKey{"animy", &BobRecord::animY}}) {
-      if (!LineHasKey(line, anim.key, 5)) continue;
-      if (BobRecord* bob = namedBob(fx, value)) writeAnimation(bob->*anim.record, value);
-    }
+    const AnimationAxis axis = AnimationLineAxis(line);
+    if (axis == AnimationAxis::None) continue;
+    if (BobRecord* bob = namedBob(fx, value)) writeAnimation(AnimationRecord(*bob, axis), value);
   }
 }
 

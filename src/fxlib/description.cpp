@@ -49,6 +49,13 @@ bool LineHasUpperKey(const std::string& line, const char* key, size_t length) {
   return lineHasKey(line, key, length, toUpperAscii);
 }
 
+AnimationAxis AnimationLineAxis(const std::string& line) {
+  if (LineHasKey(line, "animz", 5)) return AnimationAxis::Z;
+  if (LineHasKey(line, "animx", 5)) return AnimationAxis::X;
+  if (LineHasKey(line, "animy", 5)) return AnimationAxis::Y;
+  return AnimationAxis::None;
+}
+
 std::string DescriptionValue(const std::string& line, size_t position) {
   if (position == 0 || position > line.size()) return {};
   return line.substr(position - 1, kMaxDescriptionValue);

@@ -21,6 +21,15 @@ bool LineHasKey(const std::string& line, const char* key, size_t length);
 // The same, upper-cased.
 bool LineHasUpperKey(const std::string& line, const char* key, size_t length);
 
+// The axis an "animz", "animx" or "animy" line animates; None for every other line.
+enum class AnimationAxis { None, Z, X, Y };
+AnimationAxis AnimationLineAxis(const std::string& line);
+// The record for that axis of a bob or point (anything with animX, animY and animZ).
+template <typename Owner>
+auto& AnimationRecord(Owner& owner, AnimationAxis axis) {
+  return axis == AnimationAxis::Z ? owner.animZ : axis == AnimationAxis::X ? owner.animX : owner.animY;
+}
+
 // The rest of the line from 1-based character `position`, at most 255 characters.
 std::string DescriptionValue(const std::string& line, size_t position);
 

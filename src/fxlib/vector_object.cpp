@@ -197,20 +197,13 @@ int32_t LoadVectorDescription(FXLib& fx, Backend& backend, Renderer& renderer,
       SetVectorColour(fx, backend, renderer, numbers, field(value, 1),
                       static_cast<uint32_t>(packed));
     }
-    struct AnimKey {
-      const char* key;
-      AnimRecord VectorPoint::*record;
-    };
-    for (const AnimKey& anim : {AnimKey{"animz", &VectorPoint::animZ},
-                                AnimKey{"animx", &VectorPoint::animX},
-                                AnimKey{"animy", &VectorPoint::animY}}) {
-      if (!LineHasKey(line, anim.key, 5)) continue;
-      const int32_t index = field(value, 1);
-      if (index < 0 || index > object.pointCount || static_cast<size_t>(index) >= fx.points.size())
-        continue;
-      SetAnimation(fx.points[static_cast<size_t>(index)].*anim.record, field(value, 2),
-                   static_cast<float>(field(value, 3)), field(value, 4), field(value, 5));
-    }
+    const AnimationAxis axis = AnimationLineAxis(line);
+    if (axis == AnimationAxis::None) continue;
+    const int32_t index = field(value, 1);
+    if (index < 0 || index > object.pointCount || static_cast<size_t>(index) >= fx.points.size())
+      continue;
+    SetAnimation(AnimationRecord(fx.points[static_cast<size_t>(index)], axis), field(value, 2),
+                 static_cast<float>(field(value, 3)), field(value, 4), field(value, 5));
   }
   return object.pointCount;
 }

@@ -76,6 +76,22 @@ TEST(VectorDescription, ArraysRecreatedWithoutResettingTheCounters) {
   EXPECT_EQ(points[1].z, 9);
 }
 
+TEST(VectorDescription, AnimationLinesWriteTheirAxisOfTheNamedPoint) {
+  VectorFixture v;
+  v.load("Points = 2\nData 1,1,1\nData 2,2,2\n"
+         "AnimX 1,30,2,90,1\nANIMZ 0,40,3,10,2\nanimy 2,50,4,0,0\nAnimY 3,60,5,0,0\n");
+  const std::vector<VectorPoint>& points = v.fx().points;
+  EXPECT_EQ(points[1].animX.amplitude, 30);
+  EXPECT_EQ(points[1].animX.step, 2.0f);
+  EXPECT_EQ(points[1].animX.start, 90);
+  EXPECT_EQ(points[1].animX.waveMode, 1);
+  EXPECT_EQ(points[1].animY.on, 0);
+  EXPECT_EQ(points[0].animZ.amplitude, 40);
+  EXPECT_EQ(points[0].animX.on, 0);
+  EXPECT_EQ(points[2].animY.amplitude, 50);  // point n, the extra one
+  EXPECT_EQ(points[3].animY.on, 0);          // past point n: ignored
+}
+
 TEST(VectorDescription, SizeRuleAndLight) {
   VectorFixture v;
   v.load("Points = 4\n"

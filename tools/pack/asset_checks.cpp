@@ -24,11 +24,14 @@ std::string libraryProblem(const std::vector<uint8_t>& image,
                            std::initializer_list<const char*> exports) {
   AudioStream audio;
   BuiltInSystemLibraries system(audio);
-  // The player's own checks first, so that what the pack accepts the player loads.
-  std::string problem = CheckLibraryImage(image.data(), image.size(), system);
-  if (!problem.empty()) return problem;
+  // The player's own loader, so that what the pack accepts the player loads.
   MappedLibrary* library = MapLibraryImage(image.data(), image.size(), system, false);
-  if (!library) return "does not map on this host (not a well-formed DLL image built for x86-64)";
+  if (!library) {
+    const std::string why = CheckLibraryImage(image.data(), image.size(), system);
+    return why.empty() ? "does not map on this host (not a well-formed DLL image built for x86-64)"
+                       : why;
+  }
+  std::string problem;
   for (const char* name : exports) {
     if (problem.empty() && !FindImageExport(library, name)) {
       problem = std::string("lacks the export ") + name;

@@ -1,23 +1,14 @@
 #include "effects/picture/mask.h"
 
-#include <cstdint>
-#include <cstring>
-
 #include "core/slot_fields.h"
 #include "effects/effect_context.h"
+#include "platform/fields.h"
 #include "platform/platform.h"
 #include "platform/render.h"
 
 namespace brontavel {
 
 namespace {
-
-// A first word of 0 means the slot holds no picture.
-bool FirstWordSet(const uint8_t* field) {
-  uint32_t word;
-  std::memcpy(&word, field, sizeof word);
-  return word != 0;
-}
 
 bool windowOfConfiguredSize(const Screen& screen) {
   return screen.displayMode != kFullScreen && screen.nativeSurface != 0;
@@ -50,7 +41,7 @@ void LoadMask(Mask& mask, EffectContext& context) {
   if (windowOfConfiguredSize(context.screen)) {
     if (loadDesktopSnapshot(number, context)) mask.sprite = number;
     mask.desktopSnapshot = true;
-  } else if (FirstWordSet(context.slots.data(MSKFields::picture))) {
+  } else if (readUint32(context.slots.data(MSKFields::picture)) != 0) {  // 0: no picture
     if (loadPicture(number, context)) mask.sprite = number;
   }
 }
