@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gif_palette.h"
+#include "output_files.h"
 #include "platform/picture.h"
 #include "png_frames.h"
 #include "render_options.h"
@@ -133,7 +134,9 @@ TEST(RenderParts, PngBytesAreThoseOfThePictureWriter) {
     EXPECT_TRUE(EncodePng(surface) == test::ReadFileBytes(path));
   }
   EXPECT_TRUE(EncodePng(Surface()).empty());
-  EXPECT_FALSE(WriteFileAtomically((folder / "missing" / "f.png").string(), {1, 2, 3}));
+  std::string error;
+  EXPECT_FALSE(WriteOutputFile((folder / "missing" / "f.png").string(), "abc", 3, 0666, error));
+  EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
   fs::remove_all(folder);
 }
 

@@ -221,7 +221,11 @@ TEST_F(RenderTest, BadArgumentsExitWithOneMessageAndWriteNothing) {
       {"missing value", {"--seed"}, "--seed needs a value"},
       {"bad key", {"--press", "5:NOKEY"}, "--press: '5:NOKEY'"},
       {"second player", {(root / "demo.toml").string()}, "only one player file"},
-      {"wav in a missing folder", {"--wav", (root / "missing" / "out.wav").string()}, "cannot be written"},
+      {"wav in a missing folder", {"--wav", (root / "missing" / "out.wav").string()},
+       "cannot create a file in " + (root / "missing").string() + " (No such file or directory)"},
+      {"seconds not a number", {"--seconds", "nan"}, "--seconds: 'nan'"},
+      {"seconds negative", {"--seconds", "-1"}, "--seconds: '-1'"},
+      {"seconds infinite", {"--seconds", "inf"}, "--seconds: 'inf'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -247,8 +247,11 @@ TEST_F(VideoExportTest, RefusedExportsSayWhyOnceAndWriteNothing) {
       {"odd size for H.264", {"--size", "641x480", "--video", at("out/a.mp4")}, "odd side"},
       {"unknown extension", {"--video", at("out/a.avi")}, "must end in .mp4, .webm, .mkv or .gif"},
       {"crf above the codec's", {"--crf", "60", "--video", at("out/a.mp4")}, "above 51"},
-      {"missing folder", {"--video", at("out/missing/a.mkv")}, "cannot be written"},
-      {"folder that is a file", {"--video", at("file/a.mkv")}, "cannot be written"},
+      {"missing folder", {"--video", at("out/missing/a.mkv")}, "(No such file or directory)"},
+      {"folder that is a file", {"--video", at("file/a.mkv")}, "(Not a directory)"},
+      {"stream without a format", {"--video", "-"}, "standard output needs --format"},
+      {".mp4 to standard output", {"--video", "-", "--format", "mp4"}, "cannot go to standard output"},
+      {".mp4 to a device", {"--video", "/dev/null", "--format", "mp4"}, "needs a file it can read back"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -336,10 +336,7 @@ void DumpDemo(const std::string& playerPath, const std::string& folder, bool for
       throw PackError(folder + ": is the player being dumped; name a folder for the dump");
     }
     std::error_code error;
-    if (!fs::is_directory(target, error)) {
-      throw PackError(folder + ": is a file, not a folder; name a folder for the dump");
-    }
-    if (!force && !fs::is_empty(target, error)) {
+    if (!force && fs::is_directory(target, error) && !fs::is_empty(target, error)) {
       throw PackError(folder + ": is not empty; the dump would replace files in it (give "
                       "--force to write into it anyway)");
     }
@@ -361,18 +358,15 @@ void DumpDemo(const std::string& playerPath, const std::string& folder, bool for
     text += "\n" + slot.text;
   }
   writeFile(out / "demo.toml", std::vector<uint8_t>(text.begin(), text.end()));
-  const bool merge = fs::exists(target, error) && !fs::is_empty(target, error);
-  if (merge) {
-    for (const fs::directory_entry& entry : fs::directory_iterator(out)) {
-      FileIdentity replaced;
-      if (IdentityOf((target / entry.path().filename()).string(), replaced) &&
-          replaced == player.identity) {
-        throw PackError((target / entry.path().filename()).string() +
-                        ": is the player being dumped; the dump would replace it");
-      }
+  for (const fs::directory_entry& entry : fs::directory_iterator(out)) {
+    FileIdentity replaced;
+    if (IdentityOf((target / entry.path().filename()).string(), replaced) &&
+        replaced == player.identity) {
+      throw PackError((target / entry.path().filename()).string() +
+                      ": is the player being dumped; the dump would replace it");
     }
   }
-  staging.commit(merge);
+  staging.commit(force);
 }
 
 }  // namespace brontavel::pack

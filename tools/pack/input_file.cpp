@@ -7,18 +7,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include "output_files.h"
 #include "pack_error.h"
 
 namespace brontavel::pack {
 namespace {
-
-const char* kindOf(mode_t mode) {
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISSOCK(mode)) return "a socket";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-  return "not a regular file";
-}
 
 // Closes the descriptor on every way out.
 struct Descriptor {
@@ -42,7 +35,7 @@ InputFile ReadInputFile(const std::string& path, uint64_t limit, const char* wha
     throw PackError(path + ": cannot be read (" + std::strerror(errno) + ")");
   }
   if (!S_ISREG(status.st_mode)) {
-    throw PackError(path + ": is " + kindOf(status.st_mode) + ", not a regular file");
+    throw PackError(path + ": is " + NodeKind(status.st_mode) + ", not a regular file");
   }
   const uint64_t size = static_cast<uint64_t>(status.st_size);
   if (size > limit) {

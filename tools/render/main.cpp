@@ -23,6 +23,7 @@
 #include "platform/headless/scripted_setup_dialog.h"
 #include "platform/picture.h"
 #include "music_in_step.h"
+#include "output_files.h"
 #include "png_frames.h"
 #include "progress.h"
 #include "render_options.h"
@@ -33,19 +34,7 @@ namespace {
 
 using namespace brontavel;
 
-volatile sig_atomic_t stopSignal = 0;
-
-void OnStopSignal(int signal) { stopSignal = signal; }
-
-// SIGINT, SIGTERM and SIGHUP end the run after the current frame so that the temporary files
-// can go; a second one ends the program at once.
-void CatchStopSignals() {
-  struct sigaction action = {};
-  action.sa_handler = OnStopSignal;
-  action.sa_flags = SA_RESETHAND;
-  sigemptyset(&action.sa_mask);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
-}
+using pack::StopSignal;
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "brontavel-render: %s\n", message.c_str());
@@ -62,11 +51,28 @@ struct Demo {
 // The frames and music of the run, handed out as the demo plays.
 using FrameHandler = std::function<void(const Surface& frame, int frameNumber, HeadlessBackend&)>;
 
+// How a headless play ended: the frames shown and, when there were none, why.
+struct HeadlessRun {
+  int frames = 0;
+  std::string whyNoFrame;
+};
+
+// Why a run that was to show frames showed none.
+std::string WhyNoFrame(const Engine& engine, const HeadlessSettings& settings) {
+  if (engine.renderer) return "the demo ended before its first frame";
+  if (engine.screen.displayMode != kFullScreen) return "the demo's display did not open";
+  std::string modes;
+  for (const DisplayMode& mode : settings.displayModes)
+    modes += (modes.empty() ? "" : ", ") + std::to_string(mode.width) + "x" + std::to_string(mode.height);
+  return "the demo runs full screen at " + std::to_string(engine.screen.W) + "x" +
+         std::to_string(engine.screen.H) + " in " + std::to_string(engine.screen.colourDepth) +
+         " bits, not a mode the headless display lists (" + modes + ", in 16 or 32 bits), so it shows no frame";
+}
+
 // The one place that drives the engine: plays the demo headless with the options' keys,
 // desktop, seed and player options, stopping at the frame limit, the demo's end or stop().
-// Returns the number of frames shown.
-int PlayHeadless(Demo& demo, const RenderOptions& options, int64_t frameLimit,
-                 const FrameHandler& onFrame, const std::function<bool()>& stop) {
+HeadlessRun PlayHeadless(Demo& demo, const RenderOptions& options, int64_t frameLimit,
+                         const FrameHandler& onFrame, const std::function<bool()>& stop) {
   HeadlessSettings settings;
   settings.desktop.width = options.desktopWidth;
   settings.desktop.height = options.desktopHeight;
@@ -85,7 +91,22 @@ int PlayHeadless(Demo& demo, const RenderOptions& options, int64_t frameLimit,
   });
   ScriptedSetupDialog dialog({{DialogAction::Start}});
   RunPlayer(engine, dialog);
-  return backend.shownFrames();
+  HeadlessRun run;
+  run.frames = backend.shownFrames();
+  if (run.frames == 0 && frameLimit > 0) run.whyNoFrame = WhyNoFrame(engine, settings);
+  return run;
+}
+
+// The place of an output option's path; an option not given has none.
+bool Inspect(const std::string& path, const char* option, OutputPlace& place, std::string& error) {
+  if (path.empty()) return true;
+  if (FindOutputPlace(path, place, error)) return true;
+  error = std::string(option) + ": " + error;
+  return false;
+}
+
+bool SameNode(const OutputPlace& a, const OutputPlace& b) {
+  return a.exists && b.exists && a.device == b.device && a.inode == b.inode;
 }
 
 int DefaultJobs() {
@@ -94,7 +115,7 @@ int DefaultJobs() {
 
 int Render(const RenderOptions& options) {
   // Caught before any output is opened, so a stop at any moment removes what is unfinished.
-  CatchStopSignals();
+  pack::CatchStopSignals();
   Demo demo;
   std::string error;
   demo.slots = ReadSlotBlockFromFile(options.player, error);
@@ -115,20 +136,45 @@ int Render(const RenderOptions& options) {
       options.seconds >= 0 ? std::llround(options.seconds * demo.framesPerSecond) : options.frames;
   const int jobs = options.jobs > 0 ? options.jobs : DefaultJobs();
 
-  std::error_code made;
-  if (options.every > 0) std::filesystem::create_directories(options.outDirectory, made);
-  if (made) {
-    return Fail(options.outDirectory + ": cannot create the folder (" + made.message() + ")");
+  // Every output is checked before any is opened, so a refusal leaves nothing behind.
+  OutputPlace framesPlace, wavPlace, videoPlace;
+  if (!Inspect(options.outDirectory, "--out", framesPlace, error) ||
+      !Inspect(options.wavPath, "--wav", wavPlace, error) ||
+      !Inspect(options.videoPath, "--video", videoPlace, error)) {
+    return Fail(error);
+  }
+  for (const OutputPlace* output : {&framesPlace, &wavPlace, &videoPlace}) {
+    for (const std::string& input : {options.player, options.desktopPicturePath}) {
+      OutputPlace read;
+      if (output->exists && output->path != "-" && !input.empty() &&
+          FindOutputPlace(input, read, error) && SameNode(read, *output)) {
+        return Fail(output->path + ": is " + input + ", an input of this render; name another output");
+      }
+    }
+  }
+  // The summary line stays off standard output when the music or video goes there.
+  OutputPlace standardOutput;
+  FindOutputPlace("-", standardOutput, error);
+  std::FILE* summary = SameNode(wavPlace, standardOutput) || SameNode(videoPlace, standardOutput) ? stderr : stdout;
+  if (options.every > 0) {
+    if (framesPlace.exists && !framesPlace.folder) {
+      return Fail("--out: " + options.outDirectory + " is " + (framesPlace.stream ? "a device or FIFO" : "a file") +
+                  ", not a folder; the frames are files in a folder");
+    }
+    std::error_code made;
+    std::filesystem::create_directories(framesPlace.file, made);
+    if (made) return Fail(options.outDirectory + ": cannot create the folder (" + made.message() + ")");
   }
   std::unique_ptr<WavWriter> wav;
   if (!options.wavPath.empty()) {
     wav = std::make_unique<WavWriter>(options.wavPath);
-    if (!wav->open()) return Fail(options.wavPath + ": cannot be written");
+    if (!wav->open(error)) return Fail(error);
   }
   std::unique_ptr<VideoExport> video;
   if (!options.videoPath.empty()) {
     VideoSettings settings;
     settings.path = options.videoPath;
+    settings.format = options.videoFormat;
     settings.width = options.videoWidth;
     settings.height = options.videoHeight;
     settings.crf = options.crf;
@@ -139,7 +185,7 @@ int Render(const RenderOptions& options) {
     if (!video->open(error)) return Fail(error);
   }
   std::unique_ptr<PngFrameWriter> pngs;
-  if (options.every > 0) pngs = std::make_unique<PngFrameWriter>(options.outDirectory, jobs);
+  if (options.every > 0) pngs = std::make_unique<PngFrameWriter>(framesPlace.file, jobs);
 
   MusicInStep music(demo.framesPerSecond);
   int64_t framesWritten = 0;
@@ -159,29 +205,32 @@ int Render(const RenderOptions& options) {
     progress.update(frameNumber + 1);
   };
   auto stop = [&] {
-    return stopSignal != 0 || (pngs && pngs->failed()) || (video && video->failed());
+    return StopSignal() != 0 || (pngs && pngs->failed()) || (video && video->failed()) ||
+           (wav && wav->failed());
   };
-  const int frames = PlayHeadless(demo, options, frameLimit, onFrame, stop);
-  progress.finish(frames);
+  const HeadlessRun run = PlayHeadless(demo, options, frameLimit, onFrame, stop);
+  progress.finish(run.frames);
 
-  if (stopSignal != 0) {
-    // Finished files stay; what was in flight goes.
+  if (const int signal = StopSignal(); signal != 0) {
+    // Finished files stay; what was in flight goes. A second signal only raises the flag
+    // again, so this cleanup always runs to its end.
     if (pngs) pngs->abandon();
     if (video) video->abandon();
     wav.reset();
-    std::fprintf(stderr, "brontavel-render: stopped by signal %d after %d frames\n",
-                 static_cast<int>(stopSignal), frames);
-    return 128 + stopSignal;
+    std::fprintf(stderr, "brontavel-render: stopped by signal %d after %d frames\n", signal, run.frames);
+    return 128 + signal;
   }
+  // Nothing is put in place: the unfinished outputs go with their writers.
+  if (!run.whyNoFrame.empty()) return Fail(options.player + ": " + run.whyNoFrame);
   int status = 0;
   if (pngs && !pngs->finish(error)) status = Fail(error);
   if (video && !video->finish(error)) status = Fail(error);
-  if (wav && !wav->finish()) status = Fail(options.wavPath + ": cannot be written");
+  if (wav && !wav->finish(error)) status = Fail(error);
   if (status != 0) return status;
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("rendered %d frames in %.2f s (%.0f frames/s)\n", frames, seconds,
-              seconds > 0 ? frames / seconds : 0.0);
+  std::fprintf(summary, "rendered %d frames in %.2f s (%.0f frames/s)\n", run.frames, seconds,
+               seconds > 0 ? run.frames / seconds : 0.0);
   return 0;
 }
 

@@ -4,31 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
+#include "output_files.h"
 #include "platform/picture.h"
 
 namespace brontavel {
-
-bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::string temporary = path + ".XXXXXX";
-  const int descriptor = mkstemp(temporary.data());
-  if (descriptor < 0) return false;
-  // mkstemp makes the file private; a written frame is an ordinary document.
-  bool written = fchmod(descriptor, 0644) == 0;
-  for (size_t at = 0; written && at < bytes.size();) {
-    const ssize_t wrote = ::write(descriptor, bytes.data() + at, bytes.size() - at);
-    if (wrote < 0 && errno == EINTR) continue;
-    written = wrote > 0;
-    if (written) at += static_cast<size_t>(wrote);
-  }
-  written = close(descriptor) == 0 && written;
-  written = written && std::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!written) unlink(temporary.c_str());
-  return written;
-}
 
 PngFrameWriter::PngFrameWriter(std::string folder, int threads)
     : folder_(std::move(folder)), queue_(static_cast<size_t>(2 * threads)) {
@@ -46,9 +25,10 @@ void PngFrameWriter::work() {
     if (failed_) continue;
     const std::string path = folder_ + "/" + job->name;
     const std::vector<uint8_t> bytes = EncodePng(job->frame);
-    if (bytes.empty() || !WriteFileAtomically(path, bytes)) {
+    std::string error = bytes.empty() ? path + ": the frame does not encode as PNG" : "";
+    if (error.empty() && !WriteOutputFile(path, bytes.data(), bytes.size(), 0666, error)) {
       std::lock_guard lock(errorMutex_);
-      if (!failed_.exchange(true)) firstError_ = path + ": cannot be written";
+      if (!failed_.exchange(true)) firstError_ = error;
     }
   }
 }

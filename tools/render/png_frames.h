@@ -1,6 +1,6 @@
-// The PNG frames of a render: compressed on worker threads, each written to a temporary file
-// in the folder and renamed into place, and the folder synced once at the end rather than
-// every file on its own.
+// The PNG frames of a render: compressed on worker threads, each written as every output of
+// the tools is (a temporary file in the folder renamed into place), and the folder synced
+// once at the end rather than every file on its own.
 #pragma once
 
 #include <atomic>
@@ -14,10 +14,6 @@
 #include "platform/surface.h"
 
 namespace brontavel {
-
-// Writes bytes to path through a temporary file in the same folder; no half-written file is
-// ever visible under path. False (and nothing left behind) on failure.
-bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes);
 
 class PngFrameWriter {
  public:

@@ -31,7 +31,7 @@ bool ParseSize(const std::string& text, int limit, int& width, int& height) {
 }
 
 // Long options without a short form get codes above any character.
-enum LongOnly { kSequence = 256, kSeed, kPress, kDesktop, kDesktopPicture, kVideo, kSize, kCrf };
+enum LongOnly { kSequence = 256, kSeed, kPress, kDesktop, kDesktopPicture, kVideo, kSize, kCrf, kFormat };
 
 const option kOptions[] = {
     {"frames", required_argument, nullptr, 'f'},   {"seconds", required_argument, nullptr, 's'},
@@ -41,6 +41,7 @@ const option kOptions[] = {
     {"desktop-picture", required_argument, nullptr, kDesktopPicture},
     {"wav", required_argument, nullptr, 'w'},      {"video", required_argument, nullptr, kVideo},
     {"size", required_argument, nullptr, kSize},   {"crf", required_argument, nullptr, kCrf},
+    {"format", required_argument, nullptr, kFormat},
     {"jobs", required_argument, nullptr, 'j'},     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},        {nullptr, 0, nullptr, 0},
 };
@@ -67,12 +68,14 @@ bool TakeValue(int code, const std::string& name, const std::string& text, Rende
         return refuse("a frame count (0 or more)");
       return true;
     case 's':
-      if (!ParseNumber(text, options.seconds) || options.seconds < 0 || options.seconds > 86400)
+      // Written so that nan fails too.
+      if (!ParseNumber(text, options.seconds) || !(options.seconds >= 0 && options.seconds <= 86400))
         return refuse("a number of seconds (0 to 86400)");
       return true;
     case 'o':
       options.outDirectory = text;
-      return !text.empty() || refuse("a folder");
+      options.outGiven = true;
+      return (!text.empty() && text != "-") || refuse("a folder (PNG frames are files in a folder)");
     case 'e':
       if (!ParseNumber(text, options.every) || options.every < 0)
         return refuse("a frame interval (0 or more)");
@@ -102,8 +105,10 @@ bool TakeValue(int code, const std::string& name, const std::string& text, Rende
       return !text.empty() || refuse("a file name");
     case kVideo:
       options.videoPath = text;
-      return VideoFormatOf(text) != nullptr ||
-             refuse("a video file: the name must end in .mp4, .webm, .mkv or .gif");
+      return !text.empty() || refuse("a video file");
+    case kFormat:
+      options.videoFormat = VideoFormatNamed(text);
+      return options.videoFormat != nullptr || refuse("a video format (mp4, webm, mkv or gif)");
     case kSize:
       return ParseSize(text, 8192, options.videoWidth, options.videoHeight) ||
              refuse("WIDTHxHEIGHT (1 to 8192 each)");
@@ -125,7 +130,26 @@ bool CheckTogether(RenderOptions& options, std::string& error) {
     error = "no player file given";
     return false;
   }
-  const VideoFormat* format = VideoFormatOf(options.videoPath);
+  const VideoFormat* format = options.videoFormat ? options.videoFormat : VideoFormatOf(options.videoPath);
+  if (options.videoFormat && options.videoPath.empty()) {
+    error = "--format: only a --video has a format";
+    return false;
+  }
+  if (!options.videoPath.empty() && !format) {
+    error = "--video: '" + options.videoPath + "' is not a video file: " +
+            (options.videoPath == "-" ? "standard output needs --format (mkv, webm or gif)"
+                                      : "the name must end in .mp4, .webm, .mkv or .gif, or give --format");
+    return false;
+  }
+  if (options.videoPath == "-" && format->needsSeeking) {
+    error = std::string("--video: ") + format->extension + " cannot go to standard output: its index is "
+            "put in front of the frames once they are written, which needs a file (stream .mkv or .webm)";
+    return false;
+  }
+  if (options.videoPath == "-" && options.wavPath == "-") {
+    error = "--wav and --video cannot both go to standard output";
+    return false;
+  }
   if (options.videoWidth > 0 && !format) {
     error = "--size: only a --video has a size; PNG frames keep the demo's";
     return false;
@@ -145,7 +169,8 @@ bool CheckTogether(RenderOptions& options, std::string& error) {
             "' has an odd side; " + format->extension + " videos need even sides";
     return false;
   }
-  if (options.every < 0) options.every = format ? 0 : 1;
+  // PNG frames when asked for, or when nothing else is written.
+  if (options.every < 0) options.every = options.outGiven || (!format && options.wavPath.empty()) ? 1 : 0;
   return true;
 }
 

@@ -26,10 +26,10 @@ namespace brontavel {
 namespace {
 
 const VideoFormat kFormats[] = {
-    {".mp4", "mp4", {"libx264"}, {"aac"}, 20, 51, true},
-    {".webm", "webm", {"libvpx-vp9"}, {"libopus", "opus"}, 31, 63, true},
-    {".mkv", "matroska", {"ffv1"}, {"flac"}, -1, -1, false},
-    {".gif", "gif", {"gif"}, {}, -1, -1, false},
+    {".mp4", "mp4", {"libx264"}, {"aac"}, 20, 51, true, true},
+    {".webm", "webm", {"libvpx-vp9"}, {"libopus", "opus"}, 31, 63, true, false},
+    {".mkv", "matroska", {"ffv1"}, {"flac"}, -1, -1, false, false},
+    {".gif", "gif", {"gif"}, {}, -1, -1, false, false},
 };
 
 // GIF delays are whole hundredths and viewers slow anything under two of them down, so a
@@ -55,7 +55,11 @@ const AVCodec* FirstEncoder(const std::vector<const char*>& names) {
 const VideoFormat* VideoFormatOf(const std::string& path) {
   const size_t dot = path.rfind('.');
   if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return nullptr;
-  std::string extension = path.substr(dot);
+  return VideoFormatNamed(path.substr(dot + 1));
+}
+
+const VideoFormat* VideoFormatNamed(const std::string& name) {
+  std::string extension = "." + name;
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   for (const VideoFormat& format : kFormats)
     if (extension == format.extension) return &format;
@@ -185,7 +189,8 @@ struct VideoExport::Encoder {
 };
 
 VideoExport::VideoExport(VideoSettings settings)
-    : settings_(std::move(settings)), format_(VideoFormatOf(settings_.path)) {}
+    : settings_(std::move(settings)),
+      format_(settings_.format ? settings_.format : VideoFormatOf(settings_.path)) {}
 
 VideoExport::~VideoExport() { abandon(); }
 
@@ -203,20 +208,23 @@ bool VideoExport::open(std::string& error) {
             (e.videoCodec ? format_->audioEncoders[0] : format_->videoEncoders[0]) + " encoder";
     return false;
   }
-  std::string temporary = settings_.path + ".XXXXXX";
-  const int descriptor = mkstemp(temporary.data());
-  if (descriptor < 0) {
-    error = settings_.path + ": cannot be written (" + std::strerror(errno) + ")";
+  OutputPlace place;
+  if (!FindOutputPlace(settings_.path, place, error)) return false;
+  if (place.folder) {
+    error = settings_.path + ": is a folder; name a file";
     return false;
   }
-  temporaryPath_ = temporary;
-  // mkstemp makes the file private; a video is an ordinary document.
-  const bool madePublic = fchmod(descriptor, 0644) == 0;
-  close(descriptor);
-  int result = madePublic ? avformat_alloc_output_context2(&e.output, nullptr, format_->muxer,
-                                                           temporaryPath_.c_str())
-                          : AVERROR(errno);
-  if (result >= 0) result = avio_open(&e.output->pb, temporaryPath_.c_str(), AVIO_FLAG_WRITE);
+  if (place.stream && format_->needsSeeking) {
+    error = settings_.path + ": " + format_->extension + " keeps its index in front of the "
+            "frames, which needs a file it can read back; stream .mkv or .webm instead";
+    return false;
+  }
+  if (!file_.open(place, 0666, error)) return false;
+  // By name with "file:", so that no part of the name is taken for a protocol.
+  const std::string url = file_.stream() ? "pipe:" + std::to_string(file_.descriptor())
+                                         : "file:" + file_.temporaryPath();
+  int result = avformat_alloc_output_context2(&e.output, nullptr, format_->muxer, url.c_str());
+  if (result >= 0) result = avio_open(&e.output->pb, url.c_str(), AVIO_FLAG_WRITE);
   if (result < 0) {
     error = settings_.path + ": cannot be written (" + AvError(result) + ")";
     abandon();
@@ -322,7 +330,10 @@ void VideoExport::work() {
         e.fifo = av_audio_fifo_alloc(e.audio->sample_fmt, 2, rate);
         e.sound = av_frame_alloc();
       }
-      result = avformat_write_header(e.output, nullptr);
+      AVDictionary* muxing = nullptr;
+      if (format_->needsSeeking) av_dict_set(&muxing, "movflags", "+faststart", 0);
+      result = avformat_write_header(e.output, &muxing);
+      av_dict_free(&muxing);
       if (result < 0) return fail("cannot be written", result);
     }
 
@@ -377,14 +388,11 @@ bool VideoExport::finish(std::string& error) {
   if (error.empty() && result >= 0) result = e.send(e.video, e.videoStream, nullptr);
   if (error.empty() && result >= 0) result = av_write_trailer(e.output);
   if (error.empty() && result >= 0) result = avio_closep(&e.output->pb);
-  if (error.empty() && result >= 0 && std::rename(temporaryPath_.c_str(), settings_.path.c_str()) != 0)
-    result = AVERROR(errno);
   if (error.empty() && result < 0) error = settings_.path + ": cannot be written (" + AvError(result) + ")";
-  if (!error.empty()) {
+  if (!error.empty() || !file_.commit(error)) {
     abandon();
     return false;
   }
-  temporaryPath_.clear();
   encoder_.reset();
   return true;
 }
@@ -393,8 +401,7 @@ void VideoExport::abandon() {
   queue_.close(/*discard=*/true);
   if (thread_.joinable()) thread_.join();
   encoder_.reset();
-  if (!temporaryPath_.empty()) unlink(temporaryPath_.c_str());
-  temporaryPath_.clear();
+  file_.abandon();
 }
 
 }  // namespace brontavel
