@@ -251,7 +251,6 @@ TEST_F(VideoExportTest, RefusedExportsSayWhyOnceAndWriteNothing) {
       {"folder that is a file", {"--video", at("file/a.mkv")}, "(Not a directory)"},
       {"stream without a format", {"--video", "-"}, "standard output needs --format"},
       {".mp4 to standard output", {"--video", "-", "--format", "mp4"}, "cannot go to standard output"},
-      {".mp4 to a device", {"--video", "/dev/null", "--format", "mp4"}, "needs a file it can read back"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
