@@ -52,6 +52,11 @@ inline bool PictureSizeAllowed(int64_t width, int64_t height) {
 // 60 M pixels) from making the player allocate and fill hundreds of megabytes.
 inline constexpr int64_t kMaxDecodedPixels = 16 * 1024 * 1024;
 
+// Why DecodePicture refused these bytes, for a message after the file's name: "is 5000 x 5000
+// pixels, more than a picture may have (...)" when the header claims a size over the cap,
+// else "is not a picture that decodes (...)".
+std::string WhyPictureIsRefused(const uint8_t* data, size_t size);
+
 // True when a decoder may allocate a picture of this size; checked before any pixel is.
 inline bool DecodedPictureSizeAllowed(int64_t width, int64_t height) {
   return PictureSizeAllowed(width, height) && width * height <= kMaxDecodedPixels;

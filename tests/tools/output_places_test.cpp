@@ -426,6 +426,35 @@ TEST_F(OutputPlaces, DumpIsWholeOrNothingAndWorksAtAMountPoint) {
   umount2(mountPoint.c_str(), MNT_DETACH);
 }
 
+// A full disk: every output says the system's reason and leaves nothing behind.
+TEST_F(OutputPlaces, WritesOnAFullDiskGiveTheSystemsReasonAndLeaveNothing) {
+  if (!PrivateMounts()) GTEST_SKIP() << "mounts are not permitted here (needs root): no small disk to fill";
+  const fs::path disk = root / "small";
+  fs::create_directory(disk);
+  ASSERT_EQ(mount("brontavel-test", disk.c_str(), "tmpfs", 0, "size=256k"), 0) << strerror(errno);
+  const std::string render = test::kRenderProgram, pack = test::kPackProgram;
+  const std::vector<std::string> commands[] = {
+      {pack, demo.string(), "-o", (disk / "player").string(), "--player", blank.string()},
+      {render, player.string(), "--frames", "50", "--out", (disk / "frames").string()},
+      {render, player.string(), "--seconds", "5", "--wav", (disk / "music.wav").string()},
+      {render, player.string(), "--frames", "50", "--video", (disk / "video.mkv").string()},
+  };
+  for (std::vector<std::string> command : commands) {
+    SCOPED_TRACE(command.back());
+    const std::string program = command[0];
+    command.erase(command.begin());
+    const ProgramResult run = RunProgram(program, command);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.errors.find("(No space left on device)"), std::string::npos) << run.errors;
+    // The frames written before the disk filled are whole; no other file is left.
+    for (const auto& [name, kind] : Listing(disk)) {
+      EXPECT_TRUE(name == "frames" || (name.starts_with("frames/frame-") && name.ends_with(".png"))) << name;
+    }
+    fs::remove_all(disk / "frames");
+  }
+  umount2(disk.c_str(), MNT_DETACH);
+}
+
 // Two stop signals 10 ms apart while a video and its music are written: the second one finds
 // the cleanup under way and leaves it to end, so no file of either is left.
 TEST_F(OutputPlaces, ASecondStopSignalDuringCleanupLeavesNoFile) {

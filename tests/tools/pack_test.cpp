@@ -360,6 +360,12 @@ TEST_F(PackTest, BadInputIsRefusedWithAClearMessageAndNoOutput) {
   writeFile(root_ / "good.bmp", smallBmp(0xFF0000));
   writeFile(root_ / "noise.bin", randomBytes(20000));
   writeText(root_ / "bad.png", "not a picture at all");
+  // Headers claiming 5000 x 5000 pixels, over the decoders' cap.
+  std::vector<uint8_t> huge = smallBmp(0xFF0000);
+  writeInt32(huge.data() + 18, 5000);
+  writeInt32(huge.data() + 22, 5000);
+  writeFile(root_ / "huge.bmp", huge);
+  writeText(root_ / "huge.gif", std::string("GIF89a\x88\x13\x88\x13\0\0\0;", 14));
   fs::copy_file(kSpectrumLibrary, root_ / "spectrum.dll");
   fs::copy_file(kPlayerLibrary, root_ / "player.dll");
   // The spectrum library with one imported name changed: a function nobody provides.
@@ -431,6 +437,10 @@ TEST_F(PackTest, BadInputIsRefusedWithAClearMessageAndNoOutput) {
        "velqmdl.image: the player maps this library where it lies and never unpacks it"},
       {"picture that does not decode", "[velqf08]\npicture = \"bad.png\"\n",
        "velqf08.picture: 'bad.png' is not a picture that decodes"},
+      {"BMP over the pixel cap", "[velqf08]\npicture = \"huge.bmp\"\n",
+       "velqf08.picture: 'huge.bmp' is 5000 x 5000 pixels, more than a picture may have (16777216 pixels"},
+      {"GIF over the pixel cap", "[velqf08]\npicture = \"huge.gif\"\n",
+       "velqf08.picture: 'huge.gif' is 5000 x 5000 pixels, more than a picture may have"},
       {"library in a whole payload", "[velqmdl]\npayload_file = \"spectrum.dll\"\n",
        "velqmdl.payload_file: 'spectrum.dll' holds a library that lacks the export VELQ_Play"},
       {"library that does not map", "[velqmdl]\nimage = \"bad.png\"\n",

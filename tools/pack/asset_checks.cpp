@@ -161,7 +161,7 @@ std::string AssetProblem(const std::vector<uint8_t>& asset, DataContent content)
     case DataContent::Picture: {
       Surface picture;
       if (DecodePicture(bytes.data(), bytes.size(), picture)) return {};
-      return "is not a picture that decodes (BMP, PNG, JPEG or GIF)";
+      return WhyPictureIsRefused(bytes.data(), bytes.size());
     }
     case DataContent::PlayerLibrary: return libraryProblem(bytes, {"VELQ_Play", "VELQ_Stop"});
     case DataContent::SpectrumLibrary: return libraryProblem(bytes, {"VELQ_GetFFT"});

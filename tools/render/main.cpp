@@ -126,8 +126,8 @@ int Render(const RenderOptions& options) {
         ReadRegularFile(options.desktopPicturePath, kLargestPicture, error);
     if (!error.empty()) return Fail("--desktop-picture: " + error);
     if (!DecodePicture(picture.data(), picture.size(), demo.desktopPicture))
-      return Fail("--desktop-picture: " + options.desktopPicturePath +
-                  ": not a picture (BMP, PNG, JPEG or GIF)");
+      return Fail("--desktop-picture: " + options.desktopPicturePath + ": " +
+                  WhyPictureIsRefused(picture.data(), picture.size()));
   }
   demo.framesPerSecond = Slots(demo.slots.data()).int32(SCRFields::frameRate);
   if (demo.framesPerSecond <= 0) demo.framesPerSecond = HeadlessSettings{}.desktop.refreshRate;
