@@ -47,13 +47,17 @@ TEST(RenderCommandLine, EveryOptionInEachSpelling) {
        [](auto& o) { return o.desktopWidth == 800 && o.desktopHeight == 600; }},
       {{{"--desktop-picture", "d.png"}, {"--desktop-picture=d.png"}},
        [](auto& o) { return o.desktopPicturePath == "d.png"; }},
-      {{{"--wav", "a.wav"}, {"--wav=a.wav"}, {"-w", "a.wav"}}, [](auto& o) { return o.wavPath == "a.wav"; }},
+      {{{"--wav", "a.wav"}, {"--wav=a.wav"}, {"-w", "a.wav"}},
+       [](auto& o) { return o.wavPath == "a.wav" && o.every == 0; }},
       {{{"--video", "a.MKV"}, {"--video=a.MKV"}},
        [](auto& o) { return o.videoPath == "a.MKV" && o.every == 0; }},
       {{{"--video", "a.mp4", "--size", "320x240"}, {"--video=a.mp4", "--size=320x240"}},
        [](auto& o) { return o.videoWidth == 320 && o.videoHeight == 240; }},
       {{{"--video", "a.webm", "--crf", "40"}, {"--video=a.webm", "--crf=40"}},
        [](auto& o) { return o.crf == 40; }},
+      {{{"--video", "-", "--format", "MKV"}, {"--video=-", "--format=mkv"}},
+       [](auto& o) { return o.videoPath == "-" && o.videoFormat == VideoFormatNamed("mkv") && o.every == 0; }},
+      {{{"--wav", "a.wav", "--out", "x"}}, [](auto& o) { return o.outDirectory == "x" && o.every == 1; }},
       {{{"--jobs", "3"}, {"--jobs=3"}, {"-j", "3"}, {"-j3"}}, [](auto& o) { return o.jobs == 3; }},
       {{{"--", "-M", "--frames", "2"}},
        [](auto& o) { return o.frames == 300 && o.playerOptions == std::vector<std::string>{"-M", "--frames", "2"}; }},
@@ -81,7 +85,7 @@ TEST(RenderCommandLine, EveryOptionInEachSpelling) {
 
 TEST(RenderCommandLine, HelpNamesEveryOption) {
   for (const char* option : {"--frames", "--seconds", "--out", "--every", "--sequence", "--seed", "--press",
-                             "--desktop", "--desktop-picture", "--wav", "--video", "--size", "--crf", "--jobs", "--help",
+                             "--desktop", "--desktop-picture", "--wav", "--video", "--format", "--size", "--crf", "--jobs", "--help",
                              "--version"}) {
     EXPECT_NE(std::string(kRenderUsage).find(option), std::string::npos) << option;
   }
@@ -102,6 +106,8 @@ TEST(RenderCommandLine, RefusedArgumentsAreNamedWithTheReason) {
       {{"p", "--frames=ten"}, "--frames: 'ten' is not a frame count (0 or more)"},
       {{"p", "--jobs=0"}, "--jobs: '0' is not a number of threads (1 to 64)"},
       {{"p", "--video=a.avi"}, "--video: 'a.avi' is not a video file"},
+      {{"p", "--video=a.mkv", "--format=avi"}, "--format: 'avi' is not a video format (mp4, webm, mkv or gif)"},
+      {{"p", "--format=mkv"}, "--format: only a --video has a format"},
       {{"p", "--size=2x2"}, "--size: only a --video has a size"},
       {{"p", "--video=a.mkv", "--crf=3"}, "--crf: only .mp4 and .webm"},
       {{"p", "--video=a.webm", "--size=3x2"}, "--size: '3x2' has an odd side"},

@@ -238,7 +238,8 @@ TEST_F(RenderTest, BadArgumentsExitWithOneMessageAndWriteNothing) {
     EXPECT_EQ(test::LinesStartingWith(run.errors, "brontavel-render: "), 1) << run.errors;
     EXPECT_TRUE(FilesIn(out).empty());
     EXPECT_FALSE(fs::exists(wav));
-    EXPECT_FALSE(fs::exists(wav + ".part"));
+    for (const auto& entry : fs::directory_iterator(root))
+      EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
     fs::remove_all(out);
   }
 
@@ -246,6 +247,26 @@ TEST_F(RenderTest, BadArgumentsExitWithOneMessageAndWriteNothing) {
   EXPECT_EQ(notAPlayer.exitCode, 2);
   EXPECT_TRUE(FilesIn(out).empty());
   EXPECT_FALSE(fs::exists(wav));
+}
+
+// A demo full screen at a size the headless display does not list shows no frame: the render
+// says so and exits 2, and leaves no music or video behind.
+TEST_F(RenderTest, ADemoThatShowsNoFrameIsAnError) {
+  std::ofstream(root / "full.toml") << "[velqscr]\nscreenWidth = 320\nscreenHeight = 200\ndisplayMode = 1\n";
+  const RunResult packed = RunProgram(kPackProgram, {(root / "full.toml").string(), "-o", (root / "full").string(),
+                                                     "--player", kBlankPlayer});
+  ASSERT_EQ(packed.exitCode, 0) << packed.errors;
+  const RunResult run = RunProgram(kRenderProgram, {(root / "full").string(), "--frames", "10", "--wav",
+                                                    (root / "a.wav").string(), "--video", (root / "v.mkv").string()});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.errors.find("full screen at 320x200 in 32 bits, not a mode the headless display lists (640x480"),
+            std::string::npos)
+      << run.errors;
+  EXPECT_EQ(run.output.find("rendered"), std::string::npos);
+  EXPECT_FALSE(fs::exists(root / "a.wav"));
+  EXPECT_FALSE(fs::exists(root / "v.mkv"));
+  for (const auto& entry : fs::directory_iterator(root))
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
 }
 
 }  // namespace

@@ -41,6 +41,11 @@ int Fail(const std::string& message) {
   return 2;
 }
 
+// An output that could not be opened; a FIFO waiting for its reader ends so at a stop signal.
+int FailOpening(const std::string& message) {
+  return StopSignal() != 0 ? 128 + StopSignal() : Fail(message);
+}
+
 // What the run needs from the demo before it starts.
 struct Demo {
   std::vector<uint8_t> slots;
@@ -168,7 +173,7 @@ int Render(const RenderOptions& options) {
   std::unique_ptr<WavWriter> wav;
   if (!options.wavPath.empty()) {
     wav = std::make_unique<WavWriter>(options.wavPath);
-    if (!wav->open(error)) return Fail(error);
+    if (!wav->open(error)) return FailOpening(error);
   }
   std::unique_ptr<VideoExport> video;
   if (!options.videoPath.empty()) {
@@ -182,7 +187,7 @@ int Render(const RenderOptions& options) {
     settings.framesPerSecond = demo.framesPerSecond;
     settings.sampleRate = AudioStream::kSampleRate;
     video = std::make_unique<VideoExport>(settings);
-    if (!video->open(error)) return Fail(error);
+    if (!video->open(error)) return FailOpening(error);
   }
   std::unique_ptr<PngFrameWriter> pngs;
   if (options.every > 0) pngs = std::make_unique<PngFrameWriter>(framesPlace.file, jobs);

@@ -24,7 +24,6 @@ class WavWriter {
   const std::string& error() const { return error_; }
   // Completes the header and puts the file in place; false with error.
   bool finish(std::string& error);
-  bool toStandardOutput() const { return path_ == "-"; }
 
  private:
   std::string path_;
