@@ -102,7 +102,7 @@ HeadlessRun PlayHeadless(Demo& demo, const RenderOptions& options, int64_t frame
   return run;
 }
 
-// The place of an output option's path; an option not given has none.
+// The place of an output option's path; an output not written has none.
 bool Inspect(const std::string& path, const char* option, OutputPlace& place, std::string& error) {
   if (path.empty()) return true;
   if (FindOutputPlace(path, place, error)) return true;
@@ -143,7 +143,7 @@ int Render(const RenderOptions& options) {
 
   // Every output is checked before any is opened, so a refusal leaves nothing behind.
   OutputPlace framesPlace, wavPlace, videoPlace;
-  if (!Inspect(options.outDirectory, "--out", framesPlace, error) ||
+  if (!Inspect(options.every > 0 ? options.outDirectory : "", "--out", framesPlace, error) ||
       !Inspect(options.wavPath, "--wav", wavPlace, error) ||
       !Inspect(options.videoPath, "--video", videoPlace, error)) {
     return Fail(error);
@@ -157,19 +157,14 @@ int Render(const RenderOptions& options) {
       }
     }
   }
+  if (framesPlace.exists && !framesPlace.folder) {
+    return Fail("--out: " + options.outDirectory + " is " + (framesPlace.stream ? "a device or FIFO" : "a file") +
+                ", not a folder; the frames are files in a folder");
+  }
   // The summary line stays off standard output when the music or video goes there.
   OutputPlace standardOutput;
   FindOutputPlace("-", standardOutput, error);
   std::FILE* summary = SameNode(wavPlace, standardOutput) || SameNode(videoPlace, standardOutput) ? stderr : stdout;
-  if (options.every > 0) {
-    if (framesPlace.exists && !framesPlace.folder) {
-      return Fail("--out: " + options.outDirectory + " is " + (framesPlace.stream ? "a device or FIFO" : "a file") +
-                  ", not a folder; the frames are files in a folder");
-    }
-    std::error_code made;
-    std::filesystem::create_directories(framesPlace.file, made);
-    if (made) return Fail(options.outDirectory + ": cannot create the folder (" + made.message() + ")");
-  }
   std::unique_ptr<WavWriter> wav;
   if (!options.wavPath.empty()) {
     wav = std::make_unique<WavWriter>(options.wavPath);
@@ -188,6 +183,11 @@ int Render(const RenderOptions& options) {
     settings.sampleRate = AudioStream::kSampleRate;
     video = std::make_unique<VideoExport>(settings);
     if (!video->open(error)) return FailOpening(error);
+  }
+  if (options.every > 0) {
+    std::error_code made;
+    std::filesystem::create_directories(framesPlace.file, made);
+    if (made) return Fail(options.outDirectory + ": cannot create the folder (" + made.message() + ")");
   }
   std::unique_ptr<PngFrameWriter> pngs;
   if (options.every > 0) pngs = std::make_unique<PngFrameWriter>(framesPlace.file, jobs);
