@@ -40,9 +40,9 @@ std::string SidHeaderProblem(const uint8_t* data, size_t size) {
   if (!IsSidTune(data, size)) return "is no SID tune (it starts with neither PSID nor RSID)";
   const bool realMachine = data[0] == 'R';
   const std::string tune = realMachine ? "is an RSID tune " : "is a PSID tune ";
-  if (size < kVersion1HeaderSize) {
-    return tune + "cut short inside its header (" + std::to_string(size) + " bytes)";
-  }
+  const std::string cutShort =
+      tune + "cut short inside its header (" + std::to_string(size) + " bytes)";
+  if (size < kVersion1HeaderSize) return cutShort;
   const uint32_t version = big16(data + kVersion);
   const uint32_t firstVersion = realMachine ? 2 : 1;
   if (version < firstVersion || version > 4) {
@@ -50,9 +50,7 @@ std::string SidHeaderProblem(const uint8_t* data, size_t size) {
            std::to_string(firstVersion) + " to 4 do)";
   }
   const size_t headerSize = version == 1 ? kVersion1HeaderSize : kHeaderSize;
-  if (size < headerSize) {
-    return tune + "cut short inside its header (" + std::to_string(size) + " bytes)";
-  }
+  if (size < headerSize) return cutShort;
   const uint32_t dataOffset = big16(data + kDataOffset);
   if (dataOffset != headerSize) {
     return tune + "whose data offset is " + hex(dataOffset) + ", not " + hex(headerSize, 2) +
