@@ -1,6 +1,6 @@
 // The SID tune header as the decoders take it: each rule broken once on the tone tunes made
 // by musicgen is refused with its own reason and never reaches the decoder; the tunes the
-// format allows open and sound.
+// format allows open and render, and the tone sounds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -131,7 +131,7 @@ TEST(SidHeader, EachRuleBrokenOnceIsRefusedBeforeTheDecoder) {
   }
 }
 
-TEST(SidHeader, TunesTheFormatAllowsOpenAndSound) {
+TEST(SidHeader, TunesTheFormatAllowsOpenAndRender) {
   const std::pair<const char*, Tune> cases[] = {
       {"PSID", Psid()},
       {"RSID starting at its load address", Edited(Rsid(), [](Tune& t) { PutBig16(t, 10, 0); })},
