@@ -19,7 +19,8 @@ class MusicDecoder {
 // Tracker modules of every kind libopenmpt reads, looping forever the way the module says.
 std::unique_ptr<MusicDecoder> OpenModuleDecoder(const uint8_t* data, size_t size);
 
-// PSID and RSID tunes, starting with the song the file names as its start song.
+// PSID and RSID tunes, starting with the song the file names as its start song; nullptr for
+// a tune whose header SidHeaderProblem refuses.
 std::unique_ptr<MusicDecoder> OpenSidDecoder(const uint8_t* data, size_t size);
 
 }  // namespace brontavel

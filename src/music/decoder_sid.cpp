@@ -5,6 +5,7 @@
 #include <sidplayfp/sidplayfp.h>
 
 #include "music/decoder_music.h"
+#include "music/sid_header.h"
 
 namespace brontavel {
 namespace {
@@ -40,7 +41,8 @@ class SidDecoder : public MusicDecoder {
 }  // namespace
 
 std::unique_ptr<MusicDecoder> OpenSidDecoder(const uint8_t* data, size_t size) {
-  if (!data || size == 0) return nullptr;
+  // The decoder reads where the header points without checking it against the bytes given.
+  if (!SidHeaderProblem(data, size).empty()) return nullptr;
   auto decoder = std::make_unique<SidDecoder>(data, size);
   if (!decoder->start()) return nullptr;
   return decoder;

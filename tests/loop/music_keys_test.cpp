@@ -24,6 +24,7 @@
 #include "support/headless_run.h"
 #include "support/programs.h"
 #include "support/scratch.h"
+#include "support/unsafe_sid.h"
 
 namespace brontavel {
 namespace {
@@ -247,6 +248,34 @@ TEST_F(Music, SongNumberSelectsTheSongOfPsidAndMdatModules) {
     EXPECT_EQ(Playing(), c.played);
     Stop();
   }
+}
+
+// A SID tune whose header sends the decoder far past its end goes to the player library as
+// it is; the library's decoder refuses it, so nothing plays (no decoder, wave device or
+// thread is left), and the demo runs on. In a pack, the next track's key still brings music.
+TEST_F(Music, SidTuneWhoseDataLiesPastItsEndPlaysNothingAndTheDemoRunsOn) {
+  auto liveObjects = [&](Engine& e) { return SystemLibraries(e.music, backend).liveObjectCount(); };
+  for (uint16_t offset : {0xF000, 0xFFFF}) {
+    SCOPED_TRACE(offset);
+    const std::vector<uint8_t> tune = test::PsidWithDataOffset(offset);
+    SetMusic(tune, 1);
+    Engine& e = Start();
+    EXPECT_EQ(Playing(), tune);
+    EXPECT_EQ(liveObjects(e), 0u);
+    RestartMusic(e.music, MusicContextOf(e));
+    EXPECT_EQ(liveObjects(e), 0u);
+    Stop();
+
+    test::HeadlessRun run;
+    run.frames = 30;
+    EXPECT_EQ(test::RunHeadless(image, run).shownFrames, 30);
+  }
+  SetMusic(MusicPack({test::PsidWithDataOffset(0xF000), musicgen::ToneMod(21)}));
+  Engine& e = Start();
+  EXPECT_EQ(liveObjects(e), 0u);
+  ASSERT_TRUE(SelectTrack(e.music, MusicContextOf(e), 1));
+  EXPECT_EQ(Playing(), musicgen::ToneMod(21));
+  EXPECT_GT(liveObjects(e), 0u);
 }
 
 TEST_F(Music, WithoutAPlayerNothingPlays) {

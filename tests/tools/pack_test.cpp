@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include "support/run_program.h"
 #include "support/scratch.h"
 #include "support/slot_image.h"
+#include "support/unsafe_sid.h"
 
 namespace brontavel {
 namespace {
@@ -59,6 +61,16 @@ std::vector<uint8_t> smallBmp(uint32_t pixel) {
   Surface picture(16, 8);
   for (uint32_t& p : picture.pixels) p = pixel;
   return EncodeBmp(picture);
+}
+
+// A music pack whose one track, track 0, is track.
+std::vector<uint8_t> musicPackOf(const std::vector<uint8_t>& track) {
+  std::vector<uint8_t> pack(88, 0);
+  std::memcpy(pack.data(), "MPAK", 4);
+  writeInt32(pack.data() + 8, 88);
+  writeInt32(pack.data() + 12, static_cast<int32_t>(track.size()));
+  pack.insert(pack.end(), track.begin(), track.end());
+  return pack;
 }
 
 // The slot block inside a player file, found as an outside editor finds it; nullptr if none.
@@ -380,14 +392,7 @@ TEST_F(PackTest, BadInputIsRefusedWithAClearMessageAndNoOutput) {
   std::vector<uint8_t> cut = test::ReadFileBytes(kPlayerLibrary);
   std::fill(cut.begin() + 1024, cut.end(), 0);
   writeFile(root_ / "cut.dll", cut);
-  // A music pack whose one track is a picture.
-  std::vector<uint8_t> musicPack(88, 0);
-  std::memcpy(musicPack.data(), "MPAK", 4);
-  const std::vector<uint8_t> picture = smallBmp(0xFF0000);
-  writeInt32(musicPack.data() + 8, 88);
-  writeInt32(musicPack.data() + 12, static_cast<int32_t>(picture.size()));
-  musicPack.insert(musicPack.end(), picture.begin(), picture.end());
-  writeFile(root_ / "pack.mpak", musicPack);
+  writeFile(root_ / "pack.mpak", musicPackOf(smallBmp(0xFF0000)));
 
   const BadInput cases[] = {
       {"unknown table", "[velqscr]\n[velqxyz]\n", "demo.toml:2: unknown table [velqxyz]"},
@@ -479,6 +484,32 @@ TEST_F(PackTest, BadInputIsRefusedWithAClearMessageAndNoOutput) {
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_NE(result.errors.find(bad.message), std::string::npos) << result.errors;
     EXPECT_TRUE(fs::is_empty(root_ / "out")) << "output or temporary file left behind";
+  }
+}
+
+// A SID tune whose header sends the decoder far past its end is refused with one message
+// naming the file, the key and the field, as the music and as a music pack's track.
+TEST_F(PackTest, SidTuneWhoseDataLiesPastItsEndIsRefusedWithOneMessage) {
+  for (uint16_t offset : {0xF000, 0xFFFF}) {
+    const std::vector<uint8_t> tune = test::PsidWithDataOffset(offset);
+    writeFile(root_ / "tune.sid", tune);
+    writeFile(root_ / "tunes.mpak", musicPackOf(tune));
+    const std::string field = std::string("a PSID tune whose data offset is ") +
+                              (offset == 0xF000 ? "0xF000" : "0xFFFF") + ", not 0x7C";
+    const std::pair<const char*, std::string> cases[] = {
+        {"[velqmus]\ndata = \"tune.sid\"\n", "demo.toml:2: velqmus.data: 'tune.sid' is " + field},
+        {"[velqmus]\ndata = \"tunes.mpak\"\n",
+         "demo.toml:2: velqmus.data: 'tunes.mpak' is a music pack whose track 0 is " + field},
+    };
+    for (const auto& [toml, message] : cases) {
+      SCOPED_TRACE(message);
+      writeText(root_ / "demo.toml", toml);
+      const RunResult result = pack(root_ / "demo.toml", root_ / "out" / "demo");
+      EXPECT_EQ(result.exitCode, 2);
+      EXPECT_NE(result.errors.find(message), std::string::npos) << result.errors;
+      EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << result.errors;
+      EXPECT_TRUE(fs::is_empty(root_ / "out"));
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include "core/unpack.h"
 #include "music/decoder_music.h"
 #include "music/library_loader.h"
+#include "music/sid_header.h"
 #include "music/system_libraries.h"
 #include "platform/audio.h"
 #include "platform/movie.h"
@@ -49,12 +50,18 @@ bool hasAt(const std::vector<uint8_t>& bytes, size_t at, std::string_view magic)
   return bytes.size() >= at && startsWith(bytes.data() + at, bytes.size() - at, magic);
 }
 
-// A tune the player library's decoders open: a SID tune or a tracker module.
-bool playable(const uint8_t* bytes, size_t size) {
-  if (startsWith(bytes, size, "PSID") || startsWith(bytes, size, "RSID")) {
-    return OpenSidDecoder(bytes, size) != nullptr;
+// Empty when the player library's decoders open the tune (a SID tune or a tracker module),
+// else what is wrong with it, worded to follow the tune's name; notAModule when it is
+// neither.
+std::string tuneProblem(const uint8_t* bytes, size_t size, const char* notAModule) {
+  if (IsSidTune(bytes, size)) {
+    std::string problem = SidHeaderProblem(bytes, size);
+    if (problem.empty() && !OpenSidDecoder(bytes, size)) {
+      problem = "is a SID tune the player's SID decoder does not open";
+    }
+    return problem;
   }
-  return OpenModuleDecoder(bytes, size) != nullptr;
+  return OpenModuleDecoder(bytes, size) ? std::string() : notAModule;
 }
 
 // A music pack: "MPAK", a word not read, then offset and size of tracks 0..9 (size 0 = none).
@@ -71,9 +78,9 @@ std::string packProblem(const std::vector<uint8_t>& pack) {
     if (offset < 0 || size < 0 || offset + size > static_cast<int64_t>(pack.size())) {
       return track + " lies outside the pack";
     }
-    if (!playable(pack.data() + offset, static_cast<size_t>(size))) {
-      return track + " is no module the player reads";
-    }
+    const std::string problem = tuneProblem(pack.data() + offset, static_cast<size_t>(size),
+                                            "is no module the player reads");
+    if (!problem.empty()) return track + " " + problem;
     ++tracks;
   }
   return tracks == 0 ? "is a music pack without tracks" : "";
@@ -81,9 +88,9 @@ std::string packProblem(const std::vector<uint8_t>& pack) {
 
 std::string moduleProblem(const std::vector<uint8_t>& bytes) {
   if (startsWith(bytes.data(), bytes.size(), "MPAK")) return packProblem(bytes);
-  if (playable(bytes.data(), bytes.size())) return {};
-  return "is no music the player reads (a tracker module such as MOD, XM, S3M or IT, a SID "
-         "tune, or a music pack)";
+  return tuneProblem(bytes.data(), bytes.size(),
+                     "is no music the player reads (a tracker module such as MOD, XM, S3M or "
+                     "IT, a SID tune, or a music pack)");
 }
 
 // The player unpacks a packed block before it uses the bytes: check what it will see.
@@ -103,7 +110,7 @@ const char* moduleExtension(const std::vector<uint8_t>& bytes) {
   if (hasAt(bytes, 0, "Extended Module: ")) return ".xm";
   if (hasAt(bytes, 0, "IMPM")) return ".it";
   if (hasAt(bytes, 44, "SCRM")) return ".s3m";
-  if (hasAt(bytes, 0, "PSID") || hasAt(bytes, 0, "RSID")) return ".sid";
+  if (IsSidTune(bytes.data(), bytes.size())) return ".sid";
   if (hasAt(bytes, 0, "MPAK")) return ".mpak";
   if (bytes.size() < 1084) return nullptr;
   const std::string_view tag(reinterpret_cast<const char*>(bytes.data()) + 1080, 4);

@@ -31,8 +31,9 @@ checks that it matches. Do not edit it by hand.
 
 An asset given with `packed = true` is stored compressed and unpacked by the player; library
 images are never packed. Pictures are BMP, PNG, JPEG or GIF; music is a tracker module (MOD,
-XM, S3M, IT and the other kinds the player library reads), a SID tune or a music pack. A length
-key beside an asset follows the asset unless given. A logo file (`velqlg0.data`) that is a
+XM, S3M, IT and the other kinds the player library reads), a SID tune (PSID or RSID, its header
+true to the format and to the file's size) or a music pack of them. A length key beside an
+asset follows the asset unless given. A logo file (`velqlg0.data`) that is a
 movie (AVI, MP4, MOV, MKV, WebM, ...) turns `movie` on unless it is given, and a movie's
 `extension` follows the file's name (else its container) unless given; an animated GIF
 plays as a movie with `movie = true`. An array of records is written as
