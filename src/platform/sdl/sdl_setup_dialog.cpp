@@ -479,11 +479,23 @@ bool SdlSetupDialog::open(const std::string& title, const std::vector<std::strin
   // A tool window: small caption, no taskbar button; it cannot be resized.
   window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kDialogClientWidth, kDialogClientHeight,
-                             SDL_WINDOW_UTILITY | SDL_WINDOW_SKIP_TASKBAR);
-  if (!window_) return false;
+                             SDL_WINDOW_HIDDEN | SDL_WINDOW_UTILITY | SDL_WINDOW_SKIP_TASKBAR);
+  // Shown through a renderer as the demo is: with the backend's framebuffer settings Wayland
+  // gives a window no surface of its own.
+  presenter_ = window_ ? SDL_CreateRenderer(window_, -1, 0) : nullptr;
+  if (window_ && !presenter_) presenter_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  picture_ = presenter_ ? SDL_CreateTexture(presenter_, SDL_PIXELFORMAT_RGB888,
+                                            SDL_TEXTUREACCESS_STREAMING, kDialogClientWidth,
+                                            kDialogClientHeight)
+                        : nullptr;
+  if (!picture_) {
+    close();
+    return false;
+  }
   canvas_ = std::make_unique<Renderer>(kDialogClientWidth, kDialogClientHeight);
   state_ = {};
   state_.resolutions = resolutions;
+  SDL_ShowWindow(window_);
   SDL_RaiseWindow(window_);
   show();
   return true;
@@ -505,21 +517,21 @@ SetupDialogEvent SdlSetupDialog::waitEvent() {
 }
 
 void SdlSetupDialog::close() {
-  if (!window_) return;
-  SDL_DestroyWindow(window_);
+  if (picture_) SDL_DestroyTexture(picture_);
+  if (presenter_) SDL_DestroyRenderer(presenter_);
+  if (window_) SDL_DestroyWindow(window_);
+  picture_ = nullptr;
+  presenter_ = nullptr;
   window_ = nullptr;
   canvas_.reset();
 }
 
 void SdlSetupDialog::show() {
-  SDL_Surface* target = SDL_GetWindowSurface(window_);
-  if (!target) return;
   DrawDialog(state_, *canvas_);
   const Surface& picture = canvas_->backBuffer();
-  SDL_ConvertPixels(std::min(picture.width, target->w), std::min(picture.height, target->h),
-                    SDL_PIXELFORMAT_RGB888, picture.pixels.data(), picture.width * 4,
-                    target->format->format, target->pixels, target->pitch);
-  SDL_UpdateWindowSurface(window_);
+  SDL_UpdateTexture(picture_, nullptr, picture.pixels.data(), picture.width * 4);
+  SDL_RenderCopy(presenter_, picture_, nullptr, nullptr);
+  SDL_RenderPresent(presenter_);
 }
 
 }  // namespace brontavel

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <SDL2/SDL_events.h>
+#include <SDL2/SDL_render.h>
 #include <SDL2/SDL_video.h>
 
 #include <memory>
@@ -74,7 +75,7 @@ class SdlSetupDialog : public SetupDialogFrontEnd {
   SdlSetupDialog(const SdlSetupDialog&) = delete;
   SdlSetupDialog& operator=(const SdlSetupDialog&) = delete;
 
-  // False when SDL's video is not running or the window cannot be made.
+  // False when SDL's video is not running or the window cannot be made and shown.
   bool open(const std::string& title, const std::vector<std::string>& resolutions) override;
   void selectResolution(int index) override;
   int selectedResolution() override { return state_.selected; }
@@ -89,6 +90,8 @@ class SdlSetupDialog : public SetupDialogFrontEnd {
   void show();
 
   SDL_Window* window_ = nullptr;
+  SDL_Renderer* presenter_ = nullptr;
+  SDL_Texture* picture_ = nullptr;
   std::unique_ptr<Renderer> canvas_;
   DialogState state_;
 };
