@@ -305,16 +305,21 @@ struct UserStep {
   KeySym key = NoSymbol;
 };
 
-// The user's hand, in a thread of its own while the dialog waits for events on the test's.
-void actAtDialog(test::FakeInput& input, int dialogX, int dialogY,
-                 const std::vector<UserStep>& steps) {
+// Until the dialog centred on the screen is drawn and settled.
+bool waitForDialog(int dialogX, int dialogY) {
   Surface shown;
   const auto look = [&] {
     Surface now;
     GrabDesktopArea(dialogX, dialogY, kDialogClientWidth, kDialogClientHeight, now);
     return now;
   };
-  if (!test::WaitForSettledDialog(look, std::chrono::seconds(30), shown)) return;
+  return test::WaitForSettledDialog(look, std::chrono::seconds(30), shown);
+}
+
+// The user's hand, in a thread of its own while the dialog waits for events on the test's.
+void actAtDialog(test::FakeInput& input, int dialogX, int dialogY,
+                 const std::vector<UserStep>& steps) {
+  if (!waitForDialog(dialogX, dialogY)) return;
   for (const UserStep& step : steps) {
     if (step.key != NoSymbol) {
       // Without a window manager the keys go to the window under the mouse.
@@ -346,13 +351,15 @@ class BoundedDialog : public SetupDialogFrontEnd {
   void setLowQualityEnabled(bool enabled) override { dialog_.setLowQualityEnabled(enabled); }
   bool lowQualityTicked() override { return dialog_.lowQualityTicked(); }
   SetupDialogEvent waitEvent() override {
-    if (std::chrono::steady_clock::now() > end_) return SetupDialogEvent::CloseBox;
-    return dialog_.waitEvent();
+    gaveUp_ = std::chrono::steady_clock::now() > end_;
+    return gaveUp_ ? SetupDialogEvent::CloseBox : dialog_.waitEvent();
   }
   void close() override { dialog_.close(); }
+  bool gaveUp() const { return gaveUp_; }
 
  private:
   SetupDialogFrontEnd& dialog_;
+  bool gaveUp_ = false;
   std::chrono::steady_clock::time_point end_ =
       std::chrono::steady_clock::now() + std::chrono::seconds(60);
 };
@@ -404,12 +411,47 @@ TEST_F(SdlWindows, SetupDialogOfEitherToolkitDrivenByMouseAndKeys) {
     const SetupDialogResult result = RunSetupDialog(image.slots(), *backend_, bounded);
     user.join();
     EXPECT_EQ(dialog.shownWith(), c.toolkit) << c.name;
+    EXPECT_FALSE(bounded.gaveUp()) << c.name;
     EXPECT_FALSE(result.endProgram) << c.name;
     EXPECT_EQ(result.colourDepth, c.colourDepth) << c.name;
     EXPECT_EQ(image.slots().int32(SCRFields::displayMode), c.displayMode) << c.name;
     EXPECT_EQ(image.slots().int32(SCRFields::screenWidth), c.width) << c.name;
     EXPECT_EQ(image.slots().int32(SCRFields::screenHeight), c.height) << c.name;
   }
+}
+
+// Another program destroys GTK's window: the dialog ends as by its close box, and what is
+// left of it is not touched.
+TEST_F(SdlWindows, GtkSetupDialogDestroyedFromOutsideEndsAsByItsCloseBox) {
+  const DisplayInfo screen = backend_->currentDisplay();
+  const int dialogX = (screen.width - kDialogClientWidth) / 2;
+  const int dialogY = (screen.height - kDialogClientHeight) / 2;
+  std::thread other([&] {
+    if (!waitForDialog(dialogX, dialogY)) return;
+    Display* display = XOpenDisplay(nullptr);
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+    for (unsigned i = 0; i < count; ++i) {
+      XWindowAttributes attributes;
+      if (XGetWindowAttributes(display, children[i], &attributes) &&
+          attributes.map_state == IsViewable && attributes.x == dialogX &&
+          attributes.y == dialogY && attributes.width == kDialogClientWidth)
+        XDestroyWindow(display, children[i]);
+    }
+    if (children) XFree(children);
+    XCloseDisplay(display);
+  });
+  test::SlotImage image;
+  putDefaultScreen(image);
+  image.setInt32(SlotId::SCR, SCRFields::showSetup.offset, 1);
+  DesktopSetupDialog dialog(DialogToolkit::Gtk);
+  BoundedDialog bounded(dialog);
+  const SetupDialogResult result = RunSetupDialog(image.slots(), *backend_, bounded);
+  other.join();
+  EXPECT_FALSE(bounded.gaveUp());
+  EXPECT_TRUE(result.endProgram);
 }
 
 // Where GTK cannot be opened the player draws the dialog itself.

@@ -125,6 +125,13 @@ void runPendingEvents(const GtkFunctions& gtk) {
 
 struct GtkSignals {
   static GtkSetupDialog& dialog(gpointer self) { return *static_cast<GtkSetupDialog*>(self); }
+  // Also when something outside destroys the window: the controls are gone with it, and the
+  // user can no longer answer, as after the close box.
+  static void onDestroy(GtkWidget*, gpointer self) {
+    GtkSetupDialog& gone = dialog(self);
+    gone.window_ = gone.resolutions_ = gone.windowed_ = gone.lowQuality_ = nullptr;
+    gone.events_.push_back(SetupDialogEvent::CloseBox);
+  }
   static gboolean onDelete(GtkWidget*, GdkEvent*, gpointer self) {
     dialog(self).events_.push_back(SetupDialogEvent::CloseBox);
     return TRUE;
@@ -192,6 +199,7 @@ bool GtkSetupDialog::open(const std::string& title, const std::vector<std::strin
   gtk.g_object_unref(style);
 
   connect(gtk, window_, "delete-event", GtkSignals::onDelete, this);
+  connect(gtk, window_, "destroy", GtkSignals::onDestroy, this);
   connect(gtk, windowed_, "toggled", GtkSignals::onWindowedToggled, this);
   connect(gtk, cancel, "clicked", GtkSignals::onCancel, this);
   connect(gtk, start, "clicked", GtkSignals::onStart, this);
@@ -242,11 +250,10 @@ SetupDialogEvent GtkSetupDialog::waitEvent() {
 }
 
 void GtkSetupDialog::close() {
-  if (!window_) return;
+  if (wakeUp_ == 0) return;  // never opened, or closed already
   gtk_->g_source_remove(wakeUp_);
   wakeUp_ = 0;
-  gtk_->gtk_widget_destroy(window_);
-  window_ = resolutions_ = windowed_ = lowQuality_ = nullptr;
+  if (window_) gtk_->gtk_widget_destroy(window_);
   events_.clear();
   runPendingEvents(*gtk_);
 }
