@@ -29,6 +29,13 @@ SDL_Event keyDown(SDL_Keycode key, Uint16 modifiers = KMOD_NONE) {
   return event;
 }
 
+// The same key again while it is held.
+SDL_Event keyHeld(SDL_Keycode key) {
+  SDL_Event event = keyDown(key);
+  event.key.repeat = 1;
+  return event;
+}
+
 SDL_Event button(Uint32 type, int x, int y) {
   SDL_Event event{};
   event.type = type;
@@ -93,6 +100,11 @@ TEST(SdlSetupDialog, InputWorksTheControls) {
       {"Escape cancels", {keyDown(SDLK_ESCAPE)}, E::Cancel, 0, false, false},
       {"Tab to Windowed, Space ticks it", {keyDown(SDLK_TAB), keyDown(SDLK_SPACE)},
        E::WindowedChanged, 0, true, false},
+      {"a held Space ticks once",
+       {keyDown(SDLK_TAB), keyDown(SDLK_SPACE), keyHeld(SDLK_SPACE), keyHeld(SDLK_SPACE)},
+       E::Other, 0, true, false},
+      {"held arrows go on stepping", {keyDown(SDLK_DOWN), keyHeld(SDLK_DOWN), keyHeld(SDLK_DOWN)},
+       E::Other, 3, false, false},
       {"Tab twice, Space ticks Low Quality",
        {keyDown(SDLK_TAB), keyDown(SDLK_TAB), keyDown(SDLK_SPACE)}, E::Other, 0, false, true},
       {"Enter on a focused Cancel cancels",

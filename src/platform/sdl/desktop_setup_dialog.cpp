@@ -1,3 +1,4 @@
+// Which setup dialog the player shows.
 #include "platform/sdl/desktop_setup_dialog.h"
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// The SDL-drawn setup dialog: its layout, its answers to the mouse and keys, its picture and
+// its window.
 #include "platform/sdl/sdl_setup_dialog.h"
 
 #include <SDL2/SDL.h>
@@ -171,7 +173,8 @@ int listStep(SDL_Keycode key, int index, int rows, int count) {
   }
 }
 
-SetupDialogEvent applyKey(DialogState& state, const SDL_Keysym& keysym) {
+SetupDialogEvent applyKey(DialogState& state, const SDL_KeyboardEvent& pressed) {
+  const SDL_Keysym& keysym = pressed.keysym;
   const SDL_Keycode key = keysym.sym;
   const bool shift = (keysym.mod & KMOD_SHIFT) != 0;
   const bool alt = (keysym.mod & KMOD_ALT) != 0;
@@ -194,7 +197,9 @@ SetupDialogEvent applyKey(DialogState& state, const SDL_Keysym& keysym) {
   // Enter works the button with the focus, and "Start" from anywhere else.
   if (enter) return state.focus == DialogControl::Cancel ? SetupDialogEvent::Cancel
                                                           : SetupDialogEvent::Start;
-  if (key == SDLK_SPACE) return activate(state, state.focus);
+  // A held Space works the control once; held arrows go on stepping.
+  if (key == SDLK_SPACE)
+    return pressed.repeat ? SetupDialogEvent::Other : activate(state, state.focus);
   if (state.focus == DialogControl::Resolutions) {
     if (key == SDLK_F4 || (alt && key == SDLK_DOWN)) {
       openList(state);
@@ -414,7 +419,7 @@ SetupDialogEvent ApplyDialogInput(DialogState& state, const SDL_Event& event) {
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) closeList(state, false);
       return SetupDialogEvent::Other;
     case SDL_KEYDOWN:
-      return applyKey(state, event.key.keysym);
+      return applyKey(state, event.key);
     case SDL_MOUSEBUTTONDOWN:
       if (event.button.button != SDL_BUTTON_LEFT) return SetupDialogEvent::Other;
       return applyButtonDown(state, event.button.x, event.button.y);
