@@ -173,8 +173,7 @@ int listStep(SDL_Keycode key, int index, int rows, int count) {
   }
 }
 
-SetupDialogEvent applyKey(DialogState& state, const SDL_KeyboardEvent& pressed) {
-  const SDL_Keysym& keysym = pressed.keysym;
+SetupDialogEvent applyKey(DialogState& state, const SDL_Keysym& keysym) {
   const SDL_Keycode key = keysym.sym;
   const bool shift = (keysym.mod & KMOD_SHIFT) != 0;
   const bool alt = (keysym.mod & KMOD_ALT) != 0;
@@ -197,9 +196,7 @@ SetupDialogEvent applyKey(DialogState& state, const SDL_KeyboardEvent& pressed) 
   // Enter works the button with the focus, and "Start" from anywhere else.
   if (enter) return state.focus == DialogControl::Cancel ? SetupDialogEvent::Cancel
                                                           : SetupDialogEvent::Start;
-  // A held Space works the control once; held arrows go on stepping.
-  if (key == SDLK_SPACE)
-    return pressed.repeat ? SetupDialogEvent::Other : activate(state, state.focus);
+  if (key == SDLK_SPACE) return activate(state, state.focus);
   if (state.focus == DialogControl::Resolutions) {
     if (key == SDLK_F4 || (alt && key == SDLK_DOWN)) {
       openList(state);
@@ -419,7 +416,7 @@ SetupDialogEvent ApplyDialogInput(DialogState& state, const SDL_Event& event) {
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) closeList(state, false);
       return SetupDialogEvent::Other;
     case SDL_KEYDOWN:
-      return applyKey(state, event.key);
+      return applyKey(state, event.key.keysym);
     case SDL_MOUSEBUTTONDOWN:
       if (event.button.button != SDL_BUTTON_LEFT) return SetupDialogEvent::Other;
       return applyButtonDown(state, event.button.x, event.button.y);
