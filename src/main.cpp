@@ -4,7 +4,7 @@
 
 #include "player/embedded_slots.h"
 #include "player/run.h"
-#include "platform/sdl/gtk_setup_dialog.h"
+#include "platform/sdl/desktop_setup_dialog.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/terminal.h"
 #include "platform/signals.h"
@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     TellUser(backend.displayProblem() + "; brontavel-render plays the demo without a display");
     return 0;
   }
-  GtkSetupDialog setupDialog;
+  DesktopSetupDialog setupDialog(DialogToolkitFromEnvironment());
   Engine engine(EmbeddedSlotBlock(), backend);
   engine.commandLine.parameters.assign(argv + 1, argv + argc);
   const int exitCode = RunPlayer(engine, setupDialog);

@@ -110,24 +110,34 @@ TEST_F(PlayerOnWayland, PlaysOnTheCompositorWithSoundAndEndsOnSigterm) {
 }
 
 TEST_F(PlayerOnWayland, SetupDialogOpensOnTheCompositorAndASignalClosesIt) {
-  WestonSession weston(WestonSession::Output::NestedInX);
-  ASSERT_TRUE(weston.ready()) << "weston did not start";
-  const Surface desktop = settledScreen();
-  test::PlayerProcess player(folder_, {"-@"}, weston.clientSettings());
-  ASSERT_TRUE(player.started());
-  const bool shown = test::PollUntil(
-      [&] { return compositorScreen().pixels != desktop.pixels || player.exited(); },
-      kAppearBound);
-  ASSERT_TRUE(shown && player.running()) << "no dialog\n" << player.log();
-  const Surface dialog = settledScreen();
-  EXPECT_TRUE(WritePngFile(std::string(kShotFolder) + "/wayland-setup-dialog.png", dialog));
+  // GTK's dialog, and the one the player draws where GTK is missing.
+  for (const char* toolkit : {"gtk", "sdl"}) {
+    WestonSession weston(WestonSession::Output::NestedInX);
+    ASSERT_TRUE(weston.ready()) << "weston did not start";
+    const Surface desktop = settledScreen();
+    const std::string wanted = std::string("BRONTAVEL_DIALOG=") + toolkit;
+    test::PlayerProcess player(folder_, {"-@"}, with(weston.clientSettings(), {wanted}));
+    ASSERT_TRUE(player.started());
+    const bool shown = test::PollUntil(
+        [&] { return compositorScreen().pixels != desktop.pixels || player.exited(); },
+        kAppearBound);
+    ASSERT_TRUE(shown && player.running()) << toolkit << ": no dialog\n" << player.log();
+    const Surface dialog = settledScreen();
+    // More than the panel's clock has changed: a window of the dialog's size came up.
+    size_t changed = 0;
+    for (size_t i = 0; i < dialog.pixels.size(); ++i)
+      changed += dialog.pixels[i] != desktop.pixels[i];
+    EXPECT_GT(changed, size_t{300 * 119 / 2}) << toolkit;
+    EXPECT_TRUE(WritePngFile(
+        std::string(kShotFolder) + "/wayland-setup-dialog-" + toolkit + ".png", dialog));
 
-  // The dialog waits for its buttons; the end signal leaves it as its close box does: the
-  // program ends before the music starts.
-  kill(player.pid(), SIGTERM);
-  EXPECT_EQ(player.waitExit(kExitBound), 0) << player.log();
-  EXPECT_EQ(test::LoudSamples(player.playedSamples()), 0u);
-  EXPECT_EQ(player.log(), "");
+    // The dialog waits for its buttons; the end signal leaves it as its close box does: the
+    // program ends before the music starts.
+    kill(player.pid(), SIGTERM);
+    EXPECT_EQ(player.waitExit(kExitBound), 0) << toolkit << "\n" << player.log();
+    EXPECT_EQ(test::LoudSamples(player.playedSamples()), 0u) << toolkit;
+    EXPECT_EQ(player.log(), "") << toolkit;
+  }
 }
 
 TEST_F(PlayerOnWayland, CompositorWithoutASeatIsNoCrash) {

@@ -24,6 +24,7 @@
 #include "support/player_process.h"
 #include "support/programs.h"
 #include "support/scratch.h"
+#include "support/shown_dialog.h"
 #include "support/xvfb_session.h"
 
 namespace brontavel {
@@ -182,20 +183,6 @@ bool anyLit(const Surface& shown, int left, int top, int right, int bottom) {
   return false;
 }
 
-// Dark text on a light control: a drawn control, not the black of a window not yet painted.
-bool darkOnLight(const Surface& shown, int left, int top, int right, int bottom) {
-  bool dark = false, light = false;
-  for (int y = top; y < bottom && y < shown.height; ++y)
-    for (int x = left; x < right && x < shown.width; ++x) {
-      const uint32_t pixel = shown.row(y)[x];
-      const uint32_t darkest = std::min({pixel >> 16 & 255, pixel >> 8 & 255, pixel & 255});
-      const uint32_t brightest = std::max({pixel >> 16 & 255, pixel >> 8 & 255, pixel & 255});
-      dark |= brightest < 96;
-      light |= darkest > 192;
-    }
-  return dark && light;
-}
-
 class PlayerUnderXvfb : public ::testing::Test {
  protected:
   // Started before the fixture's own connections to the X server are made.
@@ -282,7 +269,8 @@ TEST_F(PlayerUnderXvfb, DefaultDemoPlaysInACentredBorderlessWindowWithSoundUntil
   EXPECT_GT(LoudSamples(played), 44100u / 10 * 2) << played.size() << " samples played";
 }
 
-TEST_F(PlayerUnderXvfb, SetupDialogLeftByStartCancelOrCloseBox) {
+// The same dialog whether GTK draws it or, where GTK is missing, the player itself.
+TEST_F(PlayerUnderXvfb, SetupDialogOfEitherToolkitLeftByStartCancelOrCloseBox) {
   enum class Leave { Start, Cancel, CloseBox };
   struct Case {
     const char* name;
@@ -294,55 +282,50 @@ TEST_F(PlayerUnderXvfb, SetupDialogLeftByStartCancelOrCloseBox) {
       {"Cancel: the demo still starts", Leave::Cancel, true},
       {"close box: the program ends before the music starts", Leave::CloseBox, false},
   };
-  bool shotTaken = false;
-  for (const Case& c : cases) {
-    PlayerProcess player(folder_, {"-@"});
-    ASSERT_TRUE(player.started());
-    const std::optional<TopWindow> dialog = waitForWindow(player);
-    ASSERT_TRUE(dialog) << c.name << ": no dialog\n" << player.log();
-    EXPECT_EQ(dialog->width, 300) << c.name;
-    EXPECT_EQ(dialog->height, 119) << c.name;
-    expectCentred(*dialog);
-    EXPECT_TRUE(dialog->toolWindow) << c.name;
-    EXPECT_TRUE(dialog->skipsTaskbar) << c.name;
-    EXPECT_FALSE(dialog->title.empty()) << c.name;
+  for (const char* toolkit : {"gtk", "sdl"}) {
+    bool shotTaken = false;
+    for (const Case& c : cases) {
+      const std::string name = std::string(toolkit) + ": " + c.name;
+      PlayerProcess player(folder_, {"-@"}, {std::string("BRONTAVEL_DIALOG=") + toolkit});
+      ASSERT_TRUE(player.started());
+      const std::optional<TopWindow> dialog = waitForWindow(player);
+      ASSERT_TRUE(dialog) << name << ": no dialog\n" << player.log();
+      EXPECT_EQ(dialog->width, 300) << name;
+      EXPECT_EQ(dialog->height, 119) << name;
+      expectCentred(*dialog);
+      EXPECT_TRUE(dialog->toolWindow) << name;
+      EXPECT_TRUE(dialog->skipsTaskbar) << name;
+      EXPECT_FALSE(dialog->title.empty()) << name;
 
-    // The controls get their first state just after the window shows: wait for the text of
-    // the selected resolution, or a click could come before it; then for the check boxes to
-    // finish their change, so that the picture shows the settled dialog.
-    Surface shown;
-    int stillLooks = 0;
-    const bool ready = test::PollUntil(
-        [&] {
-          Surface now = grab(*dialog);
-          stillLooks = now.pixels == shown.pixels ? stillLooks + 1 : 0;
-          shown = std::move(now);
-          return darkOnLight(shown, 125, 33, 240, 53) && stillLooks >= 5;
-        },
-        kAppearBound);
-    ASSERT_TRUE(ready) << c.name << ": no resolution shown, or the dialog never settles";
-    if (!shotTaken)
-      shotTaken = WritePngFile(std::string(kShotFolder) + "/setup-dialog.png", shown);
+      // The controls get their first state just after the window shows: a click must not
+      // come before it, and the picture should show the settled dialog.
+      Surface shown;
+      ASSERT_TRUE(test::WaitForSettledDialog([&] { return grab(*dialog); }, kAppearBound, shown))
+          << name << ": no resolution shown, or the dialog never settles";
+      if (!shotTaken)
+        shotTaken = WritePngFile(
+            std::string(kShotFolder) + "/setup-dialog-" + toolkit + ".png", shown);
 
-    // Button centres in client pixels: Cancel at 120, 75 and Start at 208, 75, 70 x 22 each.
-    if (c.leave == Leave::Start) mouse_.clickAt(dialog->x + 243, dialog->y + 86);
-    if (c.leave == Leave::Cancel) mouse_.clickAt(dialog->x + 155, dialog->y + 86);
-    if (c.leave == Leave::CloseBox) server_.pressCloseBox(dialog->id);
+      // Button centres in client pixels: Cancel at 120, 75 and Start at 208, 75, 70 x 22.
+      if (c.leave == Leave::Start) mouse_.clickAt(dialog->x + 243, dialog->y + 86);
+      if (c.leave == Leave::Cancel) mouse_.clickAt(dialog->x + 155, dialog->y + 86);
+      if (c.leave == Leave::CloseBox) server_.pressCloseBox(dialog->id);
 
-    if (c.demoStarts) {
-      const std::optional<TopWindow> window = waitForWindow(player, [](const TopWindow& shown) {
-        return shown.width == 640 && shown.height == 480;
-      });
-      ASSERT_TRUE(window) << c.name << ": no demo window\n" << player.log();
-      EXPECT_EQ(window->title, dialog->title) << c.name;
-      expectCentred(*window);
-      quitByClick(player, *window);
-    } else {
-      EXPECT_EQ(player.waitExit(kExitBound), 0) << c.name << "\n" << player.log();
-      EXPECT_EQ(LoudSamples(player.playedSamples()), 0u) << c.name;
+      if (c.demoStarts) {
+        const std::optional<TopWindow> window = waitForWindow(player, [](const TopWindow& shown) {
+          return shown.width == 640 && shown.height == 480;
+        });
+        ASSERT_TRUE(window) << name << ": no demo window\n" << player.log();
+        EXPECT_EQ(window->title, dialog->title) << name;
+        expectCentred(*window);
+        quitByClick(player, *window);
+      } else {
+        EXPECT_EQ(player.waitExit(kExitBound), 0) << name << "\n" << player.log();
+        EXPECT_EQ(LoudSamples(player.playedSamples()), 0u) << name;
+      }
     }
+    EXPECT_TRUE(shotTaken) << toolkit;
   }
-  EXPECT_TRUE(shotTaken);
 }
 
 TEST_F(PlayerUnderXvfb, LargerWindowShowsTheSurfaceStretchedToFillIt) {

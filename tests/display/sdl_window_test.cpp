@@ -2,7 +2,10 @@
 
 #include <X11/keysym.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <thread>
 
 
 #include "core/options.h"
@@ -13,11 +16,13 @@
 #include "display/setup_dialog.h"
 #include "display/window_skin.h"
 #include "platform/picture.h"
-#include "platform/sdl/gtk_setup_dialog.h"
+#include "platform/sdl/desktop_setup_dialog.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/x11_session.h"
 #include "support/fake_input.h"
 #include "support/library_leaks.h"
 #include "support/skin_fixture.h"
+#include "support/shown_dialog.h"
 #include "support/slot_image.h"
 #include "support/xvfb_session.h"
 
@@ -292,81 +297,171 @@ TEST_F(SdlWindows, KeysByVirtualKeyCodeDownNowOrPressedSincePolled) {
   }
 }
 
-// Clicks a GTK button or toggles a check box found by its label.
-GtkWidget* findByLabel(GtkWidget* widget, const char* label) {
-  if (GTK_IS_BUTTON(widget)) {
-    const char* own = gtk_button_get_label(GTK_BUTTON(widget));
-    if (own && std::string(own) == label) return widget;
-  }
-  if (!GTK_IS_CONTAINER(widget)) return nullptr;
-  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-  GtkWidget* found = nullptr;
-  for (GList* child = children; child && !found; child = child->next)
-    found = findByLabel(GTK_WIDGET(child->data), label);
-  g_list_free(children);
-  return found;
-}
-
-struct DialogDriver {
-  GtkSetupDialog* dialog = nullptr;
-  std::vector<const char*> clicks;
-  size_t next = 0;
-  bool finished = false;
-  int clientWidth = 0, clientHeight = 0;
-  std::string title;
+// What a user does at the dialog: a click at the centre of a control, a click on a row of
+// the dropped-down list, or a key pressed and let go over the dialog.
+struct UserStep {
+  DialogControl control = DialogControl::NoControl;
+  int listRow = -1;
+  KeySym key = NoSymbol;
 };
 
-gboolean clickNext(gpointer data) {
-  auto* driver = static_cast<DialogDriver*>(data);
-  GtkWidget* window = driver->dialog->window();
-  driver->finished = !window || driver->next >= driver->clicks.size();
-  if (!window) return G_SOURCE_REMOVE;
-  // The dialog's own set-up runs the event loop too: wait until entry 0 is selected.
-  if (driver->dialog->selectedResolution() < 0) return G_SOURCE_CONTINUE;
-  if (driver->next == 0) {
-    gtk_window_get_size(GTK_WINDOW(window), &driver->clientWidth, &driver->clientHeight);
-    driver->title = gtk_window_get_title(GTK_WINDOW(window));
-  }
-  if (driver->next >= driver->clicks.size()) return G_SOURCE_REMOVE;
-  GtkWidget* control = findByLabel(window, driver->clicks[driver->next++]);
-  if (control) gtk_button_clicked(GTK_BUTTON(control));
-  return G_SOURCE_CONTINUE;
+// Until the dialog centred on the screen is drawn and settled.
+bool waitForDialog(int dialogX, int dialogY) {
+  Surface shown;
+  const auto look = [&] {
+    Surface now;
+    GrabDesktopArea(dialogX, dialogY, kDialogClientWidth, kDialogClientHeight, now);
+    return now;
+  };
+  return test::WaitForSettledDialog(look, std::chrono::seconds(30), shown);
 }
 
-TEST_F(SdlWindows, GtkSetupDialogDrivenByClicks) {
+// The user's hand, in a thread of its own while the dialog waits for events on the test's.
+void actAtDialog(test::FakeInput& input, int dialogX, int dialogY,
+                 const std::vector<UserStep>& steps) {
+  if (!waitForDialog(dialogX, dialogY)) return;
+  for (const UserStep& step : steps) {
+    if (step.key != NoSymbol) {
+      // Without a window manager the keys go to the window under the mouse.
+      input.moveTo(dialogX + 5, dialogY + 5);
+      input.key(step.key, true);
+      input.key(step.key, false);
+      continue;
+    }
+    Rect place = DialogControlPlace(step.control);
+    const Rect list = DialogListPlace(DialogState{});
+    if (step.listRow >= 0)
+      place = {list.x, list.y + 1 + step.listRow * kFontHeight, list.width / 2, kFontHeight};
+    input.clickAt(dialogX + place.x + place.width / 2, dialogY + place.y + place.height / 2);
+  }
+}
+
+// Forwards to the dialog, and gives up with the close box once the bound has passed, so that
+// a dialog the user never reaches fails the test instead of hanging it.
+class BoundedDialog : public SetupDialogFrontEnd {
+ public:
+  explicit BoundedDialog(SetupDialogFrontEnd& dialog) : dialog_(dialog) {}
+  bool open(const std::string& title, const std::vector<std::string>& resolutions) override {
+    return dialog_.open(title, resolutions);
+  }
+  void selectResolution(int index) override { dialog_.selectResolution(index); }
+  int selectedResolution() override { return dialog_.selectedResolution(); }
+  void setWindowed(int state) override { dialog_.setWindowed(state); }
+  int windowed() override { return dialog_.windowed(); }
+  void setLowQualityEnabled(bool enabled) override { dialog_.setLowQualityEnabled(enabled); }
+  bool lowQualityTicked() override { return dialog_.lowQualityTicked(); }
+  SetupDialogEvent waitEvent() override {
+    gaveUp_ = std::chrono::steady_clock::now() > end_;
+    return gaveUp_ ? SetupDialogEvent::CloseBox : dialog_.waitEvent();
+  }
+  void close() override { dialog_.close(); }
+  bool gaveUp() const { return gaveUp_; }
+
+ private:
+  SetupDialogFrontEnd& dialog_;
+  bool gaveUp_ = false;
+  std::chrono::steady_clock::time_point end_ =
+      std::chrono::steady_clock::now() + std::chrono::seconds(60);
+};
+
+TEST_F(SdlWindows, SetupDialogOfEitherToolkitDrivenByMouseAndKeys) {
+  test::FakeInput input;
+  if (!input.available()) GTEST_SKIP() << test::FakeInput::kSkipMessage;
+  // The first listed mode after the configured 640 x 480; entry 0 again when none is listed.
+  const ResolutionList list = BuildResolutionList(640, 480, backend_->displayModes());
+  const ResolutionEntry& other = list.entries[list.entries.size() > 1 ? 1 : 0];
+  const UserStep windowedBox{DialogControl::Windowed}, lowQualityBox{DialogControl::LowQuality};
+  const UserStep start{DialogControl::Start}, cancel{DialogControl::Cancel};
+  const auto key = [](KeySym symbol) { return UserStep{DialogControl::NoControl, -1, symbol}; };
   struct Case {
     const char* name;
-    std::vector<const char*> clicks;
+    DialogToolkit toolkit;
+    std::vector<UserStep> steps;
     int32_t displayMode, width, height;
     int colourDepth;
-    bool endProgram;
   };
+  const DialogToolkit gtk = DialogToolkit::Gtk, sdl = DialogToolkit::Sdl;
   const Case cases[] = {
-      {"Start keeps the default window", {"Start"}, 0, 640, 480, 32, false},
-      {"full screen at low quality", {"Windowed", "Low Quality", "Start"}, 1, 640, 480, 16,
-       false},
-      {"Cancel keeps the slot", {"Windowed", "Cancel"}, 0, 640, 480, 32, false},
+      {"GTK: Start keeps the default window", gtk, {start}, 0, 640, 480, 32},
+      {"GTK: full screen at low quality", gtk, {windowedBox, lowQualityBox, start}, 1, 640, 480,
+       16},
+      {"GTK: Cancel keeps the slot", gtk, {windowedBox, cancel}, 0, 640, 480, 32},
+      {"SDL: Start keeps the default window", sdl, {start}, 0, 640, 480, 32},
+      {"SDL: full screen at low quality", sdl, {windowedBox, lowQualityBox, start}, 1, 640, 480,
+       16},
+      {"SDL: Cancel keeps the slot", sdl, {windowedBox, cancel}, 0, 640, 480, 32},
+      {"SDL: another resolution from the dropped list", sdl,
+       {UserStep{DialogControl::Resolutions}, UserStep{DialogControl::NoControl, 1}, start}, 0,
+       other.width, other.height, 32},
+      {"SDL: Down and Enter", sdl, {key(XK_Down), key(XK_Return)}, 0, other.width, other.height,
+       32},
+      {"SDL: Low Quality ticked by keys, then Escape", sdl,
+       {key(XK_Tab), key(XK_space), key(XK_Tab), key(XK_space), key(XK_Escape)}, 0, 640, 480, 16},
   };
+  const DisplayInfo screen = backend_->currentDisplay();
+  const int dialogX = (screen.width - kDialogClientWidth) / 2;
+  const int dialogY = (screen.height - kDialogClientHeight) / 2;
   for (const Case& c : cases) {
     test::SlotImage image;
     putDefaultScreen(image);
     image.setInt32(SlotId::SCR, SCRFields::showSetup.offset, 1);
-    GtkSetupDialog dialog;
-    DialogDriver driver;
-    driver.dialog = &dialog;
-    driver.clicks = c.clicks;
-    const guint source = g_timeout_add(20, clickNext, &driver);
-    const SetupDialogResult result = RunSetupDialog(image.slots(), *backend_, dialog);
-    if (!driver.finished) g_source_remove(source);
-    EXPECT_EQ(driver.clientWidth, 300) << c.name;
-    EXPECT_EQ(driver.clientHeight, 119) << c.name;
-    EXPECT_EQ(driver.title, "Demo") << c.name;
-    EXPECT_EQ(result.endProgram, c.endProgram) << c.name;
+    DesktopSetupDialog dialog(c.toolkit);
+    BoundedDialog bounded(dialog);
+    std::thread user(actAtDialog, std::ref(input), dialogX, dialogY, std::cref(c.steps));
+    const SetupDialogResult result = RunSetupDialog(image.slots(), *backend_, bounded);
+    user.join();
+    EXPECT_EQ(dialog.shownWith(), c.toolkit) << c.name;
+    EXPECT_FALSE(bounded.gaveUp()) << c.name;
+    EXPECT_FALSE(result.endProgram) << c.name;
     EXPECT_EQ(result.colourDepth, c.colourDepth) << c.name;
     EXPECT_EQ(image.slots().int32(SCRFields::displayMode), c.displayMode) << c.name;
     EXPECT_EQ(image.slots().int32(SCRFields::screenWidth), c.width) << c.name;
     EXPECT_EQ(image.slots().int32(SCRFields::screenHeight), c.height) << c.name;
   }
+}
+
+// Another program destroys GTK's window: the dialog ends as by its close box, and what is
+// left of it is not touched.
+TEST_F(SdlWindows, GtkSetupDialogDestroyedFromOutsideEndsAsByItsCloseBox) {
+  const DisplayInfo screen = backend_->currentDisplay();
+  const int dialogX = (screen.width - kDialogClientWidth) / 2;
+  const int dialogY = (screen.height - kDialogClientHeight) / 2;
+  std::thread other([&] {
+    if (!waitForDialog(dialogX, dialogY)) return;
+    Display* display = XOpenDisplay(nullptr);
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+    for (unsigned i = 0; i < count; ++i) {
+      XWindowAttributes attributes;
+      if (XGetWindowAttributes(display, children[i], &attributes) &&
+          attributes.map_state == IsViewable && attributes.x == dialogX &&
+          attributes.y == dialogY && attributes.width == kDialogClientWidth)
+        XDestroyWindow(display, children[i]);
+    }
+    if (children) XFree(children);
+    XCloseDisplay(display);
+  });
+  test::SlotImage image;
+  putDefaultScreen(image);
+  image.setInt32(SlotId::SCR, SCRFields::showSetup.offset, 1);
+  DesktopSetupDialog dialog(DialogToolkit::Gtk);
+  BoundedDialog bounded(dialog);
+  const SetupDialogResult result = RunSetupDialog(image.slots(), *backend_, bounded);
+  other.join();
+  EXPECT_FALSE(bounded.gaveUp());
+  EXPECT_TRUE(result.endProgram);
+}
+
+// Where GTK cannot be opened the player draws the dialog itself.
+TEST_F(SdlWindows, SetupDialogWithoutGtkIsDrawnInAnSdlWindow) {
+  DesktopSetupDialog dialog(DialogToolkit::Any, "libgtk-3-missing.so.0");
+  ASSERT_TRUE(dialog.open("Demo", {"640 x 480 (Default Size)"}));
+  EXPECT_EQ(dialog.shownWith(), DialogToolkit::Sdl);
+  dialog.close();
+  DesktopSetupDialog gtkOnly(DialogToolkit::Gtk, "libgtk-3-missing.so.0");
+  EXPECT_FALSE(gtkOnly.open("Demo", {"640 x 480 (Default Size)"}));
 }
 
 }  // namespace

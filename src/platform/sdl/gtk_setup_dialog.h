@@ -1,23 +1,29 @@
 // The setup dialog as a GTK 3 window: a small tool window of 300 x 119 client pixels with
 // a "Setup" frame, the resolution list, "Windowed", "Low Quality", "Cancel" and "Start".
+// GTK is opened when the dialog opens, not linked: a machine without it still plays the demo.
 #pragma once
 
 #include <deque>
-
-#include <gtk/gtk.h>
+#include <string>
 
 #include "platform/platform.h"
 
+struct _GtkWidget;  // GTK's own widget type, known here by name only
+
 namespace brontavel {
+
+inline constexpr char kGtkLibrary[] = "libgtk-3.so.0";
+
+struct GtkFunctions;
 
 class GtkSetupDialog : public SetupDialogFrontEnd {
  public:
-  GtkSetupDialog() = default;
+  explicit GtkSetupDialog(std::string library = kGtkLibrary) : library_(std::move(library)) {}
   ~GtkSetupDialog() override;
   GtkSetupDialog(const GtkSetupDialog&) = delete;
   GtkSetupDialog& operator=(const GtkSetupDialog&) = delete;
 
-  // False when GTK finds no display.
+  // False when the library cannot be opened or GTK finds no display.
   bool open(const std::string& title, const std::vector<std::string>& resolutions) override;
   void selectResolution(int index) override;
   int selectedResolution() override;
@@ -28,19 +34,16 @@ class GtkSetupDialog : public SetupDialogFrontEnd {
   SetupDialogEvent waitEvent() override;
   void close() override;
 
-  GtkWidget* window() const { return window_; }
-
  private:
-  static gboolean onDelete(GtkWidget*, GdkEvent*, gpointer self);
-  static void onWindowedToggled(GtkToggleButton*, gpointer self);
-  static void onCancel(GtkButton*, gpointer self);
-  static void onStart(GtkButton*, gpointer self);
+  friend struct GtkSignals;  // the signal handlers
 
-  GtkWidget* window_ = nullptr;
-  GtkWidget* resolutions_ = nullptr;
-  GtkWidget* windowed_ = nullptr;
-  GtkWidget* lowQuality_ = nullptr;
-  guint wakeUp_ = 0;
+  std::string library_;
+  const GtkFunctions* gtk_ = nullptr;
+  _GtkWidget* window_ = nullptr;
+  _GtkWidget* resolutions_ = nullptr;
+  _GtkWidget* windowed_ = nullptr;
+  _GtkWidget* lowQuality_ = nullptr;
+  unsigned wakeUp_ = 0;
   bool settingWindowed_ = false;  // our own changes to the box are not the user's
   std::deque<SetupDialogEvent> events_;
 };

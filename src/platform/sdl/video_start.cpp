@@ -1,7 +1,6 @@
 #include "platform/sdl/video_start.h"
 
 #include <SDL2/SDL.h>
-#include <gtk/gtk.h>
 #include <wayland-client.h>
 
 #include <cstdlib>
@@ -85,12 +84,8 @@ bool StartSdlVideo(std::string& problem, std::string& note) {
   note = choice.note;
   problem = choice.problem;
   if (!problem.empty()) return false;
-  if (!choice.driver.empty()) {
+  if (!choice.driver.empty())
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, choice.driver.c_str(), SDL_HINT_OVERRIDE);
-    // The setup dialog goes where the demo goes, unless GTK was told otherwise.
-    if (choice.driver == "x11" && environment("GDK_BACKEND").empty())
-      gdk_set_allowed_backends("x11");
-  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     problem = choice.failure;
     if (choice.driver == "x11") problem.append(" ").append(environment("DISPLAY"));
