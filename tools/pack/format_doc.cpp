@@ -1,8 +1,10 @@
 #include "format_doc.h"
 
 #include "core/slot_layout.h"
+#include "core/suggest.h"
 #include "demo_reader.h"
 #include "field_notes.h"
+#include "pack_error.h"
 
 namespace brontavel::pack {
 namespace {
@@ -67,10 +69,11 @@ void fieldTable(std::string& doc, std::span<const SlotField> fields, size_t spac
 
 }  // namespace
 
-std::string DemoFormatDocument() {
-  std::string doc = kIntroduction;
+std::string DemoFormatDocument(std::string_view onlyTable) {
+  std::string doc = onlyTable.empty() ? kIntroduction : "";
   for (const SlotLayout& layout : kSlotLayouts) {
     const std::string table = TableName(layout.id);
+    if (!onlyTable.empty() && table != onlyTable) continue;
     doc += "\n## [" + table + "]: " + std::string(layout.meaning) + "\n\n";
     doc += "Payload of " + std::to_string(payloadCapacity(layout.id)) + " bytes.\n";
     if (!layout.fields.empty()) {
@@ -85,6 +88,13 @@ std::string DemoFormatDocument() {
              std::to_string(array.offset) + ".\n\n";
       fieldTable(doc, array.fields, array.stride, "Record offset");
     }
+  }
+  if (doc.empty()) {
+    std::vector<std::string> tables;
+    for (const SlotLayout& layout : kSlotLayouts) tables.push_back(TableName(layout.id));
+    const std::string closest = ClosestName(onlyTable, tables);
+    throw PackError("no slot table '" + std::string(onlyTable) + "'" +
+                    (closest.empty() ? "; the tables begin with velq" : " (did you mean '" + closest + "'?)"));
   }
   return doc;
 }

@@ -22,6 +22,7 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/scripted_setup_dialog.h"
 #include "platform/picture.h"
+#include "ffmpeg_log.h"
 #include "music_in_step.h"
 #include "png_frames.h"
 #include "progress.h"
@@ -127,6 +128,7 @@ int Render(const RenderOptions& options) {
   }
   std::unique_ptr<VideoExport> video;
   if (!options.videoPath.empty()) {
+    SetUpFfmpegLog(options.verbosity);
     VideoSettings settings;
     settings.path = options.videoPath;
     settings.width = options.videoWidth;
@@ -143,7 +145,7 @@ int Render(const RenderOptions& options) {
 
   MusicInStep music(demo.framesPerSecond);
   int64_t framesWritten = 0;
-  Progress progress(frameLimit);
+  Progress progress(frameLimit, options.verbosity != Verbosity::Quiet);
   const auto start = std::chrono::steady_clock::now();
   auto onFrame = [&](const Surface& frame, int frameNumber, HeadlessBackend& backend) {
     std::vector<int16_t> samples = music.pull(backend.audio(), frameNumber);
@@ -178,6 +180,13 @@ int Render(const RenderOptions& options) {
   if (video && !video->finish(error)) status = Fail(error);
   if (wav && !wav->finish()) status = Fail(options.wavPath + ": cannot be written");
   if (status != 0) return status;
+  if (options.verbosity == Verbosity::Quiet) return 0;
+  if (options.verbosity == Verbosity::Verbose) {
+    if (pngs) std::printf("wrote %lld PNG frames to %s\n", static_cast<long long>(framesWritten),
+                          options.outDirectory.c_str());
+    for (const std::string& path : {options.wavPath, options.videoPath})
+      if (!path.empty()) std::printf("wrote %s\n", path.c_str());
+  }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("rendered %d frames in %.2f s (%.0f frames/s)\n", frames, seconds,
@@ -192,7 +201,7 @@ int main(int argc, char** argv) {
   std::string error;
   switch (ParseRenderOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
     case ParseResult::Help:
-      std::fputs(kRenderUsage, stdout);
+      std::fputs(HelpText(kRenderProgram).c_str(), stdout);
       return 0;
     case ParseResult::Version:
       std::printf("brontavel-render %s\n", BRONTAVEL_VERSION);
