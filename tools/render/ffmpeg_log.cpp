@@ -42,7 +42,7 @@ void LogLine(void* object, int level, const char* format, va_list arguments) {
   // The level FFmpeg holds counts too: the demo's movie decoder turns it down to silence.
   if (level > av_log_get_level()) return;
   const std::lock_guard<std::mutex> lock(logLock);
-  char text[1024];
+  char text[4096];  // x264 writes its settings as one line of about a thousand characters
   va_list copy;
   va_copy(copy, arguments);
   av_log_format_line2(object, level, format, copy, text, sizeof text, &printPrefix);
@@ -71,7 +71,11 @@ int FfmpegLogLevel(Verbosity verbosity) {
 }
 
 void SetUpFfmpegLog(Verbosity verbosity) {
+  const std::lock_guard<std::mutex> lock(logLock);
   coloured = ColourWanted();
+  printPrefix = 1;
+  lastLine.clear();
+  repeats = 0;
   av_log_set_level(FfmpegLogLevel(verbosity));
   av_log_set_callback(LogLine);
 }
