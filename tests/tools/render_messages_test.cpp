@@ -3,10 +3,13 @@
 // with a carriage return only on a terminal; and the time left from the recent rate.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -35,6 +38,26 @@ class StderrOnTerminal {
     dup2(saved_, STDERR_FILENO);
     for (int fd : {saved_, slave_, master_}) close(fd);
   }
+  // Runs program with its stderr on the terminal (stdout discarded); its exit code.
+  int run(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    std::vector<std::string> texts = arguments;
+    for (std::string& text : texts) argv.push_back(text.data());
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, STDOUT_FILENO);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    int status = 0;
+    // Read while it runs: a full terminal buffer would stop the child.
+    while (waitpid(child, &status, WNOHANG) == 0) output_ += taken();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string output() { return output_ + taken(); }
+
   std::string taken() {
     std::string text;
     char buffer[4096];
@@ -49,6 +72,7 @@ class StderrOnTerminal {
 
  private:
   int master_ = -1, slave_ = -1, saved_ = -1;
+  std::string output_;
 };
 
 TEST(RenderMessages, FfmpegLinesFollowTheVerbosityAndTheTerminal) {
@@ -148,6 +172,22 @@ TEST(RenderMessages, AnExportSaysLittleByDefault) {
       EXPECT_EQ(result.output, "");
     }
   }
+}
+
+// On a terminal the progress is one bar redrawn in place, ended by one newline at the end.
+TEST(RenderMessages, OnATerminalProgressIsRedrawnInPlace) {
+  test::TemporaryFolder folder("render-terminal");
+  std::string text;
+  {
+    StderrOnTerminal terminal;
+    EXPECT_EQ(terminal.run({test::kRenderProgram, test::kPlayer, "--seconds", "0.5", "--seed", "1", "--video",
+                            (folder.path() / "clip.mkv").string()}),
+              0);
+    text = terminal.output();
+  }
+  EXPECT_EQ(text.rfind("\r[", 0), 0u) << text;
+  EXPECT_NE(text.find("50/50 100%  0:00 left"), std::string::npos) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
 }
 
 }  // namespace
