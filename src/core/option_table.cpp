@@ -17,7 +17,8 @@ void Wrap(std::string& out, const std::string& text, size_t column, size_t inden
     at = end == std::string::npos ? text.size() : end + 1;
     if (word.empty()) continue;
     if (column > indent && column + 1 + word.size() > kLineWidth) {
-      out += "\n" + std::string(indent, ' ');
+      out += '\n';
+      out.append(indent, ' ');
       column = indent;
     } else if (column > indent) {
       out += ' ';

@@ -11,14 +11,16 @@
 
 namespace brontavel {
 
+// What the shell completes an option's value (or, for a switch, the operand after it) with.
+enum class Completion { Nothing, File, Folder, SlotTable };
+
 struct OptionSpec {
   const char* longName;  // without the dashes; nullptr for a short form only
   char shortName;        // 0 for a long form only
   const char* argument;  // the value's placeholder (FILE, N); nullptr for a switch
   const char* help;      // what it does, in sentences; the formatters wrap it
   int code = 0;          // what getopt_long returns for a long form only (256 and up)
-  // What the shell completes its value with: "file", "dir", a list of words, or nothing.
-  const char* completes = nullptr;
+  Completion completes = Completion::Nothing;
 };
 
 struct ProgramOptions {

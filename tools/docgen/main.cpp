@@ -74,6 +74,7 @@ std::string SlotTableNames() {
 std::string ManPage(const ProgramOptions& program) {
   std::string page = ".TH " + Upper(Roff(program.name)) + " 1 \"\" \"Brontavel " BRONTAVEL_VERSION
                      "\" \"User Commands\"\n";
+  page += ".nh\n";  // no hyphenation: option names stay whole where the text names them
   page += ".SH NAME\n" + Roff(program.name) + " \\- " + Roff(program.summary) + "\n";
   page += ".SH SYNOPSIS\n";
   for (size_t i = 0; i < program.usage.size(); ++i)
@@ -110,12 +111,11 @@ std::string BashCompletion(const ProgramOptions& program) {
   for (const OptionSpec& spec : program.options) {
     const std::vector<std::string> spellings = Spellings(spec);
     all.insert(all.end(), spellings.begin(), spellings.end());
-    const std::string completes = spec.completes ? spec.completes : "";
-    std::vector<std::string>* into = completes == "file"   ? &files
-                                     : completes == "dir"    ? &folders
-                                     : completes == "tables" ? &tableSwitches
-                                     : spec.argument         ? &valued
-                                                             : nullptr;
+    std::vector<std::string>* into = spec.completes == Completion::File        ? &files
+                                     : spec.completes == Completion::Folder    ? &folders
+                                     : spec.completes == Completion::SlotTable ? &tableSwitches
+                                     : spec.argument                           ? &valued
+                                                                               : nullptr;
     if (into) into->insert(into->end(), spellings.begin(), spellings.end());
   }
   const std::string function = FunctionName(program);
@@ -167,9 +167,10 @@ std::string ZshCompletion(const ProgramOptions& program) {
   std::vector<std::string> specs;
   for (const OptionSpec& spec : program.options) {
     const std::vector<std::string> spellings = Spellings(spec);
-    const std::string completes = spec.completes ? spec.completes : "";
-    if (completes == "tables") tableSwitch = spellings.back();
-    const std::string action = completes == "file" ? "_files" : completes == "dir" ? "_files -/" : " ";
+    if (spec.completes == Completion::SlotTable) tableSwitch = spellings.back();
+    const std::string action = spec.completes == Completion::File     ? "_files"
+                               : spec.completes == Completion::Folder ? "_files -/"
+                                                                      : " ";
     std::string value, description = "[";
     if (spec.argument) value.append(":").append(ZshText(spec.argument)).append(":").append(action);
     description += ZshDescription(spec.help) + "]";

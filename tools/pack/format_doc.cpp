@@ -50,7 +50,8 @@ Switching on an effect this player does not draw yet is a warning. Keys written 
 )";
 
 std::string keyCell(const SlotField& field) {
-  std::string cell = "`" + std::string(field.key) + "`";
+  std::string cell = "`";
+  cell.append(field.key).append("`");
   if (!field.oldKey.empty()) cell += " (`" + std::string(field.oldKey) + "`)";
   return cell;
 }
@@ -93,8 +94,11 @@ std::string DemoFormatDocument(std::string_view onlyTable) {
     std::vector<std::string> tables;
     for (const SlotLayout& layout : kSlotLayouts) tables.push_back(TableName(layout.id));
     const std::string closest = ClosestName(onlyTable, tables);
-    throw PackError("no slot table '" + std::string(onlyTable) + "'" +
-                    (closest.empty() ? "; the tables begin with velq" : " (did you mean '" + closest + "'?)"));
+    std::string message = "no slot table '";
+    message.append(onlyTable).append("'");
+    if (closest.empty()) message += "; the tables begin with velq";
+    else message.append(" (did you mean '").append(closest).append("'?)");
+    throw PackError(message);
   }
   return doc;
 }

@@ -15,23 +15,23 @@ inline constexpr const char* kPackUsage[] = {
 };
 
 inline constexpr OptionSpec kPackOptionTable[] = {
-    {"output", 'o', "FILE", "the player to write (replaced whole when complete)", 0, "file"},
+    {"output", 'o', "FILE", "the player to write (replaced whole when complete)", 0, Completion::File},
     {"player", 'p', "FILE",
      "the template player; default: brontavel-blank beside this program (or in ../src/ beside "
-     "it, as in the build tree)", 0, "file"},
+     "it, as in the build tree)", 0, Completion::File},
     {"dump", 'd', "PLAYER",
      "write the demo of PLAYER to DIR as demo.toml and asset files (the dump of brontavel-blank "
-     "lists every key with a comment)", 0, "file"},
+     "lists every key with a comment)", 0, Completion::File},
     {"force", 'f', nullptr, "let --dump write into a folder that holds files already"},
     {"watch", 'w', nullptr,
      "pack, then pack again whenever DEMO.toml or an asset changes (Ctrl-C ends the watch)"},
     {"run", 'r', nullptr, "with --watch: run the player, restarted after each pack"},
     {"preview", 0, "DIR", "with --watch: render the first seconds into DIR after each pack",
-     kPreviewOption, "dir"},
+     kPreviewOption, Completion::Folder},
     {"seconds", 0, "N", "with --preview: how many seconds to render (default 3)", kSecondsOption},
     {"format-doc", 0, nullptr,
      "print the demo format (every slot and key) as Markdown; with TABLE (velqsta, ...) only that "
-     "table", kFormatDocOption, "tables"},
+     "table", kFormatDocOption, Completion::SlotTable},
     {"quiet", 'q', nullptr, "say nothing but errors: no warnings, no notes while watching"},
     {"verbose", 'v', nullptr, "say more: each player written and what it was made from"},
     {"help", 'h', nullptr, "this help"},

@@ -1,4 +1,5 @@
-// The command line of brontavel-render.
+// The command line of brontavel-render: its option table, which --help, the manual page and
+// the completions are written from, and its parser.
 #pragma once
 
 #include <cstdint>
@@ -11,14 +12,17 @@
 namespace brontavel {
 
 // Long options without a short form get codes above any character.
-enum RenderLongOnly { kSequenceOption = 256, kSeedOption, kPressOption, kDesktopOption, kDesktopPictureOption, kWavOption, kVideoOption, kSizeOption, kCrfOption };
+enum RenderLongOnly {
+  kSequenceOption = 256, kSeedOption, kPressOption, kDesktopOption, kDesktopPictureOption,
+  kWavOption, kVideoOption, kSizeOption, kCrfOption,
+};
 
 inline constexpr const char* kRenderUsage[] = {"PLAYER [options] [-- player options]"};
 
 inline constexpr OptionSpec kRenderOptionTable[] = {
     {"frames", 'n', "N", "frames to render (default 300)"},
     {"seconds", 's', "S", "render S seconds (frames = S x the demo's frame rate)"},
-    {"out", 'o', "DIR", "folder of the PNG frames (default frames/)", 0, "dir"},
+    {"out", 'o', "DIR", "folder of the PNG frames (default frames/)", 0, Completion::Folder},
     {"every", 'e', "K", "write every K-th frame as PNG, 0 for none (default 1, 0 when --video is given)"},
     {"sequence", 0, nullptr,
      "name the PNG frames 000000, 000001, ... in the order written, for video tools "
@@ -30,12 +34,12 @@ inline constexpr OptionSpec kRenderOptionTable[] = {
     {"desktop", 0, "WxH", "desktop size (default 1920x1080)", kDesktopOption},
     {"desktop-picture", 0, "FILE",
      "what the desktop shows from its top-left corner, for a mask over the desktop (BMP, PNG, "
-     "JPEG or GIF; default black)", kDesktopPictureOption, "file"},
-    {"wav", 0, "FILE", "write the music as the demo plays it (44.1 kHz stereo 16-bit)", kWavOption, "file"},
+     "JPEG or GIF; default black)", kDesktopPictureOption, Completion::File},
+    {"wav", 0, "FILE", "write the music as the demo plays it (44.1 kHz stereo 16-bit)", kWavOption, Completion::File},
     {"video", 0, "FILE",
      "write a video with the music; the container from the extension: .mp4 (H.264, AAC), "
      ".webm (VP9, Opus), .mkv (FFV1, FLAC, lossless), .gif (short clips, at most 50 frames/s, "
-     "no sound)", kVideoOption, "file"},
+     "no sound)", kVideoOption, Completion::File},
     {"size", 0, "WxH",
      "size of the video (default the demo's); whole multiples repeat pixels, other sizes are "
      "smoothed", kSizeOption},
