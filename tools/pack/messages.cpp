@@ -15,6 +15,8 @@ void Say(const char* kind, const std::string& text) {
 
 void SetVerbosity(Verbosity verbosity) { current = verbosity; }
 
+Verbosity CurrentVerbosity() { return current; }
+
 void Warn(const std::string& text) {
   if (current != Verbosity::Quiet) Say("warning: ", text);
 }

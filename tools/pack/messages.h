@@ -8,6 +8,7 @@
 namespace brontavel::pack {
 
 void SetVerbosity(Verbosity verbosity);
+Verbosity CurrentVerbosity();
 
 // "brontavel-pack: warning: TEXT", unless quiet.
 void Warn(const std::string& text);

@@ -156,10 +156,12 @@ int WatchDemo(const PackRequest& request, WatchAction action, const std::string&
       if (action == WatchAction::Run) {
         endChild(running);
         running = spawn({player});
-      } else if (action == WatchAction::Preview &&
-                 !runToEnd({renderer, request.output, "--seconds", secondsText(previewSeconds),
-                            "--every", "10", "--seed", "1", "--out", previewFolder})) {
-        if (StopSignal() == 0) Note("the preview failed");
+      } else if (action == WatchAction::Preview) {
+        std::vector<std::string> render = {renderer, request.output, "--seconds",
+                                           secondsText(previewSeconds), "--every", "10", "--seed",
+                                           "1", "--out", previewFolder};
+        if (CurrentVerbosity() == Verbosity::Quiet) render.push_back("--quiet");
+        if (!runToEnd(render) && StopSignal() == 0) Note("the preview failed");
       }
     } catch (const Stopped&) {
       break;
