@@ -12,6 +12,7 @@ BRONTAVEL_PACKAGES=(
   libgtest-dev libbenchmark-dev
   gcc-mingw-w64-x86-64 binutils-mingw-w64-x86-64
   xvfb xauth xdg-utils weston
+  man-db dpkg-dev
 )
 
 brontavel_install_missing() {
@@ -50,14 +51,15 @@ brontavel_build_quietly() {
   { local s=0; cmake --build --preset "$preset" -j "$(nproc)" --target "$@" 2>&1 || s=$?
     echo "$s" >"$status_file"; } | tee -a "$log" |
     while IFS= read -r line; do
-      if [[ $line =~ ^\[([0-9]+)/([0-9]+)\] ]]; then
+      # The step counter is redrawn in place only on a terminal; a log gets the last line only.
+      if [ -t 1 ] && [[ $line =~ ^\[([0-9]+)/([0-9]+)\] ]]; then
         printf '\rBuilding %s: %s of %s steps' "$preset" "${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}"
       fi
     done
   local status
   status=$(cat "$status_file")
   rm -f "$status_file"
-  printf '\r\033[K'
+  [ -t 1 ] && printf '\r\033[K'
   if [ "$status" -ne 0 ]; then
     echo "Building failed; the log is $log" >&2
     grep -E 'error|FAILED' "$log" | head -n 20 >&2

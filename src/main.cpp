@@ -1,6 +1,9 @@
 // brontavel: plays the demo carried in its own slot block.
+#include <cstdio>
 #include <string>
 #include <vector>
+
+#include "core/options.h"
 
 #include "player/embedded_slots.h"
 #include "player/run.h"
@@ -11,12 +14,21 @@
 
 int main(int argc, char** argv) {
   using namespace brontavel;
+  // Only as the one parameter: the player ignores parameters it does not know.
+  if (argc == 2 && std::string(argv[1]) == "--help") {
+    std::fputs(HelpText(kPlayerProgram).c_str(), stdout);
+    return 0;
+  }
+  if (argc == 2 && std::string(argv[1]) == "--version") {
+    std::printf("brontavel %s\n", BRONTAVEL_VERSION);
+    return 0;
+  }
   InstallEndSignalHandlers();
   SdlBackend backend;
   // The one line a person at the terminal gets when the demo cannot be shown.
   if (!backend.videoAvailable()) {
     TellUser(backend.displayProblem() + "; brontavel-render plays the demo without a display");
-    return 0;
+    return kExitCannotShow;
   }
   DesktopSetupDialog setupDialog(DialogToolkitFromEnvironment());
   Engine engine(EmbeddedSlotBlock(), backend);

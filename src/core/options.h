@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/option_table.h"
 #include "core/slots.h"
 
 namespace brontavel {
@@ -20,6 +21,38 @@ struct CommandLine {
 // Decimal integer with optional sign after leading spaces; digits end at the first other
 // character; no digits gives 0. Values beyond 32 bits saturate.
 int32_t ParseDecimal(const std::string& text);
+
+inline constexpr const char* kPlayerUsage[] = {"[-S] [-M] [-W N] [-H N] [-K N] [-X N] [-Y N] [-@]",
+                                              "--help | --version"};
+
+// Upper or lower case alike; a value is the next parameter. Anything else is ignored.
+inline constexpr OptionRow kPlayerOptionTable[] = {
+    {nullptr, 'S', nullptr, "full screen at 640 x 480, without the setup dialog or the skin"},
+    {nullptr, 'M', nullptr, "no music"},
+    {nullptr, 'W', "N", "width of the screen or window"},
+    {nullptr, 'H', "N", "height of the screen or window"},
+    {nullptr, 'K', "N", "the quit key, a virtual-key code: 1 is the left mouse button, 27 Escape"},
+    {nullptr, 'X', "N", "left edge of the window"},
+    {nullptr, 'Y', "N", "top edge of the window"},
+    {nullptr, '@', nullptr, "show the setup dialog"},
+    {"help", 0, nullptr, "this text, when it is the only parameter"},
+    {"version", 0, nullptr, "the version, when it is the only parameter"},
+};
+
+inline constexpr ProgramOptions kPlayerProgram = {
+    "brontavel",
+    "play the demo this program carries",
+    kPlayerUsage,
+    "Plays the demo carried in the program's own data slots, in a window or full screen, with "
+    "music. Options are case-insensitive and a value is its own parameter; parameters it does "
+    "not know are ignored.",
+    kPlayerOptionTable,
+    "While it plays, the demo's quit key ends it, Backspace saves a screenshot as a BMP file in "
+    "the folder above the pictures folder, and Ctrl+C, SIGTERM or SIGHUP end it cleanly.\n\n"
+    "Exit status: 0 after a normal end, the setup dialog's close box or a stop signal; 1 when "
+    "the demo cannot be shown (no display, or a full-screen size the display does not offer), "
+    "with one line on stderr.",
+};
 
 // Reads the options in order until an empty parameter (or the end) and applies them.
 void ReadCommandLine(CommandLine& commandLine, const Slots& slots);

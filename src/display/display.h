@@ -9,8 +9,8 @@
 namespace brontavel {
 
 // Full screen switches the skin off. False when a full-screen display cannot be opened:
-// the caller frees the music player and ends the program with exit code 0. Window
-// failures are not reported; the demo goes on.
+// the caller frees the music player and ends the program with a non-zero exit code, for a
+// failure is no success to a script. Window failures are not reported; the demo goes on.
 bool OpenDisplay(const Screen& screen, Switches& switches, Backend& backend);
 
 // frameRate frames per second, or the refresh rate of the mode current now when it is 0

@@ -14,10 +14,10 @@ void InitialisePlatform(Engine& engine) {
   StartFXLib(engine.fx, engine.backend);
 }
 
-bool StartUp(Engine& engine, SetupDialogFrontEnd& setupDialog) {
+StartOutcome StartUp(Engine& engine, SetupDialogFrontEnd& setupDialog) {
   engine.switches = ReadSwitches(engine.slots);
   const SetupDialogResult dialog = RunSetupDialog(engine.slots, engine.backend, setupDialog);
-  if (dialog.endProgram) return false;
+  if (dialog.endProgram) return StartOutcome::DialogClosed;
   engine.screen = ReadScreenSettings(engine.slots, dialog.colourDepth,
                                      engine.backend.currentDisplay());
   const MusicContext music = MusicContextOf(engine);
@@ -25,25 +25,26 @@ bool StartUp(Engine& engine, SetupDialogFrontEnd& setupDialog) {
   StartMusic(engine.music, music);
   if (!OpenDisplay(engine.screen, engine.switches, engine.backend)) {
     FreePlayer(engine.music, music);
-    return false;
+    return StartOutcome::DisplayFailed;
   }
   engine.renderer = std::make_unique<Renderer>(engine.screen.W, engine.screen.H);
   OpenEffectContext(engine);
   SetFramePacing(engine.screen, engine.backend);
   ReadEffectSettings(engine);
-  return true;
+  return StartOutcome::Started;
 }
 
 int RunPlayer(Engine& engine, SetupDialogFrontEnd& setupDialog) {
   InitialisePlatform(engine);
   ReadCommandLine(engine.commandLine, engine.slots);
-  if (StartUp(engine, setupDialog)) {
+  const StartOutcome outcome = StartUp(engine, setupDialog);
+  if (outcome == StartOutcome::Started) {
     LoadEffects(engine);
     RunFrameLoop(engine);
     Shutdown(engine);
   }
   ReleasePlatform(engine);
-  return 0;
+  return outcome == StartOutcome::DisplayFailed ? kExitCannotShow : 0;
 }
 
 }  // namespace brontavel

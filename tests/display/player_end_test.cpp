@@ -1,7 +1,8 @@
 // How the built player ends where a person at a terminal meets it: on SIGINT, SIGTERM and
 // SIGHUP as on its quit key (music stopped, shutdown run, exit code 0), at once with one
-// line where there is no display or the full-screen size is not listed, and with one line
-// but playing on where there is no sound device.
+// line and exit code 1 where there is no display or the full-screen size is not listed, and
+// with one line but playing on where there is no sound device. --help and --version as the
+// only parameter print and end without a display.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -170,12 +171,43 @@ TEST_F(PlayerEnd, NothingToShowEndsAtOnceWithOneLine) {
     const test::ProgramResult result =
         test::RunProgram(test::kPlayer, test::ProgramRun{c.parameters, {}, settings});
     const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - started);
-    EXPECT_EQ(result.exitCode, 0) << c.name;
+    EXPECT_EQ(result.exitCode, 1) << c.name;
     EXPECT_EQ(Lines(result.errors), 1) << c.name << "\n" << result.errors;
     EXPECT_EQ(test::LinesStartingWith(result.errors, "brontavel: "), 1) << c.name;
     for (const char* text : c.saying)
       EXPECT_NE(result.errors.find(text), std::string::npos) << c.name << "\n" << result.errors;
     std::printf("%s: ended after %lld ms\n", c.name, static_cast<long long>(took.count()));
+  }
+}
+
+TEST_F(PlayerEnd, HelpAndVersionOnlyAsTheOneParameter) {
+  const std::vector<std::string> noDisplay = {"DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR=",
+                                              "SDL_VIDEODRIVER=", test::PlayerSanitizerSetting()};
+  const struct {
+    std::vector<std::string> parameters;
+    int exitCode;
+    const char* printed;  // at the start of stdout; nullptr: nothing
+  } cases[] = {
+      {{"--help"}, 0, "usage: brontavel "},
+      {{"--version"}, 0, "brontavel 0."},
+      // Anything more, and the parameters are the player's: unknown ones are ignored and it
+      // goes on to find no display.
+      {{"--help", "-M"}, 1, nullptr},
+      {{"-M", "--version"}, 1, nullptr},
+      {{"--HELP"}, 1, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.parameters[0] + (c.parameters.size() > 1 ? " " + c.parameters[1] : ""));
+    const test::ProgramResult result =
+        test::RunProgram(test::kPlayer, test::ProgramRun{c.parameters, {}, noDisplay});
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.errors;
+    if (c.printed) {
+      EXPECT_EQ(result.output.rfind(c.printed, 0), 0u) << result.output;
+      EXPECT_EQ(result.errors, "");
+    } else {
+      EXPECT_EQ(result.output, "");
+      EXPECT_NE(result.errors.find("no display"), std::string::npos) << result.errors;
+    }
   }
 }
 

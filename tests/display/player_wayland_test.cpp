@@ -166,7 +166,8 @@ TEST_F(PlayerOnWayland, CompositorWithoutASeatIsNoCrash) {
       EXPECT_TRUE(player.running()) << c.name << "\n" << player.log();
       kill(player.pid(), SIGTERM);
     }
-    EXPECT_EQ(player.waitExit(kExitBound), 0) << c.name << "\n" << player.log();
+    // Ending because it cannot show the demo is a failure a launcher can tell.
+    EXPECT_EQ(player.waitExit(kExitBound), c.plays ? 0 : 1) << c.name << "\n" << player.log();
     const std::string log = player.log();
     EXPECT_EQ(test::LinesStartingWith(log, "brontavel: "), 1) << c.name << "\n" << log;
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << c.name << "\n" << log;

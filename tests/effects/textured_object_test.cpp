@@ -100,7 +100,7 @@ void RunDemo(test::SlotImage& image, int frames, const FrameCheck& check,
   backend.setFrameSink([&](const Surface& frame, int n) { check(frame, n, engine); });
   ScriptedSetupDialog dialog({{DialogAction::Start}});
   InitialisePlatform(engine);
-  ASSERT_TRUE(StartUp(engine, dialog));
+  ASSERT_EQ(StartUp(engine, dialog), StartOutcome::Started);
   engine.controls.passOpenedDuringLoad = passOpenedBefore;
   LoadEffects(engine);
   RunFrameLoop(engine);

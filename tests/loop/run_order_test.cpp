@@ -84,6 +84,35 @@ TEST_F(RunOrder, ShutdownOpensTheRunTargetOnlyWhenAllowed) {
   }
 }
 
+// A launcher tells a run that could not show the demo from one that ended as asked.
+TEST_F(RunOrder, ExitCodeSaysWhetherTheDemoCouldBeShown) {
+  const struct {
+    const char* name;
+    std::vector<std::string> parameters;
+    DialogAction action;
+    int exitCode;
+    bool played;
+  } cases[] = {
+      {"a window to its frame limit", {}, DialogAction::Start, 0, true},
+      {"full screen at a listed size", {"-S"}, DialogAction::Start, 0, true},
+      {"the setup dialog's close box", {"-@"}, DialogAction::CloseBox, 0, false},
+      {"full screen at a size the display does not list", {"-S", "-W", "123", "-H", "77"},
+       DialogAction::Start, kExitCannotShow, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::SlotImage image = test::MinimalDemo();
+    HeadlessBackend backend;
+    Engine engine(image.data(), backend);
+    engine.commandLine.parameters = c.parameters;
+    engine.frameLimit = 2;
+    engine.openRunTarget = false;
+    ScriptedSetupDialog dialog({{c.action}});
+    EXPECT_EQ(RunPlayer(engine, dialog), c.exitCode);
+    EXPECT_EQ(backend.shownFrames(), c.played ? 2 : 0);
+  }
+}
+
 TEST_F(RunOrder, EmptyRunTargetOpensNothing) {
   test::SlotImage image = test::MinimalDemo();
   image.setText(SlotId::RUN, 4, "not read", kRunTargetWidth - 4);  // first four bytes zero

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -166,6 +167,10 @@ TEST_F(PackCli, OptionsInBothSpellingsAndEachBadArgumentNamed) {
       {{"--version"}, 0, kVersion},
       {{"-V"}, 0, kVersion},
       {{"--format-doc"}, 0, "# The demo format"},
+      {{"--format-doc", "velqsta"}, 0, "## [velqsta]: "},
+      {{"--format-doc", "velqstar"}, 2, "no slot table 'velqstar' (did you mean 'velqsta'?)"},
+      {{"--ouptut", "OUT", "DEMO"}, 2, "unknown option '--ouptut' (did you mean '--output'?)"},
+      {{"--froce", "--dump", "PLAYER", "DIR"}, 2, "unknown option '--froce' (did you mean '--force'?)"},
       {{"--frobnicate"}, 2, "unknown option '--frobnicate'"},
       {{"--frobnicate=3", "DEMO"}, 2, "unknown option '--frobnicate'"},
       {{"-z", "DEMO"}, 2, "unknown option '-z'"},
@@ -448,6 +453,49 @@ TEST_F(PackCli, StopSignalsLeaveNothingHalfWritten) {
     }
     EXPECT_GT(interrupted, 0) << "no signal came while " << job[0] << " was at work";
   }
+}
+
+// Errors are always said; --verbose adds what was written, --quiet takes the notes away.
+TEST_F(PackCli, QuietAndVerboseSayLessAndMore) {
+  writeFile(root_ / "demo.toml", "[velqscr]\nframe_rate = 50\n");
+  writeFile(root_ / "bad.toml", "[velqscr]\nclear_colour = \"#GG0000\"\n");
+  const std::string output = (out_ / "player").string();
+  const struct {
+    std::vector<std::string> options;
+    const char* demo;
+    int exitCode;
+    const char* says;  // the one line on stderr, from its start; "" for none
+  } cases[] = {
+      {{}, "demo.toml", 0, ""},
+      {{"-q"}, "demo.toml", 0, ""},
+      {{"--verbose"}, "demo.toml", 0, "brontavel-pack: wrote "},
+      {{"--quiet"}, "bad.toml", 2, "brontavel-pack: "},
+      {{"-v"}, "bad.toml", 2, "brontavel-pack: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE((c.options.empty() ? "" : c.options[0]) + " " + c.demo);
+    std::vector<std::string> arguments = c.options;
+    for (const std::string& more : {(root_ / c.demo).string(), std::string("-o"), output,
+                                    std::string("--player"), std::string(kBlankPlayer)})
+      arguments.push_back(more);
+    const test::ProgramResult result = pack(arguments);
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.errors;
+    if (*c.says == '\0') {
+      EXPECT_EQ(result.errors, "");
+    } else {
+      EXPECT_EQ(result.errors.rfind(c.says, 0), 0u) << result.errors;
+      EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << result.errors;
+    }
+  }
+  // Watching quietly: the player is packed, and nothing said about it.
+  fs::remove(output);
+  Background watch({"--watch", "-q", (root_ / "demo.toml").string(), "-o", output, "--player", kBlankPlayer},
+                   root_ / "quiet-errors");
+  ASSERT_TRUE(waitFor([&] { return fs::exists(output); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const int status = watch.stop(SIGINT);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(watch.errors(), "");
 }
 
 // Three edits while watching: a scroll text and a picture are packed again (the picture only

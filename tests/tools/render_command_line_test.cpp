@@ -35,7 +35,7 @@ TEST(RenderCommandLine, EveryOptionInEachSpelling) {
     std::vector<std::vector<std::string>> spellings;  // each after "player"
     std::function<bool(const RenderOptions&)> took;
   } cases[] = {
-      {{{"--frames", "7"}, {"--frames=7"}, {"-f", "7"}, {"-f7"}}, [](auto& o) { return o.frames == 7; }},
+      {{{"--frames", "7"}, {"--frames=7"}, {"-n", "7"}, {"-n7"}}, [](auto& o) { return o.frames == 7; }},
       {{{"--seconds", "1.5"}, {"--seconds=1.5"}, {"-s", "1.5"}}, [](auto& o) { return o.seconds == 1.5; }},
       {{{"--out", "x"}, {"--out=x"}, {"-o", "x"}}, [](auto& o) { return o.outDirectory == "x"; }},
       {{{"--every", "3"}, {"--every=3"}, {"-e", "3"}}, [](auto& o) { return o.every == 3; }},
@@ -47,7 +47,7 @@ TEST(RenderCommandLine, EveryOptionInEachSpelling) {
        [](auto& o) { return o.desktopWidth == 800 && o.desktopHeight == 600; }},
       {{{"--desktop-picture", "d.png"}, {"--desktop-picture=d.png"}},
        [](auto& o) { return o.desktopPicturePath == "d.png"; }},
-      {{{"--wav", "a.wav"}, {"--wav=a.wav"}, {"-w", "a.wav"}},
+      {{{"--wav", "a.wav"}, {"--wav=a.wav"}},
        [](auto& o) { return o.wavPath == "a.wav" && o.every == 0; }},
       {{{"--video", "a.MKV"}, {"--video=a.MKV"}},
        [](auto& o) { return o.videoPath == "a.MKV" && o.every == 0; }},
@@ -59,6 +59,8 @@ TEST(RenderCommandLine, EveryOptionInEachSpelling) {
        [](auto& o) { return o.videoPath == "-" && o.videoFormat == VideoFormatNamed("mkv") && o.every == 0; }},
       {{{"--wav", "a.wav", "--out", "x"}}, [](auto& o) { return o.outDirectory == "x" && o.every == 1; }},
       {{{"--jobs", "3"}, {"--jobs=3"}, {"-j", "3"}, {"-j3"}}, [](auto& o) { return o.jobs == 3; }},
+      {{{"--quiet"}, {"-q"}}, [](auto& o) { return o.verbosity == Verbosity::Quiet; }},
+      {{{"--verbose"}, {"-v"}}, [](auto& o) { return o.verbosity == Verbosity::Verbose; }},
       {{{"--", "-M", "--frames", "2"}},
        [](auto& o) { return o.frames == 300 && o.playerOptions == std::vector<std::string>{"-M", "--frames", "2"}; }},
   };
@@ -85,9 +87,9 @@ TEST(RenderCommandLine, EveryOptionInEachSpelling) {
 
 TEST(RenderCommandLine, HelpNamesEveryOption) {
   for (const char* option : {"--frames", "--seconds", "--out", "--every", "--sequence", "--seed", "--press",
-                             "--desktop", "--desktop-picture", "--wav", "--video", "--format", "--size", "--crf", "--jobs", "--help",
-                             "--version"}) {
-    EXPECT_NE(std::string(kRenderUsage).find(option), std::string::npos) << option;
+                             "--desktop", "--desktop-picture", "--wav", "--video", "--format", "--size", "--crf",
+                             "--jobs", "--quiet", "--verbose", "--help", "--version"}) {
+    EXPECT_NE(HelpText(kRenderProgram).find(option), std::string::npos) << option;
   }
 }
 
@@ -96,13 +98,17 @@ TEST(RenderCommandLine, RefusedArgumentsAreNamedWithTheReason) {
     std::vector<std::string> arguments;
     std::string error;
   } cases[] = {
-      {{"p", "--fast"}, "unknown option --fast"},
-      {{"p", "--fast=1"}, "unknown option --fast"},
-      {{"p", "-x"}, "unknown option -x"},
+      {{"p", "--fast"}, "unknown option '--fast'"},
+      {{"p", "--fast=1"}, "unknown option '--fast'"},
+      {{"p", "--farmes=10"}, "unknown option '--farmes' (did you mean '--frames'?)"},
+      {{"p", "--sede", "1"}, "unknown option '--sede' (did you mean '--seed'?)"},
+      {{"p", "--vidoe=a.mp4"}, "unknown option '--vidoe' (did you mean '--video'?)"},
+      {{"p", "-x"}, "unknown option '-x'"},
+      {{"p", "-f", "10"}, "unknown option '-f'"},
       {{"p", "--help=1"}, "--help takes no value"},
       {{"p", "--seed"}, "--seed needs a value"},
-      {{"p", "-f"}, "-f needs a value"},
-      {{"p", "-f", "ten"}, "-f: 'ten' is not a frame count (0 or more)"},
+      {{"p", "-n"}, "-n needs a value"},
+      {{"p", "-n", "ten"}, "-n: 'ten' is not a frame count (0 or more)"},
       {{"p", "--frames=ten"}, "--frames: 'ten' is not a frame count (0 or more)"},
       {{"p", "--jobs=0"}, "--jobs: '0' is not a number of threads (1 to 64)"},
       {{"p", "--video=a.avi"}, "--video: 'a.avi' is not a video file"},

@@ -214,7 +214,7 @@ TEST_F(RenderTest, BadArgumentsExitWithOneMessageAndWriteNothing) {
     std::string message;
   };
   const Case cases[] = {
-      {"unknown option", {"--fast"}, "unknown option --fast"},
+      {"unknown option", {"--fast"}, "unknown option '--fast'"},
       {"frame count", {"--frames", "ten"}, "--frames: 'ten'"},
       {"negative interval", {"--every", "-1"}, "--every: '-1'"},
       {"seconds out of range", {"--seconds", "1e9"}, "--seconds: '1e9'"},

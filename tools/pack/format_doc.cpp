@@ -1,8 +1,10 @@
 #include "format_doc.h"
 
 #include "core/slot_layout.h"
+#include "core/suggest.h"
 #include "demo_reader.h"
 #include "field_notes.h"
+#include "pack_error.h"
 
 namespace brontavel::pack {
 namespace {
@@ -49,7 +51,8 @@ Switching on an effect this player does not draw yet is a warning. Keys written 
 )";
 
 std::string keyCell(const SlotField& field) {
-  std::string cell = "`" + std::string(field.key) + "`";
+  std::string cell = "`";
+  cell.append(field.key).append("`");
   if (!field.oldKey.empty()) cell += " (`" + std::string(field.oldKey) + "`)";
   return cell;
 }
@@ -68,10 +71,11 @@ void fieldTable(std::string& doc, std::span<const SlotField> fields, size_t spac
 
 }  // namespace
 
-std::string DemoFormatDocument() {
-  std::string doc = kIntroduction;
+std::string DemoFormatDocument(std::string_view onlyTable) {
+  std::string doc = onlyTable.empty() ? kIntroduction : "";
   for (const SlotLayout& layout : kSlotLayouts) {
     const std::string table = TableName(layout.id);
+    if (!onlyTable.empty() && table != onlyTable) continue;
     doc += "\n## [" + table + "]: " + std::string(layout.meaning) + "\n\n";
     doc += "Payload of " + std::to_string(payloadCapacity(layout.id)) + " bytes.\n";
     if (!layout.fields.empty()) {
@@ -86,6 +90,16 @@ std::string DemoFormatDocument() {
              std::to_string(array.offset) + ".\n\n";
       fieldTable(doc, array.fields, array.stride, "Record offset");
     }
+  }
+  if (doc.empty()) {
+    std::vector<std::string> tables;
+    for (const SlotLayout& layout : kSlotLayouts) tables.push_back(TableName(layout.id));
+    const std::string closest = ClosestName(onlyTable, tables);
+    std::string message = "no slot table '";
+    message.append(onlyTable).append("'");
+    if (closest.empty()) message += "; the tables begin with velq";
+    else message.append(" (did you mean '").append(closest).append("'?)");
+    throw PackError(message);
   }
   return doc;
 }

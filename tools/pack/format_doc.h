@@ -3,9 +3,12 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace brontavel::pack {
 
-std::string DemoFormatDocument();
+// The whole document, or with a table name (velqsta) only that table's section; a name that
+// is no table is a PackError with the closest one.
+std::string DemoFormatDocument(std::string_view onlyTable = {});
 
 }  // namespace brontavel::pack

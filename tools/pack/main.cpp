@@ -10,56 +10,23 @@
 
 #include "demo_dump.h"
 #include "format_doc.h"
+#include "messages.h"
 #include "output_files.h"
 #include "pack_demo.h"
 #include "pack_error.h"
+#include "pack_options.h"
 #include "player_file.h"
 #include "watch.h"
 
 namespace {
 
+using namespace brontavel;
 using namespace brontavel::pack;
 
 constexpr int kBadInput = 2;
 
-const char kHelp[] =
-    "usage: brontavel-pack [--player TEMPLATE] DEMO.toml -o OUTPUT\n"
-    "       brontavel-pack --dump PLAYER [--force] DIR\n"
-    "       brontavel-pack --watch DEMO.toml -o OUTPUT [--run | --preview DIR]\n"
-    "       brontavel-pack --format-doc\n"
-    "\n"
-    "Writes the demo described in DEMO.toml into the slots of a copy of the template player.\n"
-    "\n"
-    "  -o, --output FILE     the player to write (replaced whole when complete)\n"
-    "  -p, --player FILE     the template player; default: brontavel-blank beside this\n"
-    "                        program (or in ../src/ beside it, as in the build tree)\n"
-    "  -d, --dump PLAYER     write the demo of PLAYER to DIR as demo.toml and asset files\n"
-    "                        (the dump of brontavel-blank lists every key with a comment)\n"
-    "  -f, --force           let --dump write into a folder that holds files already\n"
-    "  -w, --watch           pack, then pack again whenever DEMO.toml or an asset changes\n"
-    "                        (Ctrl-C ends the watch)\n"
-    "  -r, --run             with --watch: run the player, restarted after each pack\n"
-    "      --preview DIR     with --watch: render the first seconds into DIR after each pack\n"
-    "      --seconds N       with --preview: how many seconds to render (default 3)\n"
-    "      --format-doc      print the demo format (every slot and key) as Markdown\n"
-    "  -h, --help            this help\n"
-    "  -V, --version         the version\n"
-    "\n"
-    "Options take their value as the next argument or after '=' (--output=FILE). Bad input\n"
-    "exits with 2 and one message naming the file, key and allowed range.\n";
-
-enum LongOnly { kPreview = 256, kSeconds, kFormatDoc };
-
-const option kOptions[] = {
-    {"output", required_argument, nullptr, 'o'}, {"player", required_argument, nullptr, 'p'},
-    {"dump", required_argument, nullptr, 'd'},   {"force", no_argument, nullptr, 'f'},
-    {"watch", no_argument, nullptr, 'w'},        {"run", no_argument, nullptr, 'r'},
-    {"preview", required_argument, nullptr, kPreview},
-    {"seconds", required_argument, nullptr, kSeconds},
-    {"format-doc", no_argument, nullptr, kFormatDoc},
-    {"help", no_argument, nullptr, 'h'},         {"version", no_argument, nullptr, 'V'},
-    {nullptr, 0, nullptr, 0},
-};
+const std::vector<option> kOptions = LongOptionTable(kPackOptionTable);
+const std::string kShortOptions = ShortOptionString(kPackOptionTable, ":");
 
 struct UsageError {
   std::string message;
@@ -70,6 +37,7 @@ struct Options {
   double seconds = 3;
   bool force = false, watch = false, run = false, formatDoc = false, help = false,
        version = false, secondsGiven = false;
+  Verbosity verbosity = Verbosity::Normal;
   std::vector<std::string> operands;
 };
 
@@ -94,7 +62,7 @@ Options parse(int argc, char** argv) {
   opterr = 0;  // our own messages
   for (;;) {
     const int previous = optind;
-    const int option = getopt_long(argc, argv, ":o:p:d:fwrhV", kOptions, nullptr);
+    const int option = getopt_long(argc, argv, kShortOptions.c_str(), kOptions.data(), nullptr);
     if (option == -1) break;
     switch (option) {
       case 'o': options.output = optarg; break;
@@ -103,20 +71,22 @@ Options parse(int argc, char** argv) {
       case 'f': options.force = true; break;
       case 'w': options.watch = true; break;
       case 'r': options.run = true; break;
-      case kPreview: options.preview = optarg; break;
-      case kSeconds:
+      case kPreviewOption: options.preview = optarg; break;
+      case kSecondsOption:
         options.seconds = secondsValue(optarg);
         options.secondsGiven = true;
         break;
-      case kFormatDoc: options.formatDoc = true; break;
+      case kFormatDocOption: options.formatDoc = true; break;
+      case 'q': options.verbosity = Verbosity::Quiet; break;
+      case 'v': options.verbosity = Verbosity::Verbose; break;
       case 'h': options.help = true; break;
       case 'V': options.version = true; break;
       case ':': throw UsageError{spelling(argc, argv) + ": needs a value"};
       default: {
         const std::string written = optind > previous ? argv[optind - 1] : argv[previous];
-        throw UsageError{"unknown option '" + (optopt ? "-" + std::string(1, char(optopt))
-                                                      : written.substr(0, written.find('='))) +
-                         "'"};
+        throw UsageError{UnknownOptionMessage(optopt ? "-" + std::string(1, char(optopt))
+                                                     : written.substr(0, written.find('=')),
+                                              kPackOptionTable)};
       }
     }
   }
@@ -139,16 +109,17 @@ void refuseOutside(bool given, const char* option, const char* mode) {
 int run(int argc, char** argv) {
   const Options options = parse(argc, argv);
   if (options.help) {
-    std::fputs(kHelp, stdout);
+    std::fputs(HelpText(kPackProgram).c_str(), stdout);
     return 0;
   }
   if (options.version) {
     std::printf("brontavel-pack %s\n", BRONTAVEL_VERSION);
     return 0;
   }
+  SetVerbosity(options.verbosity);
   if (options.formatDoc) {
-    expectOperands(options, 0, "");
-    std::fputs(DemoFormatDocument().c_str(), stdout);
+    if (options.operands.size() > 1) throw UsageError{"unexpected argument '" + options.operands[1] + "'"};
+    std::fputs(DemoFormatDocument(options.operands.empty() ? "" : options.operands[0]).c_str(), stdout);
     return 0;
   }
   const bool dumping = !options.dump.empty();

@@ -1,10 +1,10 @@
 #include "pack_demo.h"
 
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "built_effects.h"
+#include "messages.h"
 #include "core/slots.h"
 #include "output_files.h"
 #include "pack_error.h"
@@ -30,10 +30,12 @@ void PackDemo(const PackRequest& request, DemoInputs& inputs) {
     }
   }
   for (const std::string& warning : UnbuiltEffectWarnings(block.data())) {
-    std::fprintf(stderr, "brontavel-pack: warning: %s\n", warning.c_str());
+    Warn(warning);
   }
   std::memcpy(player.bytes.data() + blockStart, block.data(), block.size());
   WriteFileAtomically(request.output, player.bytes, true);
+  Detail("wrote " + request.output + " (" + std::to_string(inputs.read.size()) +
+         " files read: " + request.demo + ", its assets and the template " + request.player + ")");
 }
 
 }  // namespace brontavel::pack

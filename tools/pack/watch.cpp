@@ -13,6 +13,7 @@
 #include <set>
 #include <vector>
 
+#include "messages.h"
 #include "output_files.h"
 #include "pack_error.h"
 #include "player_file.h"
@@ -151,14 +152,16 @@ int WatchDemo(const PackRequest& request, WatchAction action, const std::string&
     DemoInputs inputs;
     try {
       PackDemo(request, inputs);
-      std::fprintf(stderr, "brontavel-pack: packed %s\n", request.output.c_str());
+      Note("packed " + request.output);
       if (action == WatchAction::Run) {
         endChild(running);
         running = spawn({player});
-      } else if (action == WatchAction::Preview &&
-                 !runToEnd({renderer, request.output, "--seconds", secondsText(previewSeconds),
-                            "--every", "10", "--seed", "1", "--out", previewFolder})) {
-        if (StopSignal() == 0) std::fprintf(stderr, "brontavel-pack: the preview failed\n");
+      } else if (action == WatchAction::Preview) {
+        std::vector<std::string> render = {renderer, request.output, "--seconds",
+                                           secondsText(previewSeconds), "--every", "10", "--seed",
+                                           "1", "--out", previewFolder};
+        if (CurrentVerbosity() == Verbosity::Quiet) render.push_back("--quiet");
+        if (!runToEnd(render) && StopSignal() == 0) Note("the preview failed");
       }
     } catch (const Stopped&) {
       break;
@@ -167,8 +170,7 @@ int WatchDemo(const PackRequest& request, WatchAction action, const std::string&
       if (!first) std::fprintf(stderr, "brontavel-pack: the last good player stays\n");
     }
     watch.follow(inputs.paths);
-    std::fprintf(stderr, "brontavel-pack: watching %zu files for changes (Ctrl-C ends)\n",
-                 watch.fileCount());
+    Note("watching " + std::to_string(watch.fileCount()) + " files for changes (Ctrl-C ends)");
   }
   endChild(running);
   return 0;

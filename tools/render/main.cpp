@@ -22,6 +22,7 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/scripted_setup_dialog.h"
 #include "platform/picture.h"
+#include "ffmpeg_log.h"
 #include "music_in_step.h"
 #include "output_files.h"
 #include "png_frames.h"
@@ -172,6 +173,7 @@ int Render(const RenderOptions& options) {
   }
   std::unique_ptr<VideoExport> video;
   if (!options.videoPath.empty()) {
+    SetUpFfmpegLog(options.verbosity);
     VideoSettings settings;
     settings.path = options.videoPath;
     settings.format = options.videoFormat;
@@ -194,7 +196,7 @@ int Render(const RenderOptions& options) {
 
   MusicInStep music(demo.framesPerSecond);
   int64_t framesWritten = 0;
-  Progress progress(frameLimit);
+  Progress progress(frameLimit, options.verbosity != Verbosity::Quiet);
   const auto start = std::chrono::steady_clock::now();
   auto onFrame = [&](const Surface& frame, int frameNumber, HeadlessBackend& backend) {
     std::vector<int16_t> samples = music.pull(backend.audio(), frameNumber);
@@ -232,6 +234,13 @@ int Render(const RenderOptions& options) {
   if (video && !video->finish(error)) status = Fail(error);
   if (wav && !wav->finish(error)) status = Fail(error);
   if (status != 0) return status;
+  if (options.verbosity == Verbosity::Quiet) return 0;
+  if (options.verbosity == Verbosity::Verbose) {
+    if (pngs) std::printf("wrote %lld PNG frames to %s\n", static_cast<long long>(framesWritten),
+                          options.outDirectory.c_str());
+    for (const std::string& path : {options.wavPath, options.videoPath})
+      if (!path.empty()) std::printf("wrote %s\n", path.c_str());
+  }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::fprintf(summary, "rendered %d frames in %.2f s (%.0f frames/s)\n", run.frames, seconds,
@@ -246,7 +255,7 @@ int main(int argc, char** argv) {
   std::string error;
   switch (ParseRenderOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
     case ParseResult::Help:
-      std::fputs(kRenderUsage, stdout);
+      std::fputs(HelpText(kRenderProgram).c_str(), stdout);
       return 0;
     case ParseResult::Version:
       std::printf("brontavel-render %s\n", BRONTAVEL_VERSION);

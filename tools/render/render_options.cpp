@@ -30,22 +30,8 @@ bool ParseSize(const std::string& text, int limit, int& width, int& height) {
          width <= limit && height <= limit;
 }
 
-// Long options without a short form get codes above any character.
-enum LongOnly { kSequence = 256, kSeed, kPress, kDesktop, kDesktopPicture, kVideo, kSize, kCrf, kFormat };
-
-const option kOptions[] = {
-    {"frames", required_argument, nullptr, 'f'},   {"seconds", required_argument, nullptr, 's'},
-    {"out", required_argument, nullptr, 'o'},      {"every", required_argument, nullptr, 'e'},
-    {"sequence", no_argument, nullptr, kSequence}, {"seed", required_argument, nullptr, kSeed},
-    {"press", required_argument, nullptr, kPress}, {"desktop", required_argument, nullptr, kDesktop},
-    {"desktop-picture", required_argument, nullptr, kDesktopPicture},
-    {"wav", required_argument, nullptr, 'w'},      {"video", required_argument, nullptr, kVideo},
-    {"size", required_argument, nullptr, kSize},   {"crf", required_argument, nullptr, kCrf},
-    {"format", required_argument, nullptr, kFormat},
-    {"jobs", required_argument, nullptr, 'j'},     {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},        {nullptr, 0, nullptr, 0},
-};
-constexpr char kShortOptions[] = "+:f:s:o:e:w:j:hV";
+const std::vector<option> kOptions = LongOptionTable(kRenderOptionTable);
+const std::string kShortOptions = ShortOptionString(kRenderOptionTable, "+:");
 
 // The spelling the user gave for the option getopt_long just looked at, without its value.
 std::string Spelling(const char* argument, int longIndex, int code) {
@@ -63,7 +49,7 @@ bool TakeValue(int code, const std::string& name, const std::string& text, Rende
     return false;
   };
   switch (code) {
-    case 'f':
+    case 'n':
       if (!ParseNumber(text, options.frames) || options.frames < 0)
         return refuse("a frame count (0 or more)");
       return true;
@@ -80,11 +66,11 @@ bool TakeValue(int code, const std::string& name, const std::string& text, Rende
       if (!ParseNumber(text, options.every) || options.every < 0)
         return refuse("a frame interval (0 or more)");
       return true;
-    case kSeed:
+    case kSeedOption:
       if (!ParseNumber(text, options.seed)) return refuse("a seed (0 to 4294967295)");
       options.hasSeed = true;
       return true;
-    case kPress: {
+    case kPressOption: {
       const size_t colon = text.find(':');
       ScriptedKey press;
       if (colon == std::string::npos || !ParseNumber(text.substr(0, colon), press.frame) ||
@@ -94,25 +80,25 @@ bool TakeValue(int code, const std::string& name, const std::string& text, Rende
       options.presses.push_back(press);
       return true;
     }
-    case kDesktop:
+    case kDesktopOption:
       return ParseSize(text, 16384, options.desktopWidth, options.desktopHeight) ||
              refuse("WIDTHxHEIGHT (1 to 16384 each)");
-    case kDesktopPicture:
+    case kDesktopPictureOption:
       options.desktopPicturePath = text;
       return !text.empty() || refuse("a picture file");
-    case 'w':
+    case kWavOption:
       options.wavPath = text;
       return !text.empty() || refuse("a file name");
-    case kVideo:
+    case kVideoOption:
       options.videoPath = text;
       return !text.empty() || refuse("a video file");
-    case kFormat:
+    case kFormatOption:
       options.videoFormat = VideoFormatNamed(text);
       return options.videoFormat != nullptr || refuse("a video format (mp4, webm, mkv or gif)");
-    case kSize:
+    case kSizeOption:
       return ParseSize(text, 8192, options.videoWidth, options.videoHeight) ||
              refuse("WIDTHxHEIGHT (1 to 8192 each)");
-    case kCrf:
+    case kCrfOption:
       if (!ParseNumber(text, options.crf) || options.crf < 0 || options.crf > 63)
         return refuse("a quality (0 to 63)");
       return true;
@@ -212,7 +198,7 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& arguments, Render
   for (;;) {
     const int at = optind == 0 ? 1 : optind;
     int longIndex = -1;
-    const int code = getopt_long(argc, argv.data(), kShortOptions, kOptions, &longIndex);
+    const int code = getopt_long(argc, argv.data(), kShortOptions.c_str(), kOptions.data(), &longIndex);
     if (code == -1) {
       if (optind > at) {  // getopt_long stepped over "--"
         afterDoubleDash = true;
@@ -238,14 +224,21 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& arguments, Render
         if (isLong && optopt != 0) {
           error = name + " takes no value";
         } else {
-          error = "unknown option " + (isLong ? name : std::string("-") + static_cast<char>(optopt));
+          error = UnknownOptionMessage(isLong ? name : std::string("-") + static_cast<char>(optopt),
+                                       kRenderOptionTable);
         }
         return ParseResult::Error;
       case ':':
         error = name + " needs a value";
         return ParseResult::Error;
-      case kSequence:
+      case kSequenceOption:
         options.sequenceNames = true;
+        break;
+      case 'q':
+        options.verbosity = Verbosity::Quiet;
+        break;
+      case 'v':
+        options.verbosity = Verbosity::Verbose;
         break;
       default:
         if (!TakeValue(code, name, optarg, options, error)) return ParseResult::Error;

@@ -1,48 +1,76 @@
-// The command line of brontavel-render.
+// The command line of brontavel-render: its option table, which --help, the manual page and
+// the completions are written from, and its parser.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "core/option_table.h"
 #include "platform/headless/headless_backend.h"
 
 namespace brontavel {
 
 struct VideoFormat;
 
-inline constexpr const char* kRenderUsage =
-    "usage: brontavel-render PLAYER [options] [-- player options]\n"
-    "Plays the demo of PLAYER headless and writes its frames, music or a video.\n"
-    "  -f, --frames=N        frames to render (default 300)\n"
-    "  -s, --seconds=S       render S seconds (frames = S x the demo's frame rate)\n"
-    "  -o, --out=DIR         folder of the PNG frames (default frames/)\n"
-    "  -e, --every=K         write every K-th frame as PNG, 0 for none (default 1;\n"
-    "                        0 when --wav or --video is given without --out)\n"
-    "      --sequence        name the PNG frames 000000, 000001, ... in the order written,\n"
-    "                        for video tools (default: by frame number)\n"
-    "      --seed=N          seed of the random generator (default from the clock)\n"
-    "      --press=FRAME:KEY press KEY after frame FRAME; KEY a virtual-key number or a name\n"
-    "                        (F1..F10, BACKSPACE, ESCAPE, RETURN, SPACE, LBUTTON, LEFT, A, ...)\n"
-    "      --desktop=WxH     desktop size (default 1920x1080)\n"
-    "      --desktop-picture=FILE\n"
-    "                        what the desktop shows from its top-left corner, for a mask\n"
-    "                        over the desktop (BMP, PNG, JPEG or GIF; default black)\n"
-    "  -w, --wav=FILE        write the music as the demo plays it (44.1 kHz stereo 16-bit);\n"
-    "                        - for standard output\n"
-    "      --video=FILE      write a video with the music; the container from the extension:\n"
-    "                        .mp4 (H.264, AAC), .webm (VP9, Opus), .mkv (FFV1, FLAC,\n"
-    "                        lossless), .gif (short clips, at most 50 frames/s, no sound);\n"
-    "                        - for standard output with --format (.mkv, .webm or .gif)\n"
-    "      --format=NAME     the container of --video whatever its name: mp4, webm, mkv, gif\n"
-    "      --size=WxH        size of the video (default the demo's); whole multiples\n"
-    "                        repeat pixels, other sizes are smoothed\n"
-    "      --crf=N           quality of .mp4 (0..51, default 20) and .webm (0..63,\n"
-    "                        default 31); lower is better and larger\n"
-    "  -j, --jobs=N          threads compressing PNG frames and encoding video\n"
-    "                        (default the number of processors, at most 8)\n"
-    "  -h, --help            this text\n"
-    "  -V, --version         the program's version\n";
+// Long options without a short form get codes above any character.
+enum RenderLongOnly {
+  kSequenceOption = 256, kSeedOption, kPressOption, kDesktopOption, kDesktopPictureOption,
+  kWavOption, kVideoOption, kFormatOption, kSizeOption, kCrfOption,
+};
+
+inline constexpr const char* kRenderUsage[] = {"PLAYER [options] [-- player options]"};
+
+inline constexpr OptionRow kRenderOptionTable[] = {
+    {"frames", 'n', "N", "frames to render (default 300)"},
+    {"seconds", 's', "S", "render S seconds (frames = S x the demo's frame rate)"},
+    {"out", 'o', "DIR", "folder of the PNG frames (default frames/)", 0, Completion::Folder},
+    {"every", 'e', "K", "write every K-th frame as PNG, 0 for none (default 1; 0 when --wav or --video is given without --out)"},
+    {"sequence", 0, nullptr,
+     "name the PNG frames 000000, 000001, ... in the order written, for video tools "
+     "(default: by frame number)", kSequenceOption},
+    {"seed", 0, "N", "seed of the random generator (default from the clock)", kSeedOption},
+    {"press", 0, "FRAME:KEY",
+     "press KEY after frame FRAME; KEY a virtual-key number or a name (F1..F10, BACKSPACE, "
+     "ESCAPE, RETURN, SPACE, LBUTTON, LEFT, A, ...)", kPressOption},
+    {"desktop", 0, "WxH", "desktop size (default 1920x1080)", kDesktopOption},
+    {"desktop-picture", 0, "FILE",
+     "what the desktop shows from its top-left corner, for a mask over the desktop (BMP, PNG, "
+     "JPEG or GIF; default black)", kDesktopPictureOption, Completion::File},
+    {"wav", 0, "FILE", "write the music as the demo plays it (44.1 kHz stereo 16-bit); - for standard output", kWavOption, Completion::File},
+    {"video", 0, "FILE",
+     "write a video with the music; the container from the extension: .mp4 (H.264, AAC), "
+     ".webm (VP9, Opus), .mkv (FFV1, FLAC, lossless), .gif (short clips, at most 50 frames/s, "
+     "no sound); - for standard output with --format (mkv, webm or gif)", kVideoOption, Completion::File},
+    {"format", 0, "NAME", "the container of --video whatever its name: mp4, webm, mkv, gif", kFormatOption},
+    {"size", 0, "WxH",
+     "size of the video (default the demo's); whole multiples repeat pixels, other sizes are "
+     "smoothed", kSizeOption},
+    {"crf", 0, "N",
+     "quality of .mp4 (0..51, default 20) and .webm (0..63, default 31); lower is better and "
+     "larger", kCrfOption},
+    {"jobs", 'j', "N",
+     "threads compressing PNG frames and encoding video (default the number of processors, at "
+     "most 8)"},
+    {"quiet", 'q', nullptr, "say nothing but errors: no progress, no summary, no encoder warnings"},
+    {"verbose", 'v', nullptr, "say more: the encoders' own messages and each file written"},
+    {"help", 'h', nullptr, "this text"},
+    {"version", 'V', nullptr, "the program's version"},
+};
+
+inline constexpr ProgramOptions kRenderProgram = {
+    "brontavel-render",
+    "render a demo player's frames, music or video headless",
+    kRenderUsage,
+    "Plays the demo of PLAYER headless, on a virtual clock, and writes its frames, music or a "
+    "video. Options and PLAYER may come in any order; what follows -- goes to the player as its "
+    "own command line.",
+    kRenderOptionTable,
+    "Progress goes to stderr: a bar redrawn in place on a terminal, a line every few seconds "
+    "otherwise. The encoders' messages are shown from warnings up (errors only with --quiet), "
+    "without colour when NO_COLOR is set or stderr is no terminal.\n\nBad arguments exit with 2 "
+    "and one message naming the option.",
+};
 
 struct RenderOptions {
   std::string player;
@@ -64,6 +92,7 @@ struct RenderOptions {
   int videoWidth = 0, videoHeight = 0;  // 0: the demo's size
   int crf = -1;                         // -1: the codec's default
   int jobs = 0;                         // 0: from the number of processors
+  Verbosity verbosity = Verbosity::Normal;
   std::vector<std::string> playerOptions;
 };
 

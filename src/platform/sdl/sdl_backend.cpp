@@ -212,6 +212,8 @@ bool SdlBackend::openFullScreen(int width, int height, int bitsPerPixel,
                              height, SDL_WINDOW_HIDDEN | SDL_WINDOW_FULLSCREEN);
   if (!window_ || SDL_SetWindowDisplayMode(window_, &listed) != 0 ||
       !createRenderer(width, height, bitsPerPixel)) {
+    displayProblem_ = "full screen " + std::to_string(width) + " x " + std::to_string(height) +
+                      " cannot be opened (" + SDL_GetError() + ")";
     closeDisplay();
     return false;
   }

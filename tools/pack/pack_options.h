@@ -1,0 +1,51 @@
+// The command line of brontavel-pack as data: its help, manual page and completions.
+#pragma once
+
+#include "core/option_table.h"
+
+namespace brontavel::pack {
+
+enum PackLongOnly { kPreviewOption = 256, kSecondsOption, kFormatDocOption };
+
+inline constexpr const char* kPackUsage[] = {
+    "[--player TEMPLATE] DEMO.toml -o OUTPUT",
+    "--dump PLAYER [--force] DIR",
+    "--watch DEMO.toml -o OUTPUT [--run | --preview DIR]",
+    "--format-doc [TABLE]",
+};
+
+inline constexpr OptionRow kPackOptionTable[] = {
+    {"output", 'o', "FILE", "the player to write (replaced whole when complete)", 0, Completion::File},
+    {"player", 'p', "FILE",
+     "the template player; default: brontavel-blank beside this program (or in ../src/ beside "
+     "it, as in the build tree)", 0, Completion::File},
+    {"dump", 'd', "PLAYER",
+     "write the demo of PLAYER to DIR as demo.toml and asset files (the dump of brontavel-blank "
+     "lists every key with a comment)", 0, Completion::File},
+    {"force", 'f', nullptr, "let --dump write into a folder that holds files already"},
+    {"watch", 'w', nullptr,
+     "pack, then pack again whenever DEMO.toml or an asset changes (Ctrl-C ends the watch)"},
+    {"run", 'r', nullptr, "with --watch: run the player, restarted after each pack"},
+    {"preview", 0, "DIR", "with --watch: render the first seconds into DIR after each pack",
+     kPreviewOption, Completion::Folder},
+    {"seconds", 0, "N", "with --preview: how many seconds to render (default 3)", kSecondsOption},
+    {"format-doc", 0, nullptr,
+     "print the demo format (every slot and key) as Markdown; with TABLE (velqsta, ...) only that "
+     "table", kFormatDocOption, Completion::SlotTable},
+    {"quiet", 'q', nullptr, "say nothing but errors: no warnings, no notes while watching"},
+    {"verbose", 'v', nullptr, "say more: each player written and what it was made from"},
+    {"help", 'h', nullptr, "this help"},
+    {"version", 'V', nullptr, "the version"},
+};
+
+inline constexpr ProgramOptions kPackProgram = {
+    "brontavel-pack",
+    "write a demo described in TOML into a player, or dump one",
+    kPackUsage,
+    "Writes the demo described in DEMO.toml into the slots of a copy of the template player.",
+    kPackOptionTable,
+    "Options take their value as the next argument or after '=' (--output=FILE). Bad input "
+    "exits with 2 and one message naming the file, key and allowed range.",
+};
+
+}  // namespace brontavel::pack
