@@ -41,6 +41,7 @@ const char kHelp[] =
     "  -r, --run             with --watch: run the player, restarted after each pack\n"
     "      --preview DIR     with --watch: render the first seconds into DIR after each pack\n"
     "      --seconds N       with --preview: how many seconds to render (default 3)\n"
+    "      --strict          treat warnings (what the demo would not show) as errors\n"
     "      --format-doc      print the demo format (every slot and key) as Markdown\n"
     "  -h, --help            this help\n"
     "  -V, --version         the version\n"
@@ -48,7 +49,7 @@ const char kHelp[] =
     "Options take their value as the next argument or after '=' (--output=FILE). Bad input\n"
     "exits with 2 and one message naming the file, key and allowed range.\n";
 
-enum LongOnly { kPreview = 256, kSeconds, kFormatDoc };
+enum LongOnly { kPreview = 256, kSeconds, kFormatDoc, kStrict };
 
 const option kOptions[] = {
     {"output", required_argument, nullptr, 'o'}, {"player", required_argument, nullptr, 'p'},
@@ -57,6 +58,7 @@ const option kOptions[] = {
     {"preview", required_argument, nullptr, kPreview},
     {"seconds", required_argument, nullptr, kSeconds},
     {"format-doc", no_argument, nullptr, kFormatDoc},
+    {"strict", no_argument, nullptr, kStrict},
     {"help", no_argument, nullptr, 'h'},         {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
 };
@@ -69,7 +71,7 @@ struct Options {
   std::string output, player, dump, preview;
   double seconds = 3;
   bool force = false, watch = false, run = false, formatDoc = false, help = false,
-       version = false, secondsGiven = false;
+       version = false, secondsGiven = false, strict = false;
   std::vector<std::string> operands;
 };
 
@@ -109,6 +111,7 @@ Options parse(int argc, char** argv) {
         options.secondsGiven = true;
         break;
       case kFormatDoc: options.formatDoc = true; break;
+      case kStrict: options.strict = true; break;
       case 'h': options.help = true; break;
       case 'V': options.version = true; break;
       case ':': throw UsageError{spelling(argc, argv) + ": needs a value"};
@@ -162,6 +165,7 @@ int run(int argc, char** argv) {
   CatchStopSignals();
   if (dumping) {
     refuseOutside(options.watch, "--watch", "a demo description, not --dump");
+    refuseOutside(options.strict, "--strict", "packing, not --dump");
     refuseOutside(!options.output.empty(), "-o", "packing, not --dump (give the folder)");
     expectOperands(options, 1, "the folder to dump into (--dump PLAYER DIR)");
     DumpDemo(options.dump, options.operands[0], options.force);
@@ -170,7 +174,8 @@ int run(int argc, char** argv) {
   expectOperands(options, 1, "the demo description (DEMO.toml)");
   if (options.output.empty()) throw UsageError{"missing the output: -o OUTPUT"};
   const PackRequest request{options.operands[0], options.output,
-                            options.player.empty() ? DefaultPlayerPath() : options.player};
+                            options.player.empty() ? DefaultPlayerPath() : options.player,
+                            options.strict};
   if (options.watch) {
     const WatchAction action = options.run               ? WatchAction::Run
                                : !options.preview.empty() ? WatchAction::Preview

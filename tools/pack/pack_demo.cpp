@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "built_effects.h"
 #include "core/slots.h"
+#include "demo_warnings.h"
 #include "output_files.h"
 #include "pack_error.h"
 #include "player_file.h"
@@ -29,8 +29,15 @@ void PackDemo(const PackRequest& request, DemoInputs& inputs) {
       }
     }
   }
-  for (const std::string& warning : UnbuiltEffectWarnings(block.data())) {
-    std::fprintf(stderr, "brontavel-pack: warning: %s\n", warning.c_str());
+  const std::vector<PackWarning> warnings = WarningsFor(block.data());
+  for (const PackWarning& warning : warnings) {
+    std::fprintf(stderr, "brontavel-pack: %s: %s\n", request.strict ? "error" : "warning",
+                 WarningLine(warning).c_str());
+  }
+  if (request.strict && !warnings.empty()) {
+    throw PackError(request.demo + ": " + std::to_string(warnings.size()) +
+                    (warnings.size() == 1 ? " warning" : " warnings") +
+                    " with --strict: nothing written");
   }
   std::memcpy(player.bytes.data() + blockStart, block.data(), block.size());
   WriteFileAtomically(request.output, player.bytes, true);
