@@ -79,14 +79,28 @@ std::string keyCell(const SlotField& field) {
   return cell;
 }
 
+// The Range cell: the field's bounds, or what a field without them takes.
+std::string rangeCell(const SlotField& field) {
+  const std::string range = RangeText(field);
+  if (!range.empty()) return range + (field.range.chosen ? " *" : "");
+  switch (field.kind) {
+    case FieldKind::Int32:
+    case FieldKind::Colour: return "any";
+    case FieldKind::Float: return "any finite";
+    case FieldKind::Switch: return "0 off, else on";
+    case FieldKind::Text:
+    case FieldKind::Data: break;
+  }
+  return {};
+}
+
 void fieldTable(std::string& doc, std::span<const SlotField> fields, size_t space,
                 const char* offsetName) {
   doc += "| Key | " + std::string(offsetName) + " | Type | Range | Meaning |\n";
   doc += "|---|---|---|---|---|\n";
   for (const SlotField& field : fields) {
-    const std::string range = RangeText(field) + (field.range.chosen ? " *" : "");
     doc += "| " + keyCell(field) + " | " + std::to_string(field.offset) + " | " +
-           KindText(field, space) + " | " + range + " | " +
+           KindText(field, space) + " | " + rangeCell(field) + " | " +
            std::string(field.meaning) + " |\n";
   }
   for (const SlotField& field : fields) {
