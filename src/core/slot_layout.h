@@ -197,7 +197,8 @@ inline constexpr SlotField kScr[] = {
     integer("border_percent", 24, "height of the top and bottom border bands, percent of H",
             Chosen(0, 50))
         .was("borderPercent"),
-    integer("quit_key", 28, "key code that ends the demo; 1 = the left mouse button",
+    integer("quit_key", 28, "virtual-key code that ends the demo; 1 = the left mouse button, 27 = "
+                            "Escape",
             Chosen(0, 255))
         .was("quitKey"),
     colour("clear_colour", 32, "colour the screen is cleared to every frame").was("clearColour"),

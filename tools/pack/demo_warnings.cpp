@@ -84,6 +84,14 @@ const EffectSwitch* effectOf(int layerType) {
   return nullptr;
 }
 
+// True when the player's effect table has a row that draws the layer type.
+bool playerDrawsLayer(int layerType) {
+  const auto table = EffectTable();
+  return std::any_of(table.begin(), table.end(), [layerType](const EffectEntry& row) {
+    return row.layerType == layerType && row.draw != nullptr;
+  });
+}
+
 std::string entryTable(uint32_t index) { return "velqrgi.entry[" + std::to_string(index) + "]"; }
 
 // The first entry of the schedule that draws the layer type, or -1.
@@ -100,7 +108,7 @@ void checkSchedule(const Slots& slots, std::vector<PackWarning>& warnings) {
   for (const EffectSwitch& effect : kEffectSwitches) {
     if (slots.int32(effect.field) == 0) continue;
     const std::string type = std::to_string(effect.layerType);
-    if (!PlayerDrawsLayer(effect.layerType)) {
+    if (!playerDrawsLayer(effect.layerType)) {
       warnings.push_back({"velqdat", std::string(effect.key),
                           "switches on layer type " + type +
                               ", which this player does not draw yet: the demo plays without it"});
@@ -133,7 +141,8 @@ void checkFont(const Slots& slots, int fontIndex, const std::string& user,
   if (!isEmpty(slots, font.field)) return;
   warnings.push_back({TableName(font.slot), "picture",
                       "is empty, but " + user + " draws with the " + std::to_string(font.cell) +
-                          "-pixel font: it shows nothing"});
+                          "-pixel font: it shows nothing (the default demo's folder has font" +
+                          (font.cell < 10 ? "0" : "") + std::to_string(font.cell) + ".png)"});
 }
 
 void checkFonts(const Slots& slots, std::vector<PackWarning>& warnings) {
@@ -198,13 +207,6 @@ void checkAssets(const Slots& slots, std::vector<PackWarning>& warnings) {
 
 std::string WarningLine(const PackWarning& warning) {
   return warning.table + "." + warning.key + ": " + warning.message;
-}
-
-bool PlayerDrawsLayer(int layerType) {
-  const auto table = EffectTable();
-  return std::any_of(table.begin(), table.end(), [layerType](const EffectEntry& row) {
-    return row.layerType == layerType && row.draw != nullptr;
-  });
 }
 
 std::vector<PackWarning> WarningsFor(const uint8_t* block) {

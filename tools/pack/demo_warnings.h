@@ -19,9 +19,6 @@ struct PackWarning {
 // "velqdat.starfield_enabled: is on, but ..."
 std::string WarningLine(const PackWarning& warning);
 
-// True when the player's effect table has a row that draws the layer type.
-bool PlayerDrawsLayer(int layerType);
-
 // Every warning for the demo in block (a whole slot block of kSlotBlockSize bytes): the
 // schedule's first, then missing assets, then missing fonts.
 std::vector<PackWarning> WarningsFor(const uint8_t* block);
