@@ -1,5 +1,6 @@
 // Longer explanations of a few slot fields whose values form a small language of their own:
-// the scroll texts' control codes, the page text, the page modes and the line flags. The
+// the scroll texts' control codes, the page text, the page modes, the line flags and the
+// logo's modes. The
 // slot layout hangs them on its rows and the demo format page prints them below the table.
 #pragma once
 
@@ -95,5 +96,27 @@ forever. A bit that finishes hands over to the one named.
 
 The default demo's 81952 is 32 + 16384 + 65536: each line zooms open, drifts up and down and
 pulses.)";
+
+inline constexpr std::string_view kLogoModes = R"(#### Logo modes
+
+| mode | The logo |
+|---|---|
+| 0 | plain |
+| 1 | its rows on a wave running down it |
+| 2 | its columns on a wave running across it |
+| 3 | bent up and down along its width |
+| 4 | bent from side to side along its height |
+| 5 | its rows on a circling wave |
+| 6 | pulsing in size |
+| 7 | an echo grows and fades out of it every `pause` seconds (30 frames a second) |
+| 8 | its columns on two waves at once |
+| 9 | unrolling upward row by row, whole for twice `pause`, rolling away, hidden for half of it |
+| 10 | as 9, column by column from the right |
+| 11 | folded into a band 80 pixels high |
+| 12 | as 11, the rows shimmering in opacity |
+| 13 | turning, one degree a frame |
+| 14 | turning the other way |
+
+A scroll text's ^L code changes the mode while it is not 0.)";
 
 }  // namespace brontavel::slot_notes

@@ -42,8 +42,8 @@ constexpr EffectSwitch kEffectSwitches[] = {
     {DATFields::pictureBandEnabled, "picture_band_enabled", LayerType::PictureBand},
 };
 
-// A picture an effect cannot do without.
-struct NeededPicture {
+// A picture or library an effect cannot do without.
+struct NeededAsset {
   SwitchField effect;
   std::string_view effectKey;
   SlotId slot;
@@ -51,7 +51,7 @@ struct NeededPicture {
   std::string_view key;
 };
 
-constexpr NeededPicture kNeededPictures[] = {
+constexpr NeededAsset kNeededAssets[] = {
     {DATFields::logoEnabled, "logo_enabled", SlotId::LG0, LG0Fields::data, "data"},
     {DATFields::backgroundEnabled, "background_enabled", SlotId::BAK, BAKFields::picture,
      "picture"},
@@ -60,6 +60,7 @@ constexpr NeededPicture kNeededPictures[] = {
      FBBFields::picture, "picture"},
     {DATFields::pictureBandEnabled, "picture_band_enabled", SlotId::C64, C64Fields::picture,
      "picture"},
+    {DATFields::spectrumDisplay, "spectrum_display", SlotId::SPC, SPCFields::library, "library"},
 };
 
 // The fonts by cell size: 8, 16 and 32 pixels.
@@ -190,7 +191,7 @@ void checkAssets(const Slots& slots, std::vector<PackWarning>& warnings) {
                           "is empty, but velqdat.music_enabled is on: there is nothing to play"});
     }
   }
-  for (const NeededPicture& needed : kNeededPictures) {
+  for (const NeededAsset& needed : kNeededAssets) {
     if (slots.int32(needed.effect) == 0 || !isEmpty(slots, needed.field)) continue;
     warnings.push_back({TableName(needed.slot), std::string(needed.key),
                         "is empty, but velqdat." + std::string(needed.effectKey) +
