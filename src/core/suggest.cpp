@@ -38,4 +38,9 @@ std::string_view ClosestName(std::string_view name, std::span<const std::string_
   return best;
 }
 
+std::string DidYouMean(std::string_view name, std::span<const std::string_view> candidates) {
+  const std::string_view closest = ClosestName(name, candidates);
+  return closest.empty() ? std::string() : "; did you mean '" + std::string(closest) + "'?";
+}
+
 }  // namespace brontavel

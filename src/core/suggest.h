@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace brontavel {
@@ -14,5 +15,8 @@ size_t EditDistance(std::string_view a, std::string_view b);
 // The candidate nearest to name, or empty when none is near enough to be a slip of the
 // keyboard (at most one edit in three characters, at least one); the first of equals wins.
 std::string_view ClosestName(std::string_view name, std::span<const std::string_view> candidates);
+
+// "; did you mean 'star_count'?" to end a message about name, or empty when nothing is close.
+std::string DidYouMean(std::string_view name, std::span<const std::string_view> candidates);
 
 }  // namespace brontavel

@@ -44,6 +44,8 @@ TEST(Suggest, ClosestNameIsTheNearestNearEnoughOne) {
   for (const Case& c : cases) EXPECT_EQ(ClosestName(c.typed, keys), c.expected) << c.typed;
   EXPECT_EQ(ClosestName("velqsa", std::vector<std::string_view>{"velqdat", "velqsta"}),
             "velqsta");
+  EXPECT_EQ(DidYouMean("star_cont", keys), "; did you mean 'star_count'?");
+  EXPECT_EQ(DidYouMean("colour", keys), "");
 }
 
 }  // namespace

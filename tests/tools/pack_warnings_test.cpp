@@ -115,6 +115,14 @@ TEST_F(PackWarnings, EachFaultIsOneWarningNamingItsTableAndKey) {
       {"the analyser without its library",
        "[velqdat]\nspectrum_display = true\n" + music + library + scheduled({15}),
        {"velqspc.library"}},
+      {"a dot object of a shape that is none",
+       "[velqdat]\ndot_object_enabled = true\n[velqt3d]\nshape_name = \"cilinder\"\n" +
+           scheduled({5}),
+       {"velqt3d.shape_name"}},
+      {"a dot object of a shape",
+       "[velqdat]\ndot_object_enabled = true\n[velqt3d]\nshape_name = \"3dstars\"\n" +
+           scheduled({5}),
+       {}},
       {"picture stars without a picture",
        "[velqdat]\nstarfield_enabled = true\n[velqsta]\nuse_picture = true\n" + scheduled({3}),
        {"velqsta.picture"}},

@@ -280,12 +280,6 @@ GivenAsset writeData(const Value& value, const SlotField& layout, uint8_t* field
   return {path, assetPath(value, path), asset};
 }
 
-// "; did you mean 'x'?" when one of the names is close to the unknown one, else nothing.
-std::string suggestion(std::string_view unknown, std::span<const std::string_view> names) {
-  const std::string_view closest = ClosestName(unknown, names);
-  return closest.empty() ? std::string() : "; did you mean '" + std::string(closest) + "'?";
-}
-
 // A field by its key or its earlier spelling.
 const SlotField* findField(std::span<const SlotField> fields, std::string_view key) {
   for (const SlotField& field : fields) {
@@ -384,7 +378,7 @@ void applyFields(const toml::table& table, std::span<const SlotField> fields,
       for (const SlotField& field : fields) names.push_back(field.key);
       for (const SlotArray& other : arrays) names.push_back(other.key);
       throw PackError(at(source, key.source()) + "unknown key '" + std::string(key.str()) +
-                      "' in " + prefix + suggestion(key.str(), names));
+                      "' in " + prefix + DidYouMean(key.str(), names));
     }
   }
   auto isGiven = [&](const SlotField* field) {
@@ -475,7 +469,7 @@ void ReadDemo(const std::string& tomlPath, uint8_t* block, DemoInputs& inputs) {
     const int slot = static_cast<int>(std::find(names.begin(), names.end(), key.str()) -
                                       names.begin());
     if (slot == kSlotCount) {
-      const std::string hint = suggestion(key.str(), names);
+      const std::string hint = DidYouMean(key.str(), names);
       throw PackError(at(source, key.source()) + "unknown table [" + std::string(key.str()) +
                       "]" + (hint.empty() ? ": slot tables are named velqdat, velqscr, ... velqfin"
                                           : hint));

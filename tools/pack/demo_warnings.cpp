@@ -5,6 +5,8 @@
 
 #include "core/slot_fields.h"
 #include "core/slots.h"
+#include "core/suggest.h"
+#include "fxlib/dot_object.h"
 #include "loop/effect_table.h"
 #include "loop/layers.h"
 
@@ -196,6 +198,14 @@ void checkAssets(const Slots& slots, std::vector<PackWarning>& warnings) {
     warnings.push_back({TableName(needed.slot), std::string(needed.key),
                         "is empty, but velqdat." + std::string(needed.effectKey) +
                             " is on: the effect shows nothing"});
+  }
+  const std::string shape = slots.text(T3DFields::shapeName);
+  const std::vector<std::string_view> shapes = DotShapeNames();
+  if (slots.int32(DATFields::dotObjectEnabled) != 0 && !shape.empty() &&
+      std::find(shapes.begin(), shapes.end(), shape) == shapes.end()) {
+    warnings.push_back({"velqt3d", "shape_name",
+                        "'" + shape + "' is no shape: the dot object shows the sphere" +
+                            DidYouMean(shape, shapes)});
   }
   if (slots.int32(DATFields::starfieldEnabled) != 0 && slots.int32(STAFields::usePicture) != 0 &&
       isEmpty(slots, STAFields::picture)) {

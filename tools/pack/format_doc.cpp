@@ -68,10 +68,11 @@ schedule entry, or one this player does not draw yet; a schedule entry whose eff
 switched off; border bars with a border of 0 (`velqscr.border_percent`); music switched on
 without music or without the player library (`velqmdl.image`); a text scroller, sine
 scroller, text page or zoom text whose font is empty; a logo, background, mask, sprite or
-picture band picture, or the analyser's library, that is empty while its effect is on; picture
-stars (`use_picture`) without their picture. With `--strict` every warning is
-an error: nothing is written and the exit code is 2. `docs/first-demo.md` builds a demo from
-nothing, one effect at a time.
+picture band picture, or the analyser's library, that is empty while its effect is on;
+picture stars (`use_picture`) without their picture; a dot object's `shape_name` that names
+no shape (it shows the sphere). With `--strict` every warning is an error: nothing is written
+and the exit code is 2. `docs/first-demo.md` builds a demo from nothing, one effect at a
+time.
 )";
 
 std::string keyCell(const SlotField& field) {
