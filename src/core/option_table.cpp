@@ -103,8 +103,9 @@ std::string UnknownOptionMessage(const std::string& written, std::span<const Opt
   std::vector<std::string> names;
   for (const OptionRow& row : options)
     if (row.longName != nullptr) names.push_back(std::string("--") + row.longName);
-  const std::string closest = ClosestName(written, names);
-  if (!closest.empty()) message += " (did you mean '" + closest + "'?)";
+  const std::vector<std::string_view> views(names.begin(), names.end());
+  const std::string_view closest = ClosestName(written, views);
+  if (!closest.empty()) message += " (did you mean '" + std::string(closest) + "'?)";
   return message;
 }
 

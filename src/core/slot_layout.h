@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "core/slot_field.h"
+#include "core/slot_notes.h"
 #include "core/slots.h"
 
 namespace brontavel {
@@ -35,8 +36,12 @@ constexpr bool MayBePacked(DataContent content) {
 struct ValueRange {
   int64_t min;
   int64_t max;
+  // Where the player would take any value, a bound chosen here that every sane demo fits in,
+  // so that a slip of the keyboard is refused instead of played; the format page marks it.
+  bool chosen = false;
   constexpr bool operator==(const ValueRange&) const = default;
 };
+constexpr ValueRange Chosen(int64_t min, int64_t max) { return {min, max, true}; }
 inline constexpr ValueRange kAnyInt32{std::numeric_limits<int32_t>::min(),
                                       std::numeric_limits<int32_t>::max()};
 inline constexpr ValueRange kRgb{0, 0xFFFFFF};
@@ -53,10 +58,16 @@ struct SlotField {
   DataContent content = DataContent::Any;
   std::string_view lengthKey = {};  // data fields: the Int32 field holding the asset's length
   std::string_view oldKey = {};     // an earlier spelling that demo files may still use
+  std::string_view notes = {};      // Markdown the format page prints below the slot's table
 
   constexpr SlotField was(std::string_view earlier) const {
     SlotField field = *this;
     field.oldKey = earlier;
+    return field;
+  }
+  constexpr SlotField noted(std::string_view text) const {
+    SlotField field = *this;
+    field.notes = text;
     return field;
   }
   constexpr bool named(std::string_view name) const {
@@ -158,22 +169,37 @@ inline constexpr SlotField kDat[] = {
 
 // The largest surface side the player opens: a slot cannot ask for more than it can hold.
 inline constexpr ValueRange kScreenSide{1, 8192};
+// Bounds of values the player would take whatever they are, but that no demo needs beyond:
+// they catch a slip of the keyboard before it shows as an empty screen or a run that never
+// ends. Sizes and places are in pixels, twice the largest screen either way for places.
+inline constexpr ValueRange kPixelSize = Chosen(0, 8192);
+inline constexpr ValueRange kScreenPlace = Chosen(-16384, 16384);
+inline constexpr ValueRange kPixelSpeed = Chosen(-8192, 8192);  // pixels per frame
+inline constexpr ValueRange kAngleStep = Chosen(-720, 720);     // one turn per frame either way
+inline constexpr ValueRange kFrameCount = Chosen(0, 1000000);   // hours at any frame rate
+inline constexpr ValueRange kSpacePlace = Chosen(-1000000, 1000000);  // 3D model units
+inline constexpr ValueRange kScheduleSteps = Chosen(0, 1000000);
+inline constexpr ValueRange kOpacity{0, 255};
 
 inline constexpr SlotField kScr[] = {
     flag("show_setup", 0, "non-zero: show the setup dialog at start").was("showSetup"),
     integer("display_mode", 4, "0 window of the configured size, 1 full screen, 2 window of the "
-                               "desktop's size")
+                               "desktop's size", ValueRange{0, 2})
         .was("displayMode"),
     integer("screen_width", 8, "configured width in pixels (full-screen resolution or window)",
             kScreenSide)
         .was("screenWidth"),
     integer("screen_height", 12, "configured height in pixels", kScreenSide).was("screenHeight"),
-    integer("window_x", 16, "window left edge in desktop pixels").was("windowX"),
-    integer("window_y", 20, "window top edge; window_x + window_y = 0 centres the window")
+    integer("window_x", 16, "window left edge in desktop pixels", kScreenPlace).was("windowX"),
+    integer("window_y", 20, "window top edge; window_x + window_y = 0 centres the window",
+            kScreenPlace)
         .was("windowY"),
-    integer("border_percent", 24, "height of the top and bottom border bands, percent of H")
+    integer("border_percent", 24, "height of the top and bottom border bands, percent of H",
+            Chosen(0, 50))
         .was("borderPercent"),
-    integer("quit_key", 28, "key code that ends the demo; 1 = the left mouse button")
+    integer("quit_key", 28, "virtual-key code that ends the demo; 1 = the left mouse button, 27 = "
+                            "Escape",
+            Chosen(0, 255))
         .was("quitKey"),
     colour("clear_colour", 32, "colour the screen is cleared to every frame").was("clearColour"),
     colour("transparent_colour", 36,
@@ -182,15 +208,16 @@ inline constexpr SlotField kScr[] = {
     flag("native_surface", 40,
          "in a window: non-zero = surface of the window's size, 0 = 640 x 480 stretched")
         .was("nativeSurface"),
-    integer("frame_rate", 44, "frames per second; 0 = the display's refresh rate")
+    integer("frame_rate", 44, "frames per second; 0 = the display's refresh rate", Chosen(0, 1000))
         .was("frameRate"),
     text("title", 48, 20, "window title and setup caption, at most 19 characters"),
 };
 
 inline constexpr SlotField kSta[] = {
-    integer("star_count", 0, "number of stars"),
-    integer("layers", 4, "2D: speed layers (1..10 used); 3D: depth units per frame / 10"),
-    integer("mode", 8, "0 2D fixed direction, 1 2D turning direction, 2 or more 3D"),
+    integer("star_count", 0, "number of stars", Chosen(0, 1000000)),
+    integer("layers", 4, "2D: speed layers (1..10 used); 3D: depth units per frame / 10",
+            Chosen(-1000, 1000)),
+    integer("mode", 8, "0 2D fixed direction, 1 2D turning direction, 2 3D", Chosen(0, 2)),
     real("speed", 12, "mode 1: direction step per frame, angle units (720 a turn); 3D: "
                       "rotation, speed / 100 radians per frame"),
     flag("rotate_x", 16, "3D: non-zero turns the cloud about the X axis"),
@@ -203,62 +230,70 @@ inline constexpr SlotField kSta[] = {
 inline constexpr SlotField kRas[] = {
     colour("colour", 0, "colour of two static bars 8 pixels high; negative: the picture's strips",
            kRgbOrNegative),
-    integer("scroll_speed", 4, "picture strips: pixels per frame they scroll"),
+    integer("scroll_speed", 4, "picture strips: pixels per frame they scroll", kPixelSpeed),
     data("picture", 8, 0, C::Picture, "picture of the border strips"),
 };
 
 inline constexpr SlotField kCop[] = {
-    integer("bar_count", 0, "moving bars: number of bars"),
-    integer("speed", 4, "moving bars: angle step per frame, angle units (720 a turn)"),
-    integer("height", 8, "moving bars: height of each bar in pixels"),
+    integer("bar_count", 0, "moving bars: number of bars", Chosen(0, 100)),
+    integer("speed", 4, "moving bars: angle step per frame, angle units (720 a turn)", kAngleStep),
+    integer("height", 8, "moving bars: height of each bar in pixels", kPixelSize),
     colour("colour", 12, "moving bars: colour of the brightest bar"),
     colour("base_colour", 16, "copper: base colour; -1 = chosen at random at load",
            ValueRange{-1, 0xFFFFFF}),
     integer("table_layout", 20, "copper: 0 four long colour runs, other values ten short runs"),
     real("scroll_speed", 24, "copper: colour-table entries the bands move per frame, may be < 0"),
-    integer("wave_height", 28, "copper: amplitude of the per-column sine, table entries"),
-    integer("wave_step", 32, "copper: phase step from column to column, angle units"),
-    integer("shake_width", 36, "copper: per-row sideways swing, texture pixels (at most 29 used)"),
-    integer("shake_step", 40, "copper: phase step from row to row, angle units"),
+    integer("wave_height", 28, "copper: amplitude of the per-column sine, table entries",
+            Chosen(-1000, 1000)),
+    integer("wave_step", 32, "copper: phase step from column to column, angle units", kAngleStep),
+    integer("shake_width", 36, "copper: per-row sideways swing, texture pixels (at most 29 used)",
+            Chosen(-1000, 1000)),
+    integer("shake_step", 40, "copper: phase step from row to row, angle units", kAngleStep),
     integer("not_read", 44, "kept in the layout; the player does not read it"),
     text("sub_block_tag", 48, 4, "\"REF\": marks the reflection settings that follow"),
     flag("auto_layout", 52, "reflection: non-zero = laid out from the border height"),
-    integer("source_top", 56, "reflection: first screen row copied"),
-    integer("source_height", 60, "reflection: number of rows copied"),
-    integer("reflection_height", 64, "reflection, manual layout: percent of the source height"),
-    integer("opacity", 68, "reflection: opacity 0..255"),
-    integer("target_top", 72, "reflection, manual layout: screen row where it starts"),
+    integer("source_top", 56, "reflection: first screen row copied", kScreenPlace),
+    integer("source_height", 60, "reflection: number of rows copied", kPixelSize),
+    integer("reflection_height", 64, "reflection, manual layout: percent of the source height",
+            Chosen(0, 1000)),
+    integer("opacity", 68, "reflection: opacity 0..255", kOpacity),
+    integer("target_top", 72, "reflection, manual layout: screen row where it starts",
+            kScreenPlace),
     colour("tint_colour", 76, "reflection: colour of an opaque band under it; 0 = none"),
 };
 
 inline constexpr SlotField kTxtBlock[] = {
     integer("kind", 0, "0 none; 1, 2, 3 = font of 8, 16, 32 pixels; 4..6 the same fonts; 7..9 "
-                       "the same with the gradient moving vertically"),
-    integer("speed", 4, "starting speed, pixels per frame"),
-    integer("y", 8, "top edge of the text on screen, pixels"),
+                       "the same with the gradient moving vertically", ValueRange{0, 9}),
+    integer("speed", 4, "starting speed, pixels per frame", kPixelSpeed),
+    integer("y", 8, "top edge of the text on screen, pixels", kScreenPlace),
     integer("colour_speed", 12, "0 plain; else the gradient [velqfxt] shows through the letters, "
-                                "moving this many pixels (eighths vertically) per frame"),
-    text("text", 16, 5104, "scroll text with control codes (caret, letter, parameter)"),
+                                "moving this many pixels (eighths vertically) per frame",
+            kPixelSpeed),
+    text("text", 16, 5104, "scroll text with control codes (caret, letter, parameter)")
+        .noted(slot_notes::kScrollTextCodes),
 };
 inline constexpr SlotArray kTxtArrays[] = {
     {"block", 0, 5120, 8, kTxtBlock, "text scroller k, drawn in index order"}};
 
 inline constexpr SlotField kSinBlock[] = {
-    integer("amplitude", 0, "wave amplitude in pixels; 0 = no wave"),
-    integer("wave_speed", 4, "wave phase advance per frame, angle units (720 a turn)"),
-    integer("y", 8, "top of the text line at rest; -1 = centred"),
-    integer("scroll_speed", 12, "pixels per frame (its absolute value)"),
+    integer("amplitude", 0, "wave amplitude in pixels; 0 = no wave", kScreenPlace),
+    integer("wave_speed", 4, "wave phase advance per frame, angle units (720 a turn)", kAngleStep),
+    integer("y", 8, "top of the text line at rest; -1 = centred", kScreenPlace),
+    integer("scroll_speed", 12, "pixels per frame (its absolute value)", kPixelSpeed),
     integer("colour_speed", 16, "0 plain; else the gradient [velqfxt] shows through, moving right "
-                                "this many pixels per frame"),
+                                "this many pixels per frame", kPixelSpeed),
     text("text", 20, 5100, "scroll text"),
 };
 inline constexpr SlotArray kSinArrays[] = {
     {"block", 0, 5120, 2, kSinBlock, "block 0: 16-pixel scroller, block 1: 32-pixel scroller"}};
 
 inline constexpr SlotField kRgi[] = {
-    integer("schedule_length", 0, "steps after which the schedule starts over; 0 or less = never")
+    integer("schedule_length", 0, "steps after which the schedule starts over; 0 or less = never",
+            Chosen(-1, kScheduleSteps.max))
         .was("scheduleLength"),
-    integer("step_units", 4, "step length in units of 25 milliseconds").was("stepUnits"),
+    integer("step_units", 4, "step length in units of 25 milliseconds",
+            Chosen(0, 40000)).was("stepUnits"),
     flag("info_overlay", 8, "non-zero: draw the information overlay every frame")
         .was("infoOverlay"),
     flag("fade_between_rounds", 12, "non-zero: fade to black and back at each start-over")
@@ -272,14 +307,15 @@ inline constexpr SlotField kRgiEntry[] = {
             "16 textured object, 17 reflection, 18 zoom text, 19 lens, 20 picture band",
             ValueRange{0, 20}),
     flag("on", 4, "non-zero: the entry takes part"),
-    integer("start_step", 8, "step at which the layer appears; 0 = from the start"),
-    integer("end_step", 12, "step at which it is hidden again; 0 = never"),
+    integer("start_step", 8, "step at which the layer appears; 0 = from the start", kScheduleSteps),
+    integer("end_step", 12, "step at which it is hidden again; 0 = never", kScheduleSteps),
 };
 inline constexpr SlotArray kRgiArrays[] = {
     {"entry", 16, 16, 21, kRgiEntry, "schedule entry, drawn in table order"}};
 
 inline constexpr SlotField kMus[] = {
-    integer("song_number", 0, "song to start (first byte, signed) of a SID or MDAT module"),
+    integer("song_number", 0, "song to start (first byte, signed) of a SID or MDAT module",
+            ValueRange{-128, 127}),
     integer("length", 4, "bytes of music stored, set from the data unless given; negative: the "
                          "data is a file path"),
     data("data", 8, 0, C::Module,
@@ -300,16 +336,18 @@ inline constexpr SlotField kFxt[] = {
 };
 
 inline constexpr SlotField kLg0[] = {
-    integer("mode", 0, "0 plain; 1..14 distortion modes"),
+    integer("mode", 0, "0 plain; 1..14 distortion modes", ValueRange{0, 14})
+        .noted(slot_notes::kLogoModes),
     colour("transparent_colour", 4, "transparent key; 0 = the sprite's default"),
-    integer("x", 8, "left edge on screen; -1 = centred"),
-    integer("y", 12, "top edge on screen; -1 = centred"),
+    integer("x", 8, "left edge on screen; -1 = centred", kScreenPlace),
+    integer("y", 12, "top edge on screen; -1 = centred", kScreenPlace),
     flag("fade", 16, "non-zero: the logo fades in and out"),
-    integer("fade_step", 20, "opacity gained per frame while fading in"),
-    integer("fade_limit", 24, "opacity ceiling while fading in (exclusive)"),
-    integer("drift_x", 28, "amplitude of the horizontal drift, pixels; 0 = none"),
-    integer("drift_y", 32, "amplitude of the vertical drift, pixels; 0 = none"),
-    integer("pause", 36, "distorted picture: seconds (x 30 frames); movie: frames between frames"),
+    integer("fade_step", 20, "opacity gained per frame while fading in", kOpacity),
+    integer("fade_limit", 24, "opacity ceiling while fading in (exclusive)", Chosen(0, 256)),
+    integer("drift_x", 28, "amplitude of the horizontal drift, pixels; 0 = none", kScreenPlace),
+    integer("drift_y", 32, "amplitude of the vertical drift, pixels; 0 = none", kScreenPlace),
+    integer("pause", 36, "distorted picture: seconds (x 30 frames); movie: frames between frames",
+            Chosen(0, 100000)),
     flag("movie", 40, "non-zero: the data is a movie file"),
     integer("movie_length", 44, "bytes of movie stored, set from the data unless given"),
     text("extension", 48, 4, "the movie file's extension, up to 3 characters"),
@@ -318,14 +356,14 @@ inline constexpr SlotField kLg0[] = {
 };
 
 inline constexpr SlotField kBak[] = {
-    integer("x_speed", 0, "pixels per frame (x modes 1, 2) or swing amplitude (3, 4)"),
+    integer("x_speed", 0, "pixels per frame (x modes 1, 2) or swing amplitude (3, 4)", kPixelSpeed),
     integer("x_mode", 4, "0 still, 1 steady, 2 steady reversed, 3 back and forth, 4 back and "
-                         "forth reversed"),
-    integer("y_speed", 8, "as x_speed, vertically"),
-    integer("y_mode", 12, "as x_mode, vertically"),
+                         "forth reversed", ValueRange{0, 4}),
+    integer("y_speed", 8, "as x_speed, vertically", kPixelSpeed),
+    integer("y_mode", 12, "as x_mode, vertically", ValueRange{0, 4}),
     flag("mirror", 16, "non-zero: the neighbouring copies are mirrored"),
-    integer("placement", 20, "1 stretched to the screen, 2 stretched between the borders, other "
-                             "values natural size, centred"),
+    integer("placement", 20, "0 natural size, centred; 1 stretched to the screen, 2 stretched "
+                             "between the borders", Chosen(0, 2)),
     data("picture", 24, 0, C::Picture, "background picture"),
 };
 
@@ -334,9 +372,10 @@ inline constexpr SlotField kMsk[] = {
 };
 
 inline constexpr SlotField kSkw[] = {
-    integer("offset_x", 0, "pixels added to the skin window's centred left edge"),
-    integer("offset_y", 4, "pixels added to its centred top edge"),
-    integer("size_percentage", 8, "the skin window is larger than the demo window by this percent"),
+    integer("offset_x", 0, "pixels added to the skin window's centred left edge", kScreenPlace),
+    integer("offset_y", 4, "pixels added to its centred top edge", kScreenPlace),
+    integer("size_percentage", 8, "the skin window is larger than the demo window by this percent",
+            Chosen(0, 1000)),
     colour("key_colour", 12, "pixels of this colour are see-through and click-through"),
     data("picture", 16, 0, C::Picture, "skin picture"),
 };
@@ -352,33 +391,41 @@ inline constexpr SlotArray kKeyArrays[] = {
     {"track", 0, 260, 10, kKeyTrack, "music track of key F(k+1)"}};
 
 inline constexpr SlotField kPge[] = {
-    integer("left", 0, "x of the text block"),
-    integer("top", 4, "y of the first line"),
+    integer("left", 0, "x of the text block", kScreenPlace),
+    integer("top", 4, "y of the first line", kScreenPlace),
     integer("page_mode", 8, "0 whole pages, 1 typewriter, 2..5 first page standing still, above "
-                            "5 animated modes"),
-    integer("alignment", 12, "0 lines start at left, 1 centred on left, 2 end at left"),
-    integer("last_line", 16, "lines per page minus 1"),
-    integer("hold_time", 20, "frames a finished page stays"),
-    integer("font_size", 24, "0 8-pixel, 1 16-pixel, 2 32-pixel font"),
-    integer("last_page", 28, "largest page index the text may fill"),
+                            "5 animated modes", Chosen(0, 255))
+        .noted(slot_notes::kPageModes),
+    integer("alignment", 12, "0 lines start at left, 1 centred on left, 2 end at left; other "
+                             "values act as 0; the animated modes do not read it",
+            Chosen(0, 255)),
+    integer("last_line", 16, "lines per page minus 1", Chosen(0, 1023)),
+    integer("hold_time", 20, "frames a finished page stays", kFrameCount),
+    integer("font_size", 24, "0 8-pixel, 1 16-pixel, 2 32-pixel font", ValueRange{0, 2}),
+    integer("last_page", 28, "largest page index the text may fill", Chosen(0, 1023)),
     real("speed", 32, "animated modes: pixels per frame of sliding, rising, falling, zooming"),
-    integer("alpha_step", 36, "animated modes: opacity change per frame when fading"),
-    integer("start_flags", 40, "animated modes: flag bits every line starts with"),
-    integer("bottom", 44, "animated modes: lower edge of the text area; 0 = above the border"),
-    text("text", 48, 10240, "page text: lines, page breaks and alternative lines"),
+    integer("alpha_step", 36, "animated modes: opacity change per frame when fading", kOpacity),
+    integer("start_flags", 40, "animated modes: flag bits every line starts with",
+            ValueRange{0, 262143})
+        .noted(slot_notes::kLineFlags),
+    integer("bottom", 44, "animated modes: lower edge of the text area; 0 = above the border",
+            kScreenPlace),
+    text("text", 48, 10240, "page text: lines, page breaks and alternative lines")
+        .noted(slot_notes::kPageText),
 };
 
 inline constexpr SlotField kZin[] = {
-    integer("font_size", 0, "0, 1, 2: font of 8, 16, 32 pixels"),
-    integer("rotate_mode", 4, "0 none, 1 each letter by its angle, 2 by its vertical offset"),
+    integer("font_size", 0, "0, 1, 2: font of 8, 16, 32 pixels", ValueRange{0, 2}),
+    integer("rotate_mode", 4, "0 none, 1 each letter by its angle, 2 by its vertical offset",
+            ValueRange{0, 2}),
     integer("alpha_ramp", 8, "0 opaque; else letter i has opacity 55 + 200 i / last"),
     integer("zoom_mode", 12, "0 none, 1 cell + 2 i, 2 cell + half the offset, 3 twice, 4 three "
-                             "times the cell"),
+                             "times the cell", ValueRange{0, 4}),
     real("step", 16, "degrees added to each letter's angle per frame"),
-    integer("gap", 20, "with step, the angle between neighbouring letters"),
-    integer("amplitude", 24, "vertical swing in pixels before scaling"),
-    integer("x0", 28, "screen x of a letter at angle 0"),
-    integer("y0", 32, "screen y of a letter at offset 0"),
+    integer("gap", 20, "with step, the angle between neighbouring letters", Chosen(-360, 360)),
+    integer("amplitude", 24, "vertical swing in pixels before scaling", kScreenPlace),
+    integer("x0", 28, "screen x of a letter at angle 0", kScreenPlace),
+    integer("y0", 32, "screen y of a letter at offset 0", kScreenPlace),
     real("x_scale", 36, "pixels of sideways movement per degree"),
     real("y_scale", 40, "factor on the vertical offset"),
     text("text", 44, 20, "text, at most 19 characters"),
@@ -386,8 +433,8 @@ inline constexpr SlotField kZin[] = {
 
 inline constexpr SlotField kT3d[] = {
     text("shape_name", 0, 12, "name of the shape formula, at most 11 characters"),
-    integer("swing_x_amplitude", 12, "sideways swing, pixels"),
-    integer("swing_y_amplitude", 16, "up-and-down swing, pixels"),
+    integer("swing_x_amplitude", 12, "sideways swing, pixels", kScreenPlace),
+    integer("swing_y_amplitude", 16, "up-and-down swing, pixels", kScreenPlace),
     integer("colour_mode", 20, "0 every dot white, other values grey by depth"),
     real("swing_x_step", 24, "degrees per frame; 0 = no sideways swing"),
     real("swing_y_step", 28, "degrees per frame; 0 = no up-and-down swing"),
@@ -397,9 +444,9 @@ inline constexpr SlotField kT3d[] = {
 };
 
 inline constexpr SlotField kVec[] = {
-    integer("x_position", 0, "x of the centre (used negated)"),
-    integer("y_position", 4, "y of the centre (used negated)"),
-    integer("z_position", 8, "depth of the centre, also the Z swing amplitude"),
+    integer("x_position", 0, "x of the centre (used negated)", kSpacePlace),
+    integer("y_position", 4, "y of the centre (used negated)", kSpacePlace),
+    integer("z_position", 8, "depth of the centre, also the Z swing amplitude", kSpacePlace),
     real("spin_x", 12, "hundredths of a radian per frame about X"),
     real("spin_y", 16, "hundredths of a radian per frame about Y"),
     real("spin_z", 20, "hundredths of a radian per frame about Z"),
@@ -414,46 +461,51 @@ inline constexpr SlotField kVec[] = {
 };
 
 inline constexpr SlotField kFbb[] = {
-    integer("count", 0, "number of sprites"),
-    integer("size", 4, "percent of the picture (or frame) size; negative = random 25..100"),
-    integer("opacity", 8, "percent; the largest opacity is rnd(opacity x 2.55)"),
-    integer("spin", 12, "degrees per frame each sprite turns; 0 = none"),
-    integer("floor_lift", 16, "pixels between the bottom border and the floor"),
+    integer("count", 0, "number of sprites", Chosen(0, 10000)),
+    integer("size", 4, "percent of the picture (or frame) size; negative = random 25..100",
+            Chosen(-1000, 1000)),
+    integer("opacity", 8, "percent; the largest opacity is rnd(opacity x 2.55)",
+            ValueRange{0, 100}),
+    integer("spin", 12, "degrees per frame each sprite turns; 0 = none", Chosen(-360, 360)),
+    integer("floor_lift", 16, "pixels between the bottom border and the floor", kScreenPlace),
     colour("wall_colour", 20, "colour that turns a sprite back; -1 or less = off",
            kRgbOrNegative),
     colour("floor_colour", 24, "colour a sprite springs up from; -1 or less = off",
            kRgbOrNegative),
     flag("mirror", 28, "non-zero: sprites face their direction of travel"),
-    integer("frames", 32, "animation frames side by side in the picture; 0 = one picture"),
-    integer("frame_delay", 36, "frames between two animation steps"),
+    integer("frames", 32, "animation frames side by side in the picture; 0 = one picture",
+            Chosen(0, 1000)),
+    integer("frame_delay", 36, "frames between two animation steps", kFrameCount),
     data("picture", 40, 0, C::Picture, "sprite picture"),
 };
 
 inline constexpr SlotField kFgl[] = {
-    integer("size", 0, "drawn width and height in pixels"),
-    integer("x", 4, "start x of the top-left corner; 0 = centred"),
-    integer("y", 8, "start y; 0 = centred"),
-    integer("opacity", 12, "opacity 0..255"),
+    integer("size", 0, "drawn width and height in pixels", kPixelSize),
+    integer("x", 4, "start x of the top-left corner; 0 = centred", kScreenPlace),
+    integer("y", 8, "start y; 0 = centred", kScreenPlace),
+    integer("opacity", 12, "opacity 0..255", kOpacity),
     real("x_speed", 16, "pixels per frame"),
     real("y_speed", 20, "pixels per frame"),
 };
 
 inline constexpr SlotField kC64[] = {
     integer("mode", 0, "0 still, 1 scroll down, 2 scroll up, 3 sine swing, 4 cosine swing, "
-                       "5 among 1..4 at random"),
-    integer("y", 4, "top of the band; negative = centred"),
-    integer("height", 8, "band height in pixels"),
+                       "5 among 1..4 at random", ValueRange{0, 5}),
+    integer("y", 4, "top of the band; negative = centred", kScreenPlace),
+    integer("height", 8, "band height in pixels", kPixelSize),
     real("speed", 12, "scroll step per frame"),
     data("picture", 16, 0, C::Picture, "band picture"),
 };
 
 inline constexpr SlotField kR3d[] = {
-    integer("object_type", 0, "0 cube, 1 pyramid, 2 plane, 3 floor"),
-    integer("cull_mode", 4, "1 every triangle, 2 drop clockwise, 3 drop counter-clockwise"),
+    integer("object_type", 0, "0 cube, 1 pyramid, 2 plane, 3 floor", ValueRange{0, 3}),
+    integer("cull_mode", 4, "1 (or 0) every triangle, 2 drop clockwise, 3 drop counter-clockwise",
+            Chosen(0, 3)),
     colour("transparent_colour", 8, "texture colour that is not drawn; 0 = none"),
     flag("border_viewport", 12, "non-zero: 3D drawn only between the borders"),
-    integer("fog_start", 16, "depth at which the fog begins"),
-    integer("fog_range", 20, "depth over which the fog reaches black; 0 = no fog"),
+    integer("fog_start", 16, "depth at which the fog begins", kSpacePlace),
+    integer("fog_range", 20, "depth over which the fog reaches black; 0 = no fog",
+            Chosen(0, 1000000)),
     real("x", 24, "x of the object's origin; the floor: its tilt about X"),
     real("y", 28, "y of the object's origin"),
     real("z", 32, "distance in front of the camera"),
@@ -470,14 +522,15 @@ inline constexpr SlotField kR3d[] = {
 };
 
 inline constexpr SlotField kSpc[] = {
-    integer("mode", 0, "0..5 plain modes, 6..11 the same textured with the picture"),
+    integer("mode", 0, "0..5 plain modes, 6..11 the same textured with the picture",
+            ValueRange{0, 11}),
     colour("bar_colour", 4, "bar colour"),
     colour("background_colour", 8, "background of the analyser sprite"),
-    integer("opacity", 12, "opacity 0..255"),
-    integer("gain", 16, "added to the height factor to form the value scale"),
-    integer("update_interval", 20, "redrawn every interval + 1 frames"),
-    integer("x", 24, "screen x of the analyser"),
-    integer("y", 28, "screen y of the analyser"),
+    integer("opacity", 12, "opacity 0..255", kOpacity),
+    integer("gain", 16, "added to the height factor to form the value scale", Chosen(-1000, 1000)),
+    integer("update_interval", 20, "redrawn every interval + 1 frames", Chosen(0, 1000)),
+    integer("x", 24, "screen x of the analyser", kScreenPlace),
+    integer("y", 28, "screen y of the analyser", kScreenPlace),
     real("width_factor", 32, "width = rnd(128 x factor), also the bars' unit"),
     real("height_factor", 36, "height = rnd(128 x factor)"),
     flag("watch_flag", 40, "non-zero: restart the music when the library reports its end"),
@@ -486,9 +539,9 @@ inline constexpr SlotField kSpc[] = {
 };
 
 inline constexpr SlotField k3do[] = {
-    integer("x_position", 0, "x of the centre (used negated)"),
-    integer("y_position", 4, "y of the centre (used negated)"),
-    integer("z_position", 8, "depth of the centre, also the Z swing amplitude"),
+    integer("x_position", 0, "x of the centre (used negated)", kSpacePlace),
+    integer("y_position", 4, "y of the centre (used negated)", kSpacePlace),
+    integer("z_position", 8, "depth of the centre, also the Z swing amplitude", kSpacePlace),
     real("spin_z", 12, "hundredths of a radian per frame about Z"),
     real("spin_y", 16, "hundredths of a radian per frame about Y"),
     real("spin_x", 20, "hundredths of a radian per frame about X"),

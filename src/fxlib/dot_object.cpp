@@ -80,6 +80,13 @@ constexpr int32_t kRightClamp = 800, kBottomClamp = 600;
 
 }  // namespace
 
+std::vector<std::string_view> DotShapeNames() {
+  std::vector<std::string_view> names;
+  for (const Shape& shape : kShapes) names.emplace_back(shape.name);
+  names.emplace_back(kStars);
+  return names;
+}
+
 void GenerateShape(FXLib& fx, Backend& backend, const std::string& name) {
   DotCloud& cloud = fx.dotCloud;
   cloud.count = kDotCount;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace brontavel {
 
@@ -14,6 +16,9 @@ struct FXLib;
 // Fills the cloud from the shape whose name equals `name` byte for byte; any other name is
 // the sphere.
 void GenerateShape(FXLib& fx, Backend& backend, const std::string& name);
+
+// The names GenerateShape knows, for an editor to check a demo's shape name against.
+std::vector<std::string_view> DotShapeNames();
 
 // The sideways and up-and-down swing of the cloud, in degrees.
 struct DotSwing {

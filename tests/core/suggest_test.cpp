@@ -1,36 +1,55 @@
-// "Did you mean": the closest known name within a slip of the fingers, or nothing.
+// "Did you mean": the nearest known name to a slip of the keyboard, and none for a word that
+// is no slip of any.
+#include "core/suggest.h"
+
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
-
 #include "core/option_table.h"
-#include "core/suggest.h"
+
+#include <string_view>
+#include <vector>
 
 namespace brontavel {
 namespace {
 
-TEST(Suggest, ClosestNameWithinAFewEdits) {
-  const std::vector<std::string> names = {"star_count", "layers", "speed", "velqsta", "velqscr",
-                                          "--output", "--frames"};
-  const struct {
-    const char* written;
-    const char* suggested;
-  } cases[] = {
-      {"star_cont", "star_count"},  // a letter left out
-      {"star_coount", "star_count"},  // one too many
-      {"sped", "speed"},
-      {"layres", "layers"},       // two neighbours swapped
-      {"VELQSTA", "velqsta"},     // case does not count
-      {"velqscx", "velqscr"},
-      {"--ouptut", "--output"},
-      {"--farmes", "--frames"},
-      {"colour", ""},             // nothing near
-      {"x", ""},                  // one letter is never close to a word
+TEST(Suggest, EditDistanceCountsInsertsDeletesReplacementsAndSwaps) {
+  struct Case {
+    std::string_view a, b;
+    size_t distance;
+  };
+  const Case cases[] = {
+      {"", "", 0},          {"star_count", "star_count", 0}, {"star_cont", "star_count", 1},
+      {"starr_count", "star_count", 1}, {"stax_count", "star_count", 1},
+      {"tsar_count", "star_count", 1},  {"", "abc", 3}, {"kitten", "sitting", 3},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(EditDistance(c.a, c.b), c.distance) << c.a << " / " << c.b;
+    EXPECT_EQ(EditDistance(c.b, c.a), c.distance) << c.b << " / " << c.a;
+  }
+}
+
+TEST(Suggest, ClosestNameIsTheNearestNearEnoughOne) {
+  const std::vector<std::string_view> keys = {"star_count", "layers", "mode", "speed",
+                                              "rotate_x", "rotate_y"};
+  struct Case {
+    std::string_view typed, expected;
+  };
+  const Case cases[] = {
+      {"star_cont", "star_count"},  // one letter missing
+      {"laeyrs", "layers"},         // two letters swapped
+      {"rotate_q", "rotate_x"},     // equals: the first wins
+      {"mdoe", "mode"},
+      {"SPEED", "speed"},           // case does not count
+      {"speeeeed", ""},             // three edits in eight letters are no slip
+      {"colour", ""},               // no slip of any key
+      {"x", ""},
       {"", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(ClosestName(c.written, names), c.suggested) << c.written;
-  EXPECT_EQ(ClosestName("speed", {}), "");
+  for (const Case& c : cases) EXPECT_EQ(ClosestName(c.typed, keys), c.expected) << c.typed;
+  EXPECT_EQ(ClosestName("velqsa", std::vector<std::string_view>{"velqdat", "velqsta"}),
+            "velqsta");
+  EXPECT_EQ(DidYouMean("star_cont", keys), "; did you mean 'star_count'?");
+  EXPECT_EQ(DidYouMean("colour", keys), "");
 }
 
 TEST(Suggest, UnknownOptionsNameTheClosestLongOption) {

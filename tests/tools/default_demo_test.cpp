@@ -143,7 +143,9 @@ TEST_F(DefaultDemo, CarriesTheDemosSettings) {
   EXPECT_EQ(readText(payload(SlotId::COP) + 48, 4), "REF");
 
   for (int i = 0; i < 21; ++i) {
-    const bool on = i == 3 || i == 10 || i == 11 || i == 12 || i == 13 || i == 16;
+    // The second sine scroller (12) is switched off, so its entry is off as well: an entry
+    // that draws nothing would only earn a warning.
+    const bool on = i == 3 || i == 10 || i == 11 || i == 13 || i == 16;
     EXPECT_EQ(readInt32(payload(SlotId::RGI) + 16 + 16 * i), i) << "entry " << i;
     EXPECT_EQ(readInt32(payload(SlotId::RGI) + 20 + 16 * i), on ? 1 : 0) << "entry " << i;
     EXPECT_EQ(readInt32(payload(SlotId::RGI) + 24 + 16 * i), 0) << "entry " << i;

@@ -397,8 +397,9 @@ TEST_F(PackCli, LogoMovieFillsTheMovieFieldsFromTheFile) {
   EXPECT_FALSE(fs::exists(out_ / "broken"));
 }
 
-// The player draws every layer effect, so no switch gives the warning of an undrawn one.
-TEST_F(PackCli, EveryEffectSwitchPacksWithoutAWarning) {
+// The player draws every layer effect, so no switch gives the warning of an undrawn one
+// (what is missing beside them, schedule entries and pictures, is warned of elsewhere).
+TEST_F(PackCli, EveryEffectSwitchIsOneThePlayerDraws) {
   std::string demo = "[velqdat]\n";
   for (const char* key :
        {"starfield_enabled", "sine_scroller1_enabled", "sine_scroller2_enabled",
@@ -411,7 +412,7 @@ TEST_F(PackCli, EveryEffectSwitchPacksWithoutAWarning) {
   writeFile(root_ / "demo.toml", demo);
   const test::ProgramResult result = pack({demo_, "-o", (out_ / "player").string()});
   ASSERT_EQ(result.exitCode, 0) << result.errors;
-  EXPECT_EQ(result.errors, "");
+  EXPECT_EQ(result.errors.find("does not draw"), std::string::npos) << result.errors;
   EXPECT_TRUE(fs::exists(out_ / "player"));
 }
 

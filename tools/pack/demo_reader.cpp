@@ -12,6 +12,7 @@
 #include "core/pack.h"
 #include "core/slot_data.h"
 #include "core/slot_layout.h"
+#include "core/suggest.h"
 #include "field_notes.h"
 #include "pack_error.h"
 #include "platform/fields.h"
@@ -373,8 +374,11 @@ void applyFields(const toml::table& table, std::span<const SlotField> fields,
     } else if (const SlotArray* array = findArray(arrays, key.str())) {
       applyArray(value, *array, source, base, checkValues);
     } else {
+      std::vector<std::string_view> names;
+      for (const SlotField& field : fields) names.push_back(field.key);
+      for (const SlotArray& other : arrays) names.push_back(other.key);
       throw PackError(at(source, key.source()) + "unknown key '" + std::string(key.str()) +
-                      "' in " + prefix);
+                      "' in " + prefix + DidYouMean(key.str(), names));
     }
   }
   auto isGiven = [&](const SlotField* field) {
@@ -456,12 +460,19 @@ void ReadDemo(const std::string& tomlPath, uint8_t* block, DemoInputs& inputs) {
   const std::filesystem::path folder = std::filesystem::path(tomlPath).parent_path();
   const DemoSource source{tomlPath, folder.empty() ? std::filesystem::path(".") : folder,
                           &inputs};
+  std::vector<std::string> tableNames;
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    tableNames.push_back(TableName(static_cast<SlotId>(slot)));
+  }
+  const std::vector<std::string_view> names(tableNames.begin(), tableNames.end());
   for (auto&& [key, node] : root) {
-    int slot = 0;
-    while (slot < kSlotCount && TableName(static_cast<SlotId>(slot)) != key.str()) ++slot;
+    const int slot = static_cast<int>(std::find(names.begin(), names.end(), key.str()) -
+                                      names.begin());
     if (slot == kSlotCount) {
+      const std::string hint = DidYouMean(key.str(), names);
       throw PackError(at(source, key.source()) + "unknown table [" + std::string(key.str()) +
-                      "]: slot tables are named velqdat, velqscr, ... velqfin");
+                      "]" + (hint.empty() ? ": slot tables are named velqdat, velqscr, ... velqfin"
+                                          : hint));
     }
     const auto* table = node.as_table();
     if (!table) {

@@ -47,7 +47,35 @@ Values outside a key's range below, non-finite floats, and assets that are no pi
 music the player can read, or no library that maps and exports what the player calls, are
 refused, as are movies the player cannot open and asset files that are no regular files:
 the editor names the file, line, key and allowed range, writes nothing and exits with 2.
-Switching on an effect this player does not draw yet is a warning. Keys written in an earlier spelling (given in brackets) are still read.
+A range marked * is a bound chosen by this program where the player itself would take any
+value: every sane demo fits in it, and a slip of the keyboard (`frame_rate = 2147483647`) is
+refused instead of played. A key or table the editor does not know is refused with the
+nearest known name as a suggestion. Keys written in an earlier spelling (given in brackets)
+are still read.
+
+## What draws
+
+A layer effect is drawn when its switch in `[velqdat]` is on **and** an entry of the layer
+schedule `[velqrgi]` names its layer type with `on = true`:
+
+```toml
+[velqdat]
+starfield_enabled = true
+[velqrgi]
+entry = [{ layer_type = 3, on = true }]
+```
+
+The editor warns (one line each, naming the table and key; it still writes the player and
+exits with 0) about what such a demo would not show: an effect switched on without its
+schedule entry, or one this player does not draw yet; a schedule entry whose effect is
+switched off; border bars with a border of 0 (`velqscr.border_percent`); music switched on
+without music or without the player library (`velqmdl.image`); a text scroller, sine
+scroller, text page or zoom text whose font is empty; a logo, background, mask, sprite or
+picture band picture, or the analyser's library, that is empty while its effect is on;
+picture stars (`use_picture`) without their picture; a dot object's `shape_name` that names
+no shape (it shows the sphere). With `--strict` every warning is an error: nothing is written
+and the exit code is 2. `docs/first-demo.md` builds a demo from nothing, one effect at a
+time.
 )";
 
 std::string keyCell(const SlotField& field) {
@@ -57,15 +85,32 @@ std::string keyCell(const SlotField& field) {
   return cell;
 }
 
+// The Range cell: the field's bounds, or what a field without them takes.
+std::string rangeCell(const SlotField& field) {
+  const std::string range = RangeText(field);
+  if (!range.empty()) return range + (field.range.chosen ? " *" : "");
+  switch (field.kind) {
+    case FieldKind::Int32:
+    case FieldKind::Colour: return "any";
+    case FieldKind::Float: return "any finite";
+    case FieldKind::Switch: return "0 off, else on";
+    case FieldKind::Text:
+    case FieldKind::Data: break;
+  }
+  return {};
+}
+
 void fieldTable(std::string& doc, std::span<const SlotField> fields, size_t space,
                 const char* offsetName) {
   doc += "| Key | " + std::string(offsetName) + " | Type | Range | Meaning |\n";
   doc += "|---|---|---|---|---|\n";
   for (const SlotField& field : fields) {
-    const std::string range = RangeText(field);
     doc += "| " + keyCell(field) + " | " + std::to_string(field.offset) + " | " +
-           KindText(field, space) + " | " + (range.empty() ? "" : range) + " | " +
+           KindText(field, space) + " | " + rangeCell(field) + " | " +
            std::string(field.meaning) + " |\n";
+  }
+  for (const SlotField& field : fields) {
+    if (!field.notes.empty()) doc += "\n" + std::string(field.notes) + "\n";
   }
 }
 
@@ -94,7 +139,8 @@ std::string DemoFormatDocument(std::string_view onlyTable) {
   if (doc.empty()) {
     std::vector<std::string> tables;
     for (const SlotLayout& layout : kSlotLayouts) tables.push_back(TableName(layout.id));
-    const std::string closest = ClosestName(onlyTable, tables);
+    const std::vector<std::string_view> views(tables.begin(), tables.end());
+    const std::string_view closest = ClosestName(onlyTable, views);
     std::string message = "no slot table '";
     message.append(onlyTable).append("'");
     if (closest.empty()) message += "; the tables begin with velq";

@@ -36,7 +36,7 @@ struct Options {
   std::string output, player, dump, preview;
   double seconds = 3;
   bool force = false, watch = false, run = false, formatDoc = false, help = false,
-       version = false, secondsGiven = false;
+       version = false, secondsGiven = false, strict = false;
   Verbosity verbosity = Verbosity::Normal;
   std::vector<std::string> operands;
 };
@@ -79,6 +79,7 @@ Options parse(int argc, char** argv) {
       case kFormatDocOption: options.formatDoc = true; break;
       case 'q': options.verbosity = Verbosity::Quiet; break;
       case 'v': options.verbosity = Verbosity::Verbose; break;
+      case kStrictOption: options.strict = true; break;
       case 'h': options.help = true; break;
       case 'V': options.version = true; break;
       case ':': throw UsageError{spelling(argc, argv) + ": needs a value"};
@@ -133,6 +134,7 @@ int run(int argc, char** argv) {
   CatchStopSignals();
   if (dumping) {
     refuseOutside(options.watch, "--watch", "a demo description, not --dump");
+    refuseOutside(options.strict, "--strict", "packing, not --dump");
     refuseOutside(!options.output.empty(), "-o", "packing, not --dump (give the folder)");
     expectOperands(options, 1, "the folder to dump into (--dump PLAYER DIR)");
     DumpDemo(options.dump, options.operands[0], options.force);
@@ -141,7 +143,8 @@ int run(int argc, char** argv) {
   expectOperands(options, 1, "the demo description (DEMO.toml)");
   if (options.output.empty()) throw UsageError{"missing the output: -o OUTPUT"};
   const PackRequest request{options.operands[0], options.output,
-                            options.player.empty() ? DefaultPlayerPath() : options.player};
+                            options.player.empty() ? DefaultPlayerPath() : options.player,
+                            options.strict};
   if (options.watch) {
     const WatchAction action = options.run               ? WatchAction::Run
                                : !options.preview.empty() ? WatchAction::Preview

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
-#include "built_effects.h"
 #include "messages.h"
 #include "core/slots.h"
+#include "demo_warnings.h"
 #include "output_files.h"
 #include "pack_error.h"
 #include "player_file.h"
@@ -29,8 +29,15 @@ void PackDemo(const PackRequest& request, DemoInputs& inputs) {
       }
     }
   }
-  for (const std::string& warning : UnbuiltEffectWarnings(block.data())) {
-    Warn(warning);
+  const std::vector<PackWarning> warnings = WarningsFor(block.data());
+  for (const PackWarning& warning : warnings) {
+    if (request.strict) std::fprintf(stderr, "brontavel-pack: error: %s\n", WarningLine(warning).c_str());
+    else Warn(WarningLine(warning));
+  }
+  if (request.strict && !warnings.empty()) {
+    throw PackError(request.demo + ": " + std::to_string(warnings.size()) +
+                    (warnings.size() == 1 ? " warning" : " warnings") +
+                    " with --strict: nothing written");
   }
   std::memcpy(player.bytes.data() + blockStart, block.data(), block.size());
   WriteFileAtomically(request.output, player.bytes, true);

@@ -11,11 +11,12 @@ struct PackRequest {
   std::string demo;    // the TOML description
   std::string output;  // the player written
   std::string player;  // the template
+  bool strict = false;  // warnings are errors: nothing is written when there is one
 };
 
 // Writes the output, or throws PackError and writes nothing. inputs receives the files the
 // description names even when the pack fails, so that a watch can follow them. Warnings
-// (effects switched on that the player does not draw) go to stderr.
+// (what the demo would not show, demo_warnings.h) go to stderr.
 void PackDemo(const PackRequest& request, DemoInputs& inputs);
 
 }  // namespace brontavel::pack

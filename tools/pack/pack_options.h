@@ -5,7 +5,7 @@
 
 namespace brontavel::pack {
 
-enum PackLongOnly { kPreviewOption = 256, kSecondsOption, kFormatDocOption };
+enum PackLongOnly { kPreviewOption = 256, kSecondsOption, kFormatDocOption, kStrictOption };
 
 inline constexpr const char* kPackUsage[] = {
     "[--player TEMPLATE] DEMO.toml -o OUTPUT",
@@ -32,6 +32,7 @@ inline constexpr OptionRow kPackOptionTable[] = {
     {"format-doc", 0, nullptr,
      "print the demo format (every slot and key) as Markdown; with TABLE (velqsta, ...) only that "
      "table", kFormatDocOption, Completion::SlotTable},
+    {"strict", 0, nullptr, "treat warnings (what the demo would not show) as errors", kStrictOption},
     {"quiet", 'q', nullptr, "say nothing but errors: no warnings, no notes while watching"},
     {"verbose", 'v', nullptr, "say more: each player written and what it was made from"},
     {"help", 'h', nullptr, "this help"},
