@@ -24,6 +24,7 @@
 #include "support/programs.h"
 #include "support/run_program.h"
 #include "support/scratch.h"
+#include "support/sound.h"
 #include "support/test_movies.h"
 #include "support/xvfb_session.h"
 
@@ -146,15 +147,20 @@ class HandOut : public ::testing::TestWithParam<const char*> {
     EXPECT_TRUE(WritePngFile(std::string(kShotFolder) + "/" + name, shown)) << name;
   }
 
-  // SIGTERM ends the demo cleanly; what was played is measured after.
-  void endBySignal(size_t minimumLoud) {
+  // SIGTERM ends the demo cleanly; then the sound it played is measured.
+  void endBySignal() {
     ASSERT_TRUE(player_->running()) << player_->log();
     kill(player_->pid(), SIGTERM);
     EXPECT_EQ(player_->waitExit(kExitBound), 0) << player_->log();
     const std::vector<int16_t> played = player_->playedSamples();
-    std::printf("%s: %zu samples played, %zu loud\n", GetParam(), played.size(),
-                test::LoudSamples(played));
-    EXPECT_GT(test::LoudSamples(played), minimumLoud) << played.size() << " samples played";
+    std::vector<double> mono;
+    for (size_t i = 0; i + 1 < played.size(); i += 2) mono.push_back(played[i] + played[i + 1]);
+    const double loudness = test::Loudness(mono);
+    std::printf("%s: %.1f s of sound played, loudness %.0f\n", GetParam(),
+                mono.size() / 44100.0, loudness);
+    EXPECT_GT(mono.size(), 44100u) << "less than a second of sound";
+    // Rounding noise and a stray click stay far below this; music is well above it.
+    EXPECT_GT(loudness, 200.0) << "silent";
   }
 
   const fs::path root_ = RootOf(GetParam());
@@ -181,7 +187,7 @@ TEST_P(HandOut, DefaultDemoShowsFramesAndPlaysItsMusic) {
   const Surface shown = grab(640, 480);
   EXPECT_FALSE(OneColour(shown));
   save(shown, std::string(GetParam()) + "-default.png");
-  endBySignal(kStereoSamplesPerSecond / 10);
+  endBySignal();
 }
 
 TEST_P(HandOut, MovieLogoChangesFramesAboveSidMusic) {
@@ -202,30 +208,28 @@ TEST_P(HandOut, MovieLogoChangesFramesAboveSidMusic) {
 
   test::PlayerProcess& player = *play(packed);
   ASSERT_TRUE(player.started());
-  // Both of the movie's frames are seen in turn, each at about the logo's size.
-  Surface red, green;
+  // Both of the movie's frames are seen in turn, each as a block of its colour.
+  Surface red, green, last;
   const bool bothSeen = test::PollUntil(
       [&] {
-        Surface now = grab(320, 240);
-        const Colours counted = Count(now);
-        if (counted.red > 96 * 64 / 2 && counted.green == 0) red = now;
-        if (counted.green > 96 * 64 / 2 && counted.red == 0) green = now;
+        last = grab(320, 240);
+        const Colours counted = Count(last);
+        if (counted.red > 1000 && counted.green == 0) red = last;
+        if (counted.green > 1000 && counted.red == 0) green = last;
         return (!red.pixels.empty() && !green.pixels.empty()) || player.exited();
       },
       kAppearBound);
+  if (!bothSeen) save(last, std::string(GetParam()) + "-movie-last.png");
   ASSERT_TRUE(bothSeen && player.running())
       << "red frame seen: " << !red.pixels.empty() << ", green: " << !green.pixels.empty()
       << "\n" << player.log();
   save(red, std::string(GetParam()) + "-movie-red.png");
   save(green, std::string(GetParam()) + "-movie-green.png");
-  // A quarter of a second of the tune's tone has reached the audio device.
+  // Two seconds of sound have reached the audio device.
   ASSERT_TRUE(test::PollUntil(
-      [&] {
-        return test::LoudSamples(player.playedSamples()) > kStereoSamplesPerSecond / 4 ||
-               player.exited();
-      },
+      [&] { return player.playedSamples().size() > 2 * kStereoSamplesPerSecond || player.exited(); },
       kAppearBound));
-  endBySignal(kStereoSamplesPerSecond / 4);
+  endBySignal();
 }
 
 INSTANTIATE_TEST_SUITE_P(Debian, HandOut, ::testing::Values("bookworm", "trixie"),

@@ -26,19 +26,24 @@ const std::set<std::string> kDesktopLibraries = {
     "libEGL.so.1",       "libdrm.so.2",       "libgbm.so.1",          "libasound.so.2",
     "libpulse.so.0",     "libpulse-simple.so.0"};
 
-// The words of readelf's lines that hold marker, each the one in brackets or after "Name:".
+// What readelf names on each line that holds marker: the text in brackets where there is
+// one ("(NEEDED)  Shared library: [libc.so.6]"), else the first word ("Name: GLIBC_2.34").
 std::vector<std::string> Entries(const std::string& report, const std::string& marker) {
   std::vector<std::string> found;
   std::istringstream lines(report);
   for (std::string line; std::getline(lines, line);) {
     const size_t at = line.find(marker);
     if (at == std::string::npos) continue;
-    std::istringstream rest(line.substr(at + marker.size()));
-    std::string word;
-    rest >> word;
-    if (word.size() > 2 && word.front() == '[' && word.back() == ']')
-      word = word.substr(1, word.size() - 2);
-    found.push_back(word);
+    const std::string rest = line.substr(at + marker.size());
+    const size_t open = rest.find('['), close = rest.find(']');
+    if (open != std::string::npos && close != std::string::npos && close > open) {
+      found.push_back(rest.substr(open + 1, close - open - 1));
+    } else {
+      std::istringstream words(rest);
+      std::string word;
+      words >> word;
+      found.push_back(word);
+    }
   }
   return found;
 }
