@@ -12,7 +12,7 @@ BRONTAVEL_PACKAGES=(
   libgtest-dev libbenchmark-dev
   gcc-mingw-w64-x86-64 binutils-mingw-w64-x86-64
   xvfb xauth xdg-utils weston
-  dpkg-dev debootstrap x11-apps
+  dpkg-dev debootstrap
 )
 # What the carried libraries are built with (cmake/deps/).
 read -r -a carried_packages <<<"$("$BRONTAVEL_ROOT/cmake/deps/carried.sh" packages)"

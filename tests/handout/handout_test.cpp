@@ -40,7 +40,7 @@ constexpr seconds kAppearBound{30};
 constexpr seconds kExitBound{30};
 constexpr size_t kStereoSamplesPerSecond = 44100 * 2;
 
-// A logo movie whose frames go red, green, red, ... above SID music.
+// A logo movie whose frames go red, green, red, ... above SID music; the logo's table follows.
 constexpr char kMovieDemo[] = R"(
 [velqdat]
 music_enabled = true
@@ -58,14 +58,14 @@ step_units = 25
 layer_type = 9
 on = true
 
-[velqlg0]
-data = "logo.avi"
-
 [velqmus]
 data = "tone.sid"
 
 [velqmdl]
 image = "player.dll"
+
+[velqlg0]
+movie = true
 )";
 
 fs::path RootOf(const std::string& suite) {
@@ -148,7 +148,7 @@ class HandOut : public ::testing::TestWithParam<const char*> {
   }
 
   // SIGTERM ends the demo cleanly; then the sound it played is measured.
-  void endBySignal() {
+  void endBySignal(const std::string& run) {
     ASSERT_TRUE(player_->running()) << player_->log();
     kill(player_->pid(), SIGTERM);
     EXPECT_EQ(player_->waitExit(kExitBound), 0) << player_->log();
@@ -156,8 +156,8 @@ class HandOut : public ::testing::TestWithParam<const char*> {
     std::vector<double> mono;
     for (size_t i = 0; i + 1 < played.size(); i += 2) mono.push_back(played[i] + played[i + 1]);
     const double loudness = test::Loudness(mono);
-    std::printf("%s: %.1f s of sound played, loudness %.0f\n", GetParam(),
-                mono.size() / 44100.0, loudness);
+    std::printf("%s: %.1f s of sound played, loudness %.0f\n", run.c_str(), mono.size() / 44100.0,
+                loudness);
     EXPECT_GT(mono.size(), 44100u) << "less than a second of sound";
     // Rounding noise and a stray click stay far below this; music is well above it.
     EXPECT_GT(loudness, 200.0) << "silent";
@@ -187,49 +187,66 @@ TEST_P(HandOut, DefaultDemoShowsFramesAndPlaysItsMusic) {
   const Surface shown = grab(640, 480);
   EXPECT_FALSE(OneColour(shown));
   save(shown, std::string(GetParam()) + "-default.png");
-  endBySignal();
+  endBySignal(std::string(GetParam()) + " default demo");
 }
 
+// Every kind of movie the tests make, so that the decoders and demuxers the player carries
+// are checked against what brontavel-pack accepts.
 TEST_P(HandOut, MovieLogoChangesFramesAboveSidMusic) {
   const std::vector<Surface> frames = {test::TestMovieFrame(96, 64, 0xFF0000, 0x0000FF),
                                        test::TestMovieFrame(96, 64, 0x00FF00, 0x0000FF)};
-  ASSERT_TRUE(test::WriteTestMovie((folder_ / "logo.avi").string(), test::TestMovieKind::MjpegAvi,
-                                   frames, 300));
   const std::vector<uint8_t> tune = musicgen::ToneSid(musicgen::SidFrequencyRegister(440.0));
   std::ofstream(folder_ / "tone.sid", std::ios::binary)
       .write(reinterpret_cast<const char*>(tune.data()), static_cast<std::streamsize>(tune.size()));
-  std::ofstream(folder_ / "demo.toml") << kMovieDemo;
   fs::copy_file(test::kPlayerLibrary, folder_ / "player.dll");
-  const fs::path packed = folder_ / "movie-demo";
-  const test::ProgramResult pack = test::RunProgram(
-      test::kPackProgram,
-      {(folder_ / "demo.toml").string(), "-o", packed.string(), "--player", test::kBlankPlayer});
-  ASSERT_EQ(pack.exitCode, 0) << pack.errors;
+  // The GIF shows its first frame only, in brontavel-render as here: it is checked for
+  // decoding, the others for playing on.
+  const struct {
+    test::TestMovieKind kind;
+    const char* file;
+    bool stepsOn;
+  } movies[] = {{test::TestMovieKind::MjpegAvi, "logo.avi", true},
+                {test::TestMovieKind::Mpeg4Mp4, "logo.mp4", true},
+                {test::TestMovieKind::AnimatedGif, "logo.gif", false}};
+  for (const auto& movie : movies) {
+    SCOPED_TRACE(movie.file);
+    const std::string name = std::string(GetParam()) + "-" + movie.file;
+    ASSERT_TRUE(test::WriteTestMovie((folder_ / movie.file).string(), movie.kind, frames, 300));
+    std::ofstream(folder_ / "demo.toml") << kMovieDemo << "data = \"" << movie.file << "\"\n";
+    const fs::path packed = folder_ / "movie-demo";
+    const test::ProgramResult pack = test::RunProgram(
+        test::kPackProgram,
+        {(folder_ / "demo.toml").string(), "-o", packed.string(), "--player", test::kBlankPlayer});
+    ASSERT_EQ(pack.exitCode, 0) << pack.errors;
 
-  test::PlayerProcess& player = *play(packed);
-  ASSERT_TRUE(player.started());
-  // Both of the movie's frames are seen in turn, each as a block of its colour.
-  Surface red, green, last;
-  const bool bothSeen = test::PollUntil(
-      [&] {
-        last = grab(320, 240);
-        const Colours counted = Count(last);
-        if (counted.red > 1000 && counted.green == 0) red = last;
-        if (counted.green > 1000 && counted.red == 0) green = last;
-        return (!red.pixels.empty() && !green.pixels.empty()) || player.exited();
-      },
-      kAppearBound);
-  if (!bothSeen) save(last, std::string(GetParam()) + "-movie-last.png");
-  ASSERT_TRUE(bothSeen && player.running())
-      << "red frame seen: " << !red.pixels.empty() << ", green: " << !green.pixels.empty()
-      << "\n" << player.log();
-  save(red, std::string(GetParam()) + "-movie-red.png");
-  save(green, std::string(GetParam()) + "-movie-green.png");
-  // Two seconds of sound have reached the audio device.
-  ASSERT_TRUE(test::PollUntil(
-      [&] { return player.playedSamples().size() > 2 * kStereoSamplesPerSecond || player.exited(); },
-      kAppearBound));
-  endBySignal();
+    test::PlayerProcess& player = *play(packed);
+    ASSERT_TRUE(player.started());
+    // The movie's frames are seen in turn, each as a block of its colour.
+    Surface red, green, last;
+    const bool seen = test::PollUntil(
+        [&] {
+          last = grab(320, 240);
+          const Colours counted = Count(last);
+          if (counted.red > 1000 && counted.green == 0) red = last;
+          if (counted.green > 1000 && counted.red == 0) green = last;
+          return (!red.pixels.empty() && (!green.pixels.empty() || !movie.stepsOn)) ||
+                 player.exited();
+        },
+        kAppearBound);
+    if (!seen) save(last, name + "-last.png");
+    ASSERT_TRUE(seen && player.running())
+        << "red frame seen: " << !red.pixels.empty() << ", green: " << !green.pixels.empty()
+        << "\n" << player.log();
+    save(red, name + "-red.png");
+    if (movie.stepsOn) save(green, name + "-green.png");
+    // Two seconds of sound have reached the audio device.
+    ASSERT_TRUE(test::PollUntil(
+        [&] {
+          return player.playedSamples().size() > 2 * kStereoSamplesPerSecond || player.exited();
+        },
+        kAppearBound));
+    endBySignal(name);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Debian, HandOut, ::testing::Values("bookworm", "trixie"),
