@@ -50,3 +50,5 @@ find_program(MINGW_DLLTOOL x86_64-w64-mingw32-dlltool)
 if(NOT MINGW_CC OR NOT MINGW_DLLTOOL)
   message(FATAL_ERROR "Brontavel builds its music libraries with MinGW-w64: install the Debian packages 'gcc-mingw-w64-x86-64' and 'binutils-mingw-w64-x86-64'.")
 endif()
+
+include(${CMAKE_CURRENT_LIST_DIR}/Carried.cmake)

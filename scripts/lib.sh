@@ -12,8 +12,11 @@ BRONTAVEL_PACKAGES=(
   libgtest-dev libbenchmark-dev
   gcc-mingw-w64-x86-64 binutils-mingw-w64-x86-64
   xvfb xauth xdg-utils weston
-  man-db dpkg-dev
+  man-db dpkg-dev debootstrap
 )
+# What the carried libraries are built with (cmake/deps/).
+read -r -a carried_packages <<<"$("$BRONTAVEL_ROOT/cmake/deps/carried.sh" packages)"
+BRONTAVEL_PACKAGES+=("${carried_packages[@]}")
 
 brontavel_install_missing() {
   local missing=()
@@ -29,8 +32,33 @@ brontavel_install_missing() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# apt-get source needs deb-src lines: the same registries as the binary packages.
+brontavel_add_source_lines() {
+  grep -rqsE '^(Types: *deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/ &&
+    return 0
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  echo "Adding deb-src lines for the carried libraries' sources"
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    sed 's/^Types: *deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
+      $sudo tee /etc/apt/sources.list.d/brontavel-src.sources >/dev/null
+  else
+    grep -E '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' |
+      $sudo tee /etc/apt/sources.list.d/brontavel-src.list >/dev/null
+  fi
+  $sudo apt-get update -qq
+}
+
+# The static libraries the players carry, built once per version into the user's cache.
+brontavel_build_carried() {
+  "$BRONTAVEL_ROOT/cmake/deps/carried.sh" prefixes >/dev/null 2>&1 && return 0
+  brontavel_add_source_lines
+  "$BRONTAVEL_ROOT/cmake/deps/carried.sh" build
+}
+
 brontavel_build() {
   local preset=$1
+  brontavel_build_carried
   cmake --preset "$preset" -S "$BRONTAVEL_ROOT" >/dev/null
   cmake --build --preset "$preset" -j "$(nproc)"
 }
@@ -42,6 +70,7 @@ brontavel_build_quietly() {
   shift
   local log="$BRONTAVEL_ROOT/build/$preset-build.log"
   mkdir -p "$BRONTAVEL_ROOT/build"
+  brontavel_build_carried
   if ! cmake --preset "$preset" -S "$BRONTAVEL_ROOT" >"$log" 2>&1; then
     echo "Configuring failed; the log is $log" >&2
     tail -n 20 "$log" >&2

@@ -22,6 +22,9 @@ namespace {
 // Plain movie containers only: playlist and sequence formats (HLS, DASH, concat, image
 // sequences) would let a movie file make FFmpeg open other files or addresses.
 constexpr const char* kContainers = "avi,mov,matroska,gif,mpeg,mpegts,flv,asf,ogg,m4v,mjpeg";
+// The decoders a handed-out player carries (cmake/deps/ffmpeg.sh), here too, so that the tools
+// built on the system's FFmpeg take only the movies that the player plays.
+constexpr const char* kDecoders = "gif,mjpeg,mpeg4,h264,vp8,vp9,theora";
 
 constexpr int64_t kUntimedFrameMs = 40;
 
@@ -91,6 +94,7 @@ MovieError MoviePlayer::Decoder::open(const std::string& path) {
   AVDictionary* options = nullptr;
   av_dict_set(&options, "protocol_whitelist", "file", 0);
   av_dict_set(&options, "format_whitelist", kContainers, 0);
+  av_dict_set(&options, "codec_whitelist", kDecoders, 0);
   const int opened = avformat_open_input(&format, path.c_str(), nullptr, &options);
   av_dict_free(&options);
   if (opened < 0 || avformat_find_stream_info(format, nullptr) < 0)
@@ -113,7 +117,11 @@ MovieError MoviePlayer::Decoder::open(const std::string& path) {
   codec->thread_count = 1;
   codec->flags |= AV_CODEC_FLAG_BITEXACT;
   codec->max_pixels = static_cast<int64_t>(kMaxMovieSide) * kMaxMovieSide;
-  if (avcodec_open2(codec, decoder, nullptr) < 0) return MovieError::UnsupportedCodec;
+  AVDictionary* decoderOptions = nullptr;
+  av_dict_set(&decoderOptions, "codec_whitelist", kDecoders, 0);
+  const int decoderOpened = avcodec_open2(codec, decoder, &decoderOptions);
+  av_dict_free(&decoderOptions);
+  if (decoderOpened < 0) return MovieError::UnsupportedCodec;
 
   packet = av_packet_alloc();
   shown = av_frame_alloc();

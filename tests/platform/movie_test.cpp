@@ -118,6 +118,9 @@ TEST(Movie, SaysWhyItRefusesAMovie) {
   // A playlist would make the demuxer open what it names: refused though its entry is fine.
   WriteFile(folder.file("list.m3u8"),
             "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n" + movie + "\n#EXT-X-ENDLIST\n");
+  // MPEG-1 video in an MPEG program stream: a container the player reads, a codec it does not.
+  ASSERT_TRUE(test::WriteTestMovie(folder.file("movie.mpg"), TestMovieKind::Mpeg1Mpg,
+                                   ColourFrames(32, 16), 40));
   WriteFile(folder.file("empty.gif"), EmptyGif(8, 8));
   WriteFile(folder.file("huge.gif"), EmptyGif(5000, 8));
   const struct {
@@ -128,6 +131,7 @@ TEST(Movie, SaysWhyItRefusesAMovie) {
       {folder.path(), MovieError::CannotOpenFile},
       {folder.file("text.avi"), MovieError::UnknownFormat},
       {folder.file("list.m3u8"), MovieError::UnknownFormat},
+      {folder.file("movie.mpg"), MovieError::UnsupportedCodec},
       {folder.file("empty.gif"), MovieError::NoFrame},
       {folder.file("huge.gif"), MovieError::BadVideoSize},
   };

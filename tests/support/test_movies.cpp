@@ -26,6 +26,7 @@ Format FormatOf(TestMovieKind kind) {
     case TestMovieKind::MjpegAvi: return {"avi", AV_CODEC_ID_MJPEG, AV_PIX_FMT_YUVJ420P};
     case TestMovieKind::Mpeg4Mp4: return {"mp4", AV_CODEC_ID_MPEG4, AV_PIX_FMT_YUV420P};
     case TestMovieKind::AnimatedGif: return {"gif", AV_CODEC_ID_GIF, AV_PIX_FMT_PAL8};
+    case TestMovieKind::Mpeg1Mpg: return {"mpeg", AV_CODEC_ID_MPEG1VIDEO, AV_PIX_FMT_YUV420P};
   }
   return {};
 }

@@ -13,6 +13,7 @@ enum class TestMovieKind {
   MjpegAvi,
   Mpeg4Mp4,
   AnimatedGif,  // a palette of at most 256 colours across all frames
+  Mpeg1Mpg,     // a codec the player does not decode; frameMs 40 (25 frames a second)
 };
 
 // Encodes the frames (all of one size; even sides for the MPEG-4 movie) shown for

@@ -1,0 +1,24 @@
+# FFmpeg for logo movies: only FFmpeg's own decoders, demuxers and parsers that a logo needs
+# (the lists in src/platform/movie.cpp) and the scaler, built for size: no external library,
+# no program, no documentation, no hand-written SIMD (a logo is small; the decoders give the
+# same pictures without it) and no unwind tables (C code that C++ exceptions never pass
+# through). Produces lib/libavformat.a, libavcodec.a, libswscale.a, libavutil.a and their
+# pkgconfig files.
+source_package=ffmpeg
+dev_package=libavcodec-dev
+build_packages=(pkg-config make)
+
+carried_build() { # source folder, install prefix
+  cd "$1"
+  ./configure --prefix="$2" --enable-static --disable-shared --enable-pic \
+    --enable-small --disable-x86asm --disable-programs --disable-doc --disable-debug --disable-autodetect --disable-everything \
+    --disable-avdevice --disable-avfilter --disable-swresample --disable-postproc \
+    --disable-network --enable-avformat --enable-avcodec --enable-swscale \
+    --enable-decoder=gif,mjpeg,mpeg4,h264,vp8,vp9,theora \
+    --enable-demuxer=avi,mov,matroska,ogg,gif,mpegps,mpegts,flv,asf,m4v,mjpeg \
+    --enable-parser=h264,mpeg4video,vp8,vp9,mjpeg \
+    --enable-protocol=file \
+    --extra-cflags="-ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables"
+  make -j "$CARRIED_JOBS"
+  make install
+}
