@@ -456,6 +456,10 @@ void ReadDemo(const std::string& tomlPath, uint8_t* block, DemoInputs& inputs) {
   const std::filesystem::path folder = std::filesystem::path(tomlPath).parent_path();
   const DemoSource source{tomlPath, folder.empty() ? std::filesystem::path(".") : folder,
                           &inputs};
+  ReadDemoTables(root, source, block);
+}
+
+void ReadDemoTables(const toml::table& root, const DemoSource& source, uint8_t* block) {
   for (auto&& [key, node] : root) {
     int slot = 0;
     while (slot < kSlotCount && TableName(static_cast<SlotId>(slot)) != key.str()) ++slot;

@@ -13,16 +13,12 @@
 #include <thread>
 #include <vector>
 
-#include "player/run.h"
 #include "core/paths.h"
-#include "core/slot_fields.h"
 #include "core/slot_file.h"
-#include "display/screen.h"
 #include "platform/audio.h"
-#include "platform/headless/headless_backend.h"
-#include "platform/headless/scripted_setup_dialog.h"
 #include "platform/picture.h"
 #include "music_in_step.h"
+#include "play_headless.h"
 #include "png_frames.h"
 #include "progress.h"
 #include "render_options.h"
@@ -52,42 +48,6 @@ int Fail(const std::string& message) {
   return 2;
 }
 
-// What the run needs from the demo before it starts.
-struct Demo {
-  std::vector<uint8_t> slots;
-  int framesPerSecond = 0;
-  Surface desktopPicture;
-};
-
-// The frames and music of the run, handed out as the demo plays.
-using FrameHandler = std::function<void(const Surface& frame, int frameNumber, HeadlessBackend&)>;
-
-// The one place that drives the engine: plays the demo headless with the options' keys,
-// desktop, seed and player options, stopping at the frame limit, the demo's end or stop().
-// Returns the number of frames shown.
-int PlayHeadless(Demo& demo, const RenderOptions& options, int64_t frameLimit,
-                 const FrameHandler& onFrame, const std::function<bool()>& stop) {
-  HeadlessSettings settings;
-  settings.desktop.width = options.desktopWidth;
-  settings.desktop.height = options.desktopHeight;
-  settings.keys = options.presses;
-  settings.desktopPicture = demo.desktopPicture;
-  HeadlessBackend backend(settings);
-  if (options.hasSeed) backend.seedRandom(options.seed);
-
-  Engine engine(demo.slots.data(), backend);
-  engine.commandLine.parameters = options.playerOptions;
-  engine.openRunTarget = false;  // a render never starts other programs
-  engine.frameLimit = frameLimit;
-  backend.setFrameSink([&](const Surface& frame, int frameNumber) {
-    onFrame(frame, frameNumber, backend);
-    if (stop()) engine.frameLimit = frameNumber + 1;  // the loop ends after this frame
-  });
-  ScriptedSetupDialog dialog({{DialogAction::Start}});
-  RunPlayer(engine, dialog);
-  return backend.shownFrames();
-}
-
 int DefaultJobs() {
   return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
 }
@@ -108,8 +68,7 @@ int Render(const RenderOptions& options) {
       return Fail("--desktop-picture: " + options.desktopPicturePath +
                   ": not a picture (BMP, PNG, JPEG or GIF)");
   }
-  demo.framesPerSecond = Slots(demo.slots.data()).int32(SCRFields::frameRate);
-  if (demo.framesPerSecond <= 0) demo.framesPerSecond = HeadlessSettings{}.desktop.refreshRate;
+  demo.framesPerSecond = DemoFrameRate(demo.slots.data());
   // Rounded: 0.29 s at 100 frames/s is 29 frames, though 0.29 x 100 is just below 29.
   const int64_t frameLimit =
       options.seconds >= 0 ? std::llround(options.seconds * demo.framesPerSecond) : options.frames;
