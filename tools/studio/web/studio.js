@@ -36,6 +36,7 @@ const studio = {
       studio.demo = answer.data;
       studio.preview.expectGeneration(answer.generation, started);
       form.showMessage(table, key, null);
+      form.fill(studio.demo);
       timeline.update(studio.demo);
       await showWarnings();
     } else {
@@ -53,6 +54,7 @@ const studio = {
       studio.demo = answer.data.demo;
       studio.preview.expectGeneration(answer.generation, started);
       form.showMessage(table, key, null);
+      form.fill(studio.demo);
       await showWarnings();
     } else {
       form.showMessage(table, key, answer.data ? answer.data.error : `refused (${answer.status})`, 'error');
