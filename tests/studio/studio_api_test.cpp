@@ -258,5 +258,28 @@ TEST_F(StudioTest, SaveWritesTheDumpsFormOfTheDemoPlayed) {
   EXPECT_EQ(json::parse(saved->body)["velqsin"]["block"][0]["text"], "SAVED BY THE STUDIO");
 }
 
+// Export video renders the demo's first moments into its folder while the page polls its
+// progress, and serves the finished file.
+TEST_F(StudioTest, ExportedVideosLandInTheDemosFolder) {
+  EXPECT_EQ(client->Post("/api/video?format=avi", withToken(), "", "text/plain")->status, 400);
+  const httplib::Result started =
+      client->Post("/api/video?format=mkv&seconds=0.5", withToken(), "", "text/plain");
+  ASSERT_EQ(started->status, 202) << started->body;
+  EXPECT_EQ(json::parse(started->body)["frames"], 50);
+  json progress;
+  for (int i = 0; i < 600; ++i) {
+    progress = json::parse(client->Get("/api/video", withToken())->body);
+    if (!progress["running"]) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(progress["error"], "");
+  EXPECT_EQ(progress["done"], 50);
+  EXPECT_EQ(progress["file"], "demo.mkv");
+  const httplib::Result file = client->Get("/api/video/file", withToken());
+  ASSERT_EQ(file->status, 200);
+  EXPECT_EQ(file->body.substr(0, 4), "\x1A\x45\xDF\xA3");  // Matroska's signature
+  EXPECT_EQ(file->body, readText((demoFolder / "demo.mkv").string()));
+}
+
 }  // namespace
 }  // namespace brontavel

@@ -71,7 +71,12 @@ uint32_t Preview::showDemo(std::vector<uint8_t> block) {
 
 uint32_t Preview::seek(int64_t frame) {
   std::lock_guard lock(mutex_);
-  return restart(frame);
+  if (!running_ || runWanted_ || frame <= shown_.frame) return restart(frame);
+  // Ahead in the demo playing: it plays on unseen up to there, no replay from the start.
+  skipTo_ = frame;
+  runGeneration_ = requested_++;
+  changed_.notify_all();
+  return runGeneration_;
 }
 
 uint32_t Preview::play() {
@@ -120,13 +125,15 @@ void Preview::work() {
       continue;
     }
     runWanted_ = false;
-    const uint32_t generation = requested_++;
+    runGeneration_ = requested_++;
+    skipTo_ = startFrame_;
+    running_ = true;
     std::vector<uint8_t> block = block_;
-    const int64_t from = startFrame_;
     anchorFrame_ = -1;
     lock.unlock();
-    run(std::move(block), from, generation);
+    run(std::move(block));
     lock.lock();
+    running_ = false;
     if (quit_ || runWanted_) continue;
     if (!jobs_.empty()) {
       restart(shown_.frame);  // carries on where it was once the jobs are done
@@ -137,7 +144,7 @@ void Preview::work() {
   jobs_.clear();  // their waiters see a broken promise
 }
 
-void Preview::run(std::vector<uint8_t> block, int64_t fromFrame, uint32_t generation) {
+void Preview::run(std::vector<uint8_t> block) {
   Demo demo;
   demo.slots = std::move(block);
   demo.framesPerSecond = DemoFrameRate(demo.slots.data());
@@ -145,7 +152,10 @@ void Preview::run(std::vector<uint8_t> block, int64_t fromFrame, uint32_t genera
   MusicInStep music(framesPerSecond);
   auto onFrame = [&](const Surface& frame, int frameNumber, HeadlessBackend& backend) {
     const std::vector<int16_t> samples = music.pull(backend.audio(), frameNumber);
-    if (frameNumber < fromFrame) return;  // replayed unseen up to the frame asked for
+    std::unique_lock lock(mutex_);
+    if (frameNumber < skipTo_) return;  // played unseen up to the frame asked for
+    const uint32_t generation = runGeneration_;
+    lock.unlock();
     publish(frame, samples, frameNumber, generation, framesPerSecond);
     pace(frameNumber, framesPerSecond);
   };
@@ -183,7 +193,7 @@ void Preview::publish(const Surface& frame, const std::vector<int16_t>& music, i
 // Holds the engine until the next frame is due, or while paused.
 void Preview::pace(int frameNumber, int framesPerSecond) {
   std::unique_lock lock(mutex_);
-  while (!interrupted()) {
+  while (!interrupted() && skipTo_ <= frameNumber) {
     if (!playing_) {
       changed_.wait(lock);
       anchorFrame_ = -1;

@@ -1,7 +1,7 @@
 // The engine inside the studio. One thread plays the demo on the headless backend's virtual
-// clock, paced to the wall clock, and hands its frames and music to the preview streams; an
-// edit or a jump replays the demo from its start up to the frame being shown, unshown, so the
-// preview shows the changed demo at the same moment. The same thread also renders single
+// clock, paced to the wall clock, and hands its frames and music to the preview streams. An
+// edit or a jump back replays the demo from its start, unseen, up to the frame wanted, so the
+// preview shows the changed demo at the same moment; a jump ahead plays on unseen. The same thread also renders single
 // frames and videos between runs: the music libraries serve one engine at a time.
 #pragma once
 
@@ -75,7 +75,7 @@ class Preview {
  private:
   uint32_t restart(int64_t frame);  // with the lock held
   void work();
-  void run(std::vector<uint8_t> block, int64_t fromFrame, uint32_t generation);
+  void run(std::vector<uint8_t> block);
   void publish(const Surface& frame, const std::vector<int16_t>& music, int frameNumber,
                uint32_t generation, int framesPerSecond);
   void pace(int frameNumber, int framesPerSecond);
@@ -91,7 +91,11 @@ class Preview {
   bool playing_ = true;
   bool ended_ = false;
   int64_t startFrame_ = 0;
-  uint32_t requested_ = 1;  // the generation the next run gets
+  uint32_t requested_ = 1;  // the next generation given out
+  // The run playing: whether one is, its frames' generation and the first frame it shows.
+  bool running_ = false;
+  uint32_t runGeneration_ = 0;
+  int64_t skipTo_ = 0;
   std::deque<std::function<void()>> jobs_;
   VideoProgress video_;
 

@@ -377,11 +377,14 @@ void Studio::route() {
   server.Get("/api/preview", [this](const Request&, Response& response) {
     const PreviewState state = preview_.state();
     std::vector<uint8_t> block;
+    std::string demo;
     {
       std::lock_guard lock(demoMutex_);
       block = demo_.block();
+      demo = demo_.path().string();
     }
-    sendJson(response, {{"playing", state.playing},
+    sendJson(response, {{"demo", demo},
+                        {"playing", state.playing},
                         {"ended", state.ended},
                         {"frame", state.frame},
                         {"framesPerSecond", DemoFrameRate(block.data())},

@@ -173,7 +173,7 @@ export class Preview {
     }
     const seconds = shown.frame / Math.max(1, shown.framesPerSecond);
     this.timeLabel.textContent = `${seconds.toFixed(2)} s`;
-    this.rateLabel.textContent = `${stats.rate} frames/s`;
+    this.rateLabel.textContent = shown.playing ? `${stats.rate} frames/s` : 'paused';
     if (!this.scrubbing) this.scrub.value = Math.min(seconds, this.length);
     this.studio.timeline?.showTime(seconds);
     if (shown.playing !== this.playing && !this.seeking) {

@@ -99,6 +99,8 @@ document.getElementById('save').addEventListener('click', async () => {
 });
 
 document.getElementById('download').href = withToken('/api/player');
+document.getElementById('demo-path').textContent =
+  (await api('GET', '/api/preview')).data.demo.split('/').slice(-2).join('/');
 
 const progress = document.getElementById('video-progress');
 const videoLink = document.getElementById('video-file');

@@ -97,7 +97,7 @@ export class Timeline {
   drawAxis() {
     const ticks = [];
     const every = [1, 2, 5, 10, 15, 30, 60, 120, 300].find((step) => this.seconds / step <= 12) || 600;
-    for (let t = 0; t <= this.seconds; t += every) {
+    for (let t = 0; t < this.seconds - every / 3; t += every) {
       const tick = element('span', 'tick');
       tick.style.left = `${(100 * t) / this.seconds}%`;
       tick.textContent = `${t} s`;
