@@ -199,6 +199,7 @@ TEST_F(StudioTest, UploadsStayInTheirFieldAndTheDemosFolder) {
   EXPECT_EQ(readText((demoFolder / "my-font.png").string()), picture);
   const json demo = json::parse(client->Get("/api/demo", withToken())->body);
   EXPECT_EQ(demo["velqf08"]["picture"], "my-font.png");
+  EXPECT_FALSE(fs::exists(demoFolder / "broken.png"));  // refused by its field, not kept
   EXPECT_FALSE(fs::exists(scratch.path() / "escaped.png"));
   EXPECT_FALSE(fs::exists("/tmp/escaped.png"));
   // A name taken by other bytes gets a name of its own instead of replacing them.

@@ -30,6 +30,7 @@ using nlohmann::json;
 constexpr const char* kTokenHeader = "X-Studio-Token";
 constexpr double kLongestRender = 3600;  // seconds of a frame or video asked for
 constexpr int kHttpThreads = 16;         // streams hold one each
+constexpr size_t kIdlePacketBytes = 24;  // a stream packet's header, all zero
 
 void sendJson(Response& response, const json& body, int status = 200) {
   response.status = status;
@@ -274,9 +275,14 @@ void Studio::route() {
     }
     const std::vector<uint8_t> bytes(request.body.begin(), request.body.end());
     std::lock_guard lock(demoMutex_);
-    const std::string name = demo_.storeAsset(request.matches[1], bytes);
-    change(response, [&] { return demo_.set(table, key, name); });
-    if (response.status == 200) sendJson(response, {{"name", name}, {"demo", demo_.tables()}});
+    const StoredAsset stored = demo_.storeAsset(request.matches[1], bytes);
+    change(response, [&] { return demo_.set(table, key, stored.name); });
+    if (response.status == 200) {
+      sendJson(response, {{"name", stored.name}, {"demo", demo_.tables()}});
+    } else if (stored.created) {
+      std::error_code ignored;  // refused by the field: the copy goes again
+      std::filesystem::remove(demo_.folder() / stored.name, ignored);
+    }
   });
   server.Get(R"(/api/assets/(.+))", [this](const Request& request, Response& response) {
     std::vector<uint8_t> bytes;
@@ -420,13 +426,14 @@ void Studio::route() {
     response.set_chunked_content_provider(
         "application/octet-stream", [this, cursor](size_t, httplib::DataSink& sink) {
           std::string packet;
-          while (sink.is_writable()) {
-            if (preview_.nextPacket(*cursor, packet, std::chrono::milliseconds(500))) {
-              return sink.write(packet.data(), packet.size());
-            }
-            if (!preview_.running()) return false;
+          if (preview_.nextPacket(*cursor, packet, std::chrono::seconds(1))) {
+            return sink.write(packet.data(), packet.size());
           }
-          return false;
+          if (!preview_.running()) return false;
+          // Nothing new (paused): a packet without a frame, so that a page gone away is seen
+          // by the failed write and its thread is free again.
+          const std::string idle(kIdlePacketBytes, '\0');
+          return sink.write(idle.data(), idle.size());
         });
   });
 }

@@ -23,7 +23,6 @@ using pack::PackError;
 constexpr uint64_t kLargestDescription = uint64_t{16} << 20;
 
 toml::table parseFile(const std::filesystem::path& path) {
-  pack::DemoInputs inputs;
   const pack::InputFile file =
       pack::ReadInputFile(path.string(), kLargestDescription, "a demo description");
   try {
@@ -191,7 +190,7 @@ std::vector<KeyMessage> StudioDemo::warnings() const {
   return found;
 }
 
-std::string StudioDemo::storeAsset(const std::string& name, const std::vector<uint8_t>& bytes) {
+StoredAsset StudioDemo::storeAsset(const std::string& name, const std::vector<uint8_t>& bytes) {
   const std::string safe = plainName(name);
   const std::filesystem::path wanted(safe);
   const std::string stem = wanted.stem().string(), extension = wanted.extension().string();
@@ -207,11 +206,11 @@ std::string StudioDemo::storeAsset(const std::string& name, const std::vector<ui
       } catch (const PackError&) {
         continue;  // a folder or a special file of that name: another name
       }
-      if (held == bytes) return candidate;
+      if (held == bytes) return {candidate, false};
       continue;
     }
     pack::WriteFileAtomically(file.string(), bytes, false);
-    return candidate;
+    return {candidate, true};
   }
 }
 

@@ -25,6 +25,11 @@ struct BadRequest : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+struct StoredAsset {
+  std::string name;
+  bool created;  // false: a file of these bytes was there already
+};
+
 class StudioDemo {
  public:
   // Reads and packs the description; throws PackError when it does not pack.
@@ -48,9 +53,9 @@ class StudioDemo {
 
   // Stores an asset in the demo's folder under a safe form of name (letters, digits, '.',
   // '-' and '_'), never replacing a file that holds other bytes: "-2", "-3", ... are added
-  // instead. Returns the name used. Throws BadRequest for a name that reaches outside the
-  // folder ("..", a path, a hidden name).
-  std::string storeAsset(const std::string& name, const std::vector<uint8_t>& bytes);
+  // instead. Throws BadRequest for a name that reaches outside the folder ("..", a path, a
+  // hidden name).
+  StoredAsset storeAsset(const std::string& name, const std::vector<uint8_t>& bytes);
   // A file of the demo's folder by its plain name; throws BadRequest or PackError.
   std::vector<uint8_t> readAsset(const std::string& name) const;
 

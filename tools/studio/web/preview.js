@@ -1,7 +1,8 @@
 // The preview: the frames and music the studio's engine plays (GET /api/stream), drawn on a
 // canvas and played through Web Audio, with play, pause, restart and a scrub bar. The stream
 // is a run of packets: six little-endian 32-bit words (generation, frame number, frames per
-// second, JPEG bytes, stereo sample frames, 1 while playing), the JPEG, then 16-bit samples.
+// second, JPEG bytes, stereo sample frames, 1 while playing), the JPEG, then 16-bit samples;
+// one of zeros only says the stream is still there.
 const kHeaderBytes = 24;
 const kSampleRate = 44100;
 
@@ -102,7 +103,7 @@ export class Preview {
             const sampleFrames = view.getUint32(16, true);
             const total = kHeaderBytes + jpegBytes + sampleFrames * 4;
             if (buffer.length < total) break;
-            this.take({
+            if (jpegBytes > 0) this.take({
               generation: view.getUint32(0, true), frame: view.getUint32(4, true),
               framesPerSecond: view.getUint32(8, true), playing: view.getUint32(20, true) === 1,
             }, buffer.subarray(kHeaderBytes, kHeaderBytes + jpegBytes),
