@@ -87,6 +87,12 @@ uint32_t Preview::play() {
   return shown_.generation;
 }
 
+void Preview::watch(bool started) {
+  std::lock_guard lock(mutex_);
+  watchers_ += started ? 1 : -1;
+  changed_.notify_all();
+}
+
 void Preview::pause() {
   std::lock_guard lock(mutex_);
   playing_ = false;
@@ -190,11 +196,11 @@ void Preview::publish(const Surface& frame, const std::vector<int16_t>& music, i
   published_.notify_all();
 }
 
-// Holds the engine until the next frame is due, or while paused.
+// Holds the engine until the next frame is due, or while paused or unwatched.
 void Preview::pace(int frameNumber, int framesPerSecond) {
   std::unique_lock lock(mutex_);
   while (!interrupted() && skipTo_ <= frameNumber) {
-    if (!playing_) {
+    if (!playing_ || watchers_ == 0) {
       changed_.wait(lock);
       anchorFrame_ = -1;
       continue;

@@ -66,6 +66,9 @@ class Preview {
   bool startVideo(std::vector<uint8_t> block, const std::string& path, int64_t frames);
   VideoProgress videoProgress();
 
+  // The demo plays only while a stream is watched: no page, no frames to draw.
+  void watch(bool started);
+
   // A packet of the stream (see preview.cpp) for the next frame after the cursor's, waiting
   // up to wait; false when none came or the preview is ending.
   bool nextPacket(StreamCursor& cursor, std::string& packet, std::chrono::milliseconds wait);
@@ -89,6 +92,7 @@ class Preview {
   bool quit_ = false;
   bool runWanted_ = true;
   bool playing_ = true;
+  int watchers_ = 0;
   bool ended_ = false;
   int64_t startFrame_ = 0;
   uint32_t requested_ = 1;  // the next generation given out

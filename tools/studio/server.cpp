@@ -423,6 +423,7 @@ void Studio::route() {
   });
   server.Get("/api/stream", [this](const Request&, Response& response) {
     auto cursor = std::make_shared<StreamCursor>();
+    preview_.watch(true);
     response.set_chunked_content_provider(
         "application/octet-stream", [this, cursor](size_t, httplib::DataSink& sink) {
           std::string packet;
@@ -434,7 +435,8 @@ void Studio::route() {
           // by the failed write and its thread is free again.
           const std::string idle(kIdlePacketBytes, '\0');
           return sink.write(idle.data(), idle.size());
-        });
+        },
+        [this](bool) { preview_.watch(false); });
   });
 }
 

@@ -89,9 +89,12 @@ export class Timeline {
     this.studio.preview.setLength(this.seconds);
     this.drawAxis();
     for (let i = 0; i < this.count; ++i) this.drawRow(i);
-    this.mark.hidden = this.length <= 0;
-    this.mark.style.left = `calc((100% - 170px) * ${this.length / this.steps})`;
-    this.mark.firstChild.textContent = `starts over at step ${this.length} (${(this.length * this.stepSeconds).toFixed(1)} s)`;
+    // The dashed line is the start-over; a schedule that never starts over says so at the end.
+    this.mark.style.left = `calc((100% - 170px) * ${this.length > 0 ? this.length / this.steps : 1})`;
+    this.mark.style.borderLeftStyle = this.length > 0 ? 'dashed' : 'none';
+    this.mark.firstChild.textContent = this.length > 0
+      ? `starts over at step ${this.length} (${(this.length * this.stepSeconds).toFixed(1)} s)`
+      : `never starts over (schedule_length ${this.length}); a step is ${this.stepSeconds.toFixed(3)} s`;
   }
 
   drawAxis() {
