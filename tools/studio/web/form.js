@@ -112,8 +112,8 @@ export function buildForm(container, studio) {
     });
     zone.show = async (value) => {
       const name = value && typeof value === 'object' ? value.file : value;
-      if (zone.shown === name) return;
-      zone.shown = name;
+      if (zone.shown === (name || '')) return;
+      zone.shown = name || '';
       picture.hidden = true;
       if (!name) { label.textContent = `Drop a ${field.content} here, or click (up to ${field.bytes} bytes)`; return; }
       label.textContent = name;

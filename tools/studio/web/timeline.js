@@ -34,8 +34,9 @@ export class Timeline {
     this.studio = studio;
     ({ names: this.names, count: this.count } = layerNames(studio.schema));
     this.axis = element('div', 'axis');
+    this.corner = element('div', 'corner');
     this.rows = [];
-    container.append(this.axis);
+    container.append(this.corner, this.axis);
     for (let i = 0; i < this.count; ++i) {
       const row = element('div', 'row');
       const label = element('label');
@@ -89,12 +90,11 @@ export class Timeline {
     this.studio.preview.setLength(this.seconds);
     this.drawAxis();
     for (let i = 0; i < this.count; ++i) this.drawRow(i);
-    // The dashed line is the start-over; a schedule that never starts over says so at the end.
-    this.mark.style.left = `calc((100% - 170px) * ${this.length > 0 ? this.length / this.steps : 1})`;
-    this.mark.style.borderLeftStyle = this.length > 0 ? 'dashed' : 'none';
-    this.mark.firstChild.textContent = this.length > 0
-      ? `starts over at step ${this.length} (${(this.length * this.stepSeconds).toFixed(1)} s)`
-      : `never starts over (schedule_length ${this.length}); a step is ${this.stepSeconds.toFixed(3)} s`;
+    // The dashed line is the start-over; the corner says how long a step is.
+    this.mark.hidden = this.length <= 0;
+    this.mark.style.left = `calc((100% - 170px) * ${this.length / this.steps})`;
+    this.mark.firstChild.textContent = `starts over at step ${this.length} (${(this.length * this.stepSeconds).toFixed(1)} s)`;
+    this.corner.textContent = `steps of ${this.stepSeconds.toFixed(3)} s${this.length > 0 ? '' : ', no start-over'}`;
   }
 
   drawAxis() {
