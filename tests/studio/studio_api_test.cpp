@@ -282,5 +282,33 @@ TEST_F(StudioTest, ExportedVideosLandInTheDemosFolder) {
   EXPECT_EQ(file->body, readText((demoFolder / "demo.mkv").string()));
 }
 
+// Bad command lines and demos that do not pack end the studio before it listens: exit 2 and
+// one message naming what is wrong.
+TEST(StudioCommandLine, BadInputExitsWithOneMessage) {
+  test::TemporaryFolder folder("studio-cli");
+  writeFile(folder.file("bad.toml"), "[velqscr]\nscreen_width = 0\n");
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{}, "missing the demo description"},
+      {{"--port", "65536", folder.file("bad.toml")}, "--port: '65536' is not a port"},
+      {{"--frobnicate"}, "unknown option '--frobnicate'"},
+      {{folder.file("bad.toml"), "extra"}, "unexpected argument 'extra'"},
+      {{"--no-browser", folder.file("missing.toml")}, "missing.toml"},
+      {{"--no-browser", folder.file("bad.toml")}, "velqscr.screen_width: 0 is outside 1..8192"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const test::ProgramResult run =
+        test::RunProgram(BRONTAVEL_BINARY_DIR "/tools/brontavel-studio", c.arguments);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(test::LinesStartingWith(run.errors, "brontavel-studio: "), 1) << run.errors;
+    EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
+    EXPECT_EQ(run.output, "");
+  }
+}
+
 }  // namespace
 }  // namespace brontavel

@@ -189,11 +189,15 @@ void Studio::stop() {
 
 void Studio::route() {
   httplib::Server& server = *server_;
-  server.set_pre_routing_handler([this](const Request& request, Response& response) {
+  // The two names of the studio itself; any other Host is a page elsewhere.
+  std::string loopback = "127.0.0.1:", localhost = "localhost:";
+  loopback += std::to_string(port_);
+  localhost += std::to_string(port_);
+  server.set_pre_routing_handler([this, loopback, localhost](const Request& request,
+                                                             Response& response) {
     const std::string host = request.get_header_value("Host");
-    const std::string port = ":" + std::to_string(port_);
-    if (host != "127.0.0.1" + port && host != "localhost" + port) {
-      sendError(response, 403, "the Host must be 127.0.0.1" + port + " or localhost" + port);
+    if (host != loopback && host != localhost) {
+      sendError(response, 403, "the Host must be " + loopback + " or " + localhost);
       return httplib::Server::HandlerResponse::Handled;
     }
     const std::string given = request.has_param("token") ? request.get_param_value("token")
