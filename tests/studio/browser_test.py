@@ -158,9 +158,8 @@ class StudioPage(unittest.TestCase):
         self.assertGreater(after, before)
 
     def test_5_edit_to_preview_latency(self):
-        self.browser.execute_script('window.studio.preview.setPlaying(true);'
-                                    'window.studio.preview.seek(5)')
-        time.sleep(0.5)
+        # Paused, so that every edit is seen at the same moment of the demo.
+        self.pause_at(5)
         self.browser.execute_script('window.studio.preview.stats.latencies = []')
         for i in range(20):
             count = len(self.stats()['latencies'])
@@ -168,7 +167,7 @@ class StudioPage(unittest.TestCase):
                 f'window.studio.set("velqscr", "clear_colour", "#{i * 8:02X}0000")')
             wait_for(lambda: len(self.stats()['latencies']) > count, what='the edited frame')
         latencies = self.stats()['latencies']
-        print(f'\nedit-to-preview latency, median of {len(latencies)} edits near 5 s: '
+        print(f'\nedit-to-preview latency, median of {len(latencies)} edits at second 5: '
               f'{statistics.median(latencies):.0f} ms (min {min(latencies):.0f}, '
               f'max {max(latencies):.0f})', file=sys.stderr)
 

@@ -126,7 +126,7 @@ void Preview::work() {
       lock.lock();
       continue;
     }
-    if (!runWanted_) {
+    if (!runWanted_ || watchers_ == 0) {  // no page, no frames to draw
       changed_.wait(lock);
       continue;
     }

@@ -79,9 +79,15 @@ export class Preview {
     this.seeking = false;
   }
 
-  // An edit's answer names the generation whose frames show it.
+  // An edit's answer names the generation whose frames show it; its first frame may have
+  // been drawn before the answer came.
   expectGeneration(generation, started) {
-    if (generation > 0) this.expected.push({ generation, started });
+    if (generation <= 0) return;
+    if (this.stats.generation >= generation) {
+      this.stats.latencies.push(Math.max(0, this.lastDrawTime - started));
+    } else {
+      this.expected.push({ generation, started });
+    }
   }
 
   async read() {
@@ -167,6 +173,7 @@ export class Preview {
     stats.generation = shown.generation;
     stats.framesPerSecond = shown.framesPerSecond;
     this.drawTimes.push(now);
+    this.lastDrawTime = now;
     while (this.drawTimes[0] < now - 1000) this.drawTimes.shift();
     stats.rate = this.drawTimes.length;
     while (this.expected.length && this.expected[0].generation <= shown.generation) {
