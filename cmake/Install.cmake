@@ -5,9 +5,9 @@ include(GNUInstallDirs)
 
 # The programs built as targets; a new tool is one more name here. Its manual page and
 # completions come from its option table in tools/docgen.
-set(BRONTAVEL_INSTALLED_TARGETS brontavel-blank brontavel-pack brontavel-render)
+set(BRONTAVEL_INSTALLED_TARGETS brontavel-blank brontavel-pack brontavel-render brontavel-studio)
 # The programs whose manual page and completions brontavel-docgen writes.
-set(BRONTAVEL_DOCUMENTED_PROGRAMS brontavel brontavel-pack brontavel-render)
+set(BRONTAVEL_DOCUMENTED_PROGRAMS brontavel brontavel-pack brontavel-render brontavel-studio)
 
 # The player carrying the default demo is made by packing, not linking.
 install(PROGRAMS ${PROJECT_BINARY_DIR}/src/brontavel DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -13,6 +13,7 @@ BRONTAVEL_PACKAGES=(
   gcc-mingw-w64-x86-64 binutils-mingw-w64-x86-64
   xvfb xauth xdg-utils weston
   man-db dpkg-dev debootstrap
+  libcpp-httplib-dev nlohmann-json3-dev chromium chromium-driver python3-selenium
 )
 # What the carried libraries are built with (cmake/deps/).
 read -r -a carried_packages <<<"$("$BRONTAVEL_ROOT/cmake/deps/carried.sh" packages)"

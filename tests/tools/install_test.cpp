@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kPrograms[] = {"brontavel", "brontavel-pack", "brontavel-render"};
+const char* const kPrograms[] = {"brontavel", "brontavel-pack", "brontavel-render", "brontavel-studio"};
 
 class Installed : public ::testing::Test {
  protected:
@@ -51,7 +51,8 @@ class Installed : public ::testing::Test {
 };
 
 TEST_F(Installed, EverythingLandsInItsPlace) {
-  for (const char* program : {"bin/brontavel", "bin/brontavel-blank", "bin/brontavel-pack", "bin/brontavel-render"})
+  for (const char* program : {"bin/brontavel", "bin/brontavel-blank", "bin/brontavel-pack", "bin/brontavel-render",
+                              "bin/brontavel-studio"})
     EXPECT_EQ(access(At(program).c_str(), X_OK), 0) << program;
   for (const char* file :
        {"share/brontavel/demos/default/demo.toml", "share/brontavel/demos/default/music.mod",
@@ -122,6 +123,7 @@ TEST_F(Installed, BashCompletesOptionsAndSlotTables) {
       {"brontavel-pack", "brontavel-pack --format-doc velqs", {"velqscr", "velqsin", "velqskw", "velqspc", "velqsta"}},
       {"brontavel-render", "brontavel-render p --fr", {"--frames"}},
       {"brontavel-render", "brontavel-render p --v", {"--verbose", "--version", "--video"}},
+      {"brontavel-studio", "brontavel-studio --no", {"--no-browser"}},
       {"brontavel", "brontavel --h", {"--help"}},
   };
   for (const auto& c : cases) {

@@ -1,4 +1,4 @@
-// brontavel-docgen: writes the manual pages and the bash and zsh completions of the three
+// brontavel-docgen: writes the manual pages and the bash and zsh completions of the
 // programs from their option tables, the same tables their --help prints, at build time.
 //   brontavel-docgen DIR   writes DIR/man/*.1, DIR/bash/NAME and DIR/zsh/_NAME
 #include <cstdio>
@@ -12,13 +12,15 @@
 #include "core/slot_layout.h"
 #include "pack/pack_options.h"
 #include "render/render_options.h"
+#include "studio/studio_options.h"
 
 namespace {
 
 using namespace brontavel;
 namespace fs = std::filesystem;
 
-const ProgramOptions* const kPrograms[] = {&kPlayerProgram, &pack::kPackProgram, &kRenderProgram};
+const ProgramOptions* const kPrograms[] = {&kPlayerProgram, &pack::kPackProgram, &kRenderProgram,
+                                           &studio::kStudioProgram};
 
 // roff: backslashes and hyphens spelt out, no line starting with a control character.
 std::string Roff(const std::string& text) {

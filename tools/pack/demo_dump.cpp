@@ -323,16 +323,14 @@ SlotOutput wholePayload(SlotId id, const uint8_t* payload, const fs::path& folde
   return out;
 }
 
-}  // namespace
-
-void DumpDemo(const std::string& playerPath, const std::string& folder, bool force) {
-  const InputFile player = ReadPlayerFile(playerPath);
-  const uint8_t* block = player.bytes.data() + FindSlotBlock(player.bytes, playerPath);
+// keep: a file the dump must never replace (the player being dumped), or null.
+void dumpBlock(const uint8_t* block, const std::string& origin, const std::string& folder,
+               bool force, const FileIdentity* keep) {
   fs::path target = fs::path(folder).lexically_normal();
   if (target.filename().empty()) target = target.parent_path();  // "dump/" is the folder dump
   FileIdentity existing;
   if (IdentityOf(folder, existing)) {
-    if (existing == player.identity) {
+    if (keep && existing == *keep) {
       throw PackError(folder + ": is the player being dumped; name a folder for the dump");
     }
     std::error_code error;
@@ -345,7 +343,7 @@ void DumpDemo(const std::string& playerPath, const std::string& folder, bool for
   const fs::path& out = staging.path();
   std::error_code error;
 
-  std::string text = "# Demo of " + fs::path(playerPath).filename().string() +
+  std::string text = "# Demo of " + origin +
                      ": one table per slot; asset paths are relative to this file.\n";
   for (const SlotLayout& layout : kSlotLayouts) {
     ThrowIfStopped();
@@ -360,13 +358,25 @@ void DumpDemo(const std::string& playerPath, const std::string& folder, bool for
   writeFile(out / "demo.toml", std::vector<uint8_t>(text.begin(), text.end()));
   for (const fs::directory_entry& entry : fs::directory_iterator(out)) {
     FileIdentity replaced;
-    if (IdentityOf((target / entry.path().filename()).string(), replaced) &&
-        replaced == player.identity) {
+    if (keep && IdentityOf((target / entry.path().filename()).string(), replaced) &&
+        replaced == *keep) {
       throw PackError((target / entry.path().filename()).string() +
                       ": is the player being dumped; the dump would replace it");
     }
   }
   staging.commit(force);
+}
+
+}  // namespace
+
+void DumpDemo(const std::string& playerPath, const std::string& folder, bool force) {
+  const InputFile player = ReadPlayerFile(playerPath);
+  const uint8_t* block = player.bytes.data() + FindSlotBlock(player.bytes, playerPath);
+  dumpBlock(block, fs::path(playerPath).filename().string(), folder, force, &player.identity);
+}
+
+void DumpSlotBlock(const uint8_t* block, const std::string& origin, const std::string& folder) {
+  dumpBlock(block, origin, folder, true, nullptr);
 }
 
 }  // namespace brontavel::pack

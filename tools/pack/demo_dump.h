@@ -13,4 +13,8 @@ namespace brontavel::pack {
 // files already is refused unless force.
 void DumpDemo(const std::string& playerPath, const std::string& folder, bool force);
 
+// The same for a slot block held in memory (kSlotBlockSize bytes), written into folder
+// beside what it holds already; origin names the demo in the file's head comment.
+void DumpSlotBlock(const uint8_t* block, const std::string& origin, const std::string& folder);
+
 }  // namespace brontavel::pack

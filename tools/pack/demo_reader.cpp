@@ -460,6 +460,10 @@ void ReadDemo(const std::string& tomlPath, uint8_t* block, DemoInputs& inputs) {
   const std::filesystem::path folder = std::filesystem::path(tomlPath).parent_path();
   const DemoSource source{tomlPath, folder.empty() ? std::filesystem::path(".") : folder,
                           &inputs};
+  ReadDemoTables(root, source, block);
+}
+
+void ReadDemoTables(const toml::table& root, const DemoSource& source, uint8_t* block) {
   std::vector<std::string> tableNames;
   for (int slot = 0; slot < kSlotCount; ++slot) {
     tableNames.push_back(TableName(static_cast<SlotId>(slot)));

@@ -36,6 +36,9 @@ inline constexpr const char* kPayloadFileKey = "payload_file";
 // slots the file does not name stay zero. Throws PackError at the first bad input.
 void ReadDemo(const std::string& tomlPath, uint8_t* block, DemoInputs& inputs);
 
+// The same for a description already parsed (an editor's demo held in memory).
+void ReadDemoTables(const toml::table& root, const DemoSource& source, uint8_t* block);
+
 // Fills one zeroed payload from its slot table. checkValues: refuse values the player cannot
 // use (ranges, non-finite floats, assets that do not decode or map); the dump's self-check
 // skips this, it only compares bytes.

@@ -12,12 +12,18 @@
 
 namespace brontavel::pack {
 
+InputFile PlayerHolding(const uint8_t* block, const std::string& templatePath) {
+  InputFile player = ReadPlayerFile(templatePath);
+  const size_t blockStart = FindSlotBlock(player.bytes, templatePath);
+  std::memcpy(player.bytes.data() + blockStart, block, kSlotBlockSize);
+  return player;
+}
+
 void PackDemo(const PackRequest& request, DemoInputs& inputs) {
   std::vector<uint8_t> block(kSlotBlockSize, 0);
   writeSlotTags(block.data());
   ReadDemo(request.demo, block.data(), inputs);
-  InputFile player = ReadPlayerFile(request.player);
-  const size_t blockStart = FindSlotBlock(player.bytes, request.player);
+  const InputFile player = PlayerHolding(block.data(), request.player);
   inputs.read.emplace_back(request.player, player.identity);
 
   FileIdentity output;
@@ -39,7 +45,6 @@ void PackDemo(const PackRequest& request, DemoInputs& inputs) {
                     (warnings.size() == 1 ? " warning" : " warnings") +
                     " with --strict: nothing written");
   }
-  std::memcpy(player.bytes.data() + blockStart, block.data(), block.size());
   WriteFileAtomically(request.output, player.bytes, true);
   Detail("wrote " + request.output + " (" + std::to_string(inputs.read.size()) +
          " files read: " + request.demo + ", its assets and the template " + request.player + ")");

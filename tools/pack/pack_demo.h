@@ -19,4 +19,8 @@ struct PackRequest {
 // (what the demo would not show, demo_warnings.h) go to stderr.
 void PackDemo(const PackRequest& request, DemoInputs& inputs);
 
+// The template player's bytes with block (kSlotBlockSize bytes) in place of its slot block.
+// Throws PackError when the template is unreadable or holds no slot block.
+InputFile PlayerHolding(const uint8_t* block, const std::string& templatePath);
+
 }  // namespace brontavel::pack

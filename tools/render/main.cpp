@@ -13,18 +13,14 @@
 #include <thread>
 #include <vector>
 
-#include "player/run.h"
 #include "core/paths.h"
-#include "core/slot_fields.h"
 #include "core/slot_file.h"
-#include "display/screen.h"
 #include "platform/audio.h"
-#include "platform/headless/headless_backend.h"
-#include "platform/headless/scripted_setup_dialog.h"
 #include "platform/picture.h"
 #include "ffmpeg_log.h"
 #include "music_in_step.h"
 #include "output_files.h"
+#include "play_headless.h"
 #include "png_frames.h"
 #include "progress.h"
 #include "render_options.h"
@@ -45,62 +41,6 @@ int Fail(const std::string& message) {
 // An output that could not be opened; a FIFO waiting for its reader ends so at a stop signal.
 int FailOpening(const std::string& message) {
   return StopSignal() != 0 ? 128 + StopSignal() : Fail(message);
-}
-
-// What the run needs from the demo before it starts.
-struct Demo {
-  std::vector<uint8_t> slots;
-  int framesPerSecond = 0;
-  Surface desktopPicture;
-};
-
-// The frames and music of the run, handed out as the demo plays.
-using FrameHandler = std::function<void(const Surface& frame, int frameNumber, HeadlessBackend&)>;
-
-// How a headless play ended: the frames shown and, when there were none, why.
-struct HeadlessRun {
-  int frames = 0;
-  std::string whyNoFrame;
-};
-
-// Why a run that was to show frames showed none.
-std::string WhyNoFrame(const Engine& engine, const HeadlessSettings& settings) {
-  if (engine.renderer) return "the demo ended before its first frame";
-  if (engine.screen.displayMode != kFullScreen) return "the demo's display did not open";
-  std::string modes;
-  for (const DisplayMode& mode : settings.displayModes)
-    modes += (modes.empty() ? "" : ", ") + std::to_string(mode.width) + "x" + std::to_string(mode.height);
-  return "the demo runs full screen at " + std::to_string(engine.screen.W) + "x" +
-         std::to_string(engine.screen.H) + " in " + std::to_string(engine.screen.colourDepth) +
-         " bits, not a mode the headless display lists (" + modes + ", in 16 or 32 bits), so it shows no frame";
-}
-
-// The one place that drives the engine: plays the demo headless with the options' keys,
-// desktop, seed and player options, stopping at the frame limit, the demo's end or stop().
-HeadlessRun PlayHeadless(Demo& demo, const RenderOptions& options, int64_t frameLimit,
-                         const FrameHandler& onFrame, const std::function<bool()>& stop) {
-  HeadlessSettings settings;
-  settings.desktop.width = options.desktopWidth;
-  settings.desktop.height = options.desktopHeight;
-  settings.keys = options.presses;
-  settings.desktopPicture = demo.desktopPicture;
-  HeadlessBackend backend(settings);
-  if (options.hasSeed) backend.seedRandom(options.seed);
-
-  Engine engine(demo.slots.data(), backend);
-  engine.commandLine.parameters = options.playerOptions;
-  engine.openRunTarget = false;  // a render never starts other programs
-  engine.frameLimit = frameLimit;
-  backend.setFrameSink([&](const Surface& frame, int frameNumber) {
-    onFrame(frame, frameNumber, backend);
-    if (stop()) engine.frameLimit = frameNumber + 1;  // the loop ends after this frame
-  });
-  ScriptedSetupDialog dialog({{DialogAction::Start}});
-  RunPlayer(engine, dialog);
-  HeadlessRun run;
-  run.frames = backend.shownFrames();
-  if (run.frames == 0 && frameLimit > 0) run.whyNoFrame = WhyNoFrame(engine, settings);
-  return run;
 }
 
 // The place of an output option's path; an output not written has none.
@@ -135,8 +75,7 @@ int Render(const RenderOptions& options) {
       return Fail("--desktop-picture: " + options.desktopPicturePath + ": " +
                   WhyPictureIsRefused(picture.data(), picture.size()));
   }
-  demo.framesPerSecond = Slots(demo.slots.data()).int32(SCRFields::frameRate);
-  if (demo.framesPerSecond <= 0) demo.framesPerSecond = HeadlessSettings{}.desktop.refreshRate;
+  demo.framesPerSecond = DemoFrameRate(demo.slots.data());
   // Rounded: 0.29 s at 100 frames/s is 29 frames, though 0.29 x 100 is just below 29.
   const int64_t frameLimit =
       options.seconds >= 0 ? std::llround(options.seconds * demo.framesPerSecond) : options.frames;

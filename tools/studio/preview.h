@@ -1,0 +1,122 @@
+// The engine inside the studio. One thread plays the demo on the headless backend's virtual
+// clock, paced to the wall clock, and hands its frames and music to the preview streams. An
+// edit or a jump back replays the demo from its start, unseen, up to the frame wanted, so the
+// preview shows the changed demo at the same moment; a jump ahead plays on unseen. The same thread also renders single
+// frames and videos between runs: the music libraries serve one engine at a time.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/surface.h"
+
+namespace brontavel::studio {
+
+struct PreviewState {
+  bool playing = true;
+  bool ended = false;     // the demo ended itself (an end code); play or a jump replays it
+  int64_t frame = 0;      // the frame shown last
+  int framesPerSecond = 0;
+  uint32_t generation = 0;  // of the frame shown last
+};
+
+struct VideoProgress {
+  bool running = false;
+  int64_t done = 0, total = 0;
+  std::string file, error;  // file: the finished video's path
+};
+
+// Where a stream stands: the last frame it sent and the music it has sent up to.
+struct StreamCursor {
+  uint64_t sequence = 0;
+  uint32_t generation = 0;
+  uint64_t audioPosition = 0;
+};
+
+class Preview {
+ public:
+  // block: the slot block to play (kSlotBlockSize bytes); seed: the random seed of every run.
+  Preview(std::vector<uint8_t> block, uint32_t seed);
+  ~Preview();
+  Preview(const Preview&) = delete;
+  Preview& operator=(const Preview&) = delete;
+
+  // Each returns the generation whose frames show the change.
+  uint32_t showDemo(std::vector<uint8_t> block);  // at the frame shown now
+  uint32_t seek(int64_t frame);
+  uint32_t play();
+  void pause();
+  PreviewState state();
+
+  // Runs work on the engine thread while no demo plays there and waits for it; what it
+  // throws is thrown here. The music libraries serve one engine at a time, and the pack's
+  // check of a library image is such a use.
+  void exclusive(const std::function<void()>& work);
+  // The frame a render of block shows at frameNumber, or an empty surface when the demo
+  // ends before it; runs on the engine thread.
+  Surface renderFrame(std::vector<uint8_t> block, int64_t frameNumber);
+  // Starts a video of block's first frames in the engine thread; false when one runs.
+  bool startVideo(std::vector<uint8_t> block, const std::string& path, int64_t frames);
+  VideoProgress videoProgress();
+
+  // The demo plays only while a stream is watched: no page, no frames to draw.
+  void watch(bool started);
+
+  // A packet of the stream (see preview.cpp) for the next frame after the cursor's, waiting
+  // up to wait; false when none came or the preview is ending.
+  bool nextPacket(StreamCursor& cursor, std::string& packet, std::chrono::milliseconds wait);
+  void stop();  // ends the streams and the engine thread
+  bool running();
+
+ private:
+  uint32_t restart(int64_t frame);  // with the lock held
+  void work();
+  void run(std::vector<uint8_t> block);
+  void publish(const Surface& frame, const std::vector<int16_t>& music, int frameNumber,
+               uint32_t generation, int framesPerSecond);
+  void pace(int frameNumber, int framesPerSecond);
+  bool interrupted() const;  // with the lock held
+  void runJob(std::function<void()> job);
+
+  const uint32_t seed_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<uint8_t> block_;
+  bool quit_ = false;
+  bool runWanted_ = true;
+  bool playing_ = true;
+  int watchers_ = 0;
+  bool ended_ = false;
+  int64_t startFrame_ = 0;
+  uint32_t requested_ = 1;  // the next generation given out
+  // The run playing: whether one is, its frames' generation and the first frame it shows.
+  bool running_ = false;
+  uint32_t runGeneration_ = 0;
+  int64_t skipTo_ = 0;
+  std::deque<std::function<void()>> jobs_;
+  VideoProgress video_;
+
+  // The pacing anchor: when frame anchorFrame_ was due.
+  std::chrono::steady_clock::time_point anchorTime_;
+  int64_t anchorFrame_ = -1;
+
+  // What the streams read.
+  std::condition_variable published_;
+  std::vector<uint8_t> jpeg_;
+  PreviewState shown_;
+  uint64_t sequence_ = 0;
+  std::vector<int16_t> music_;   // interleaved stereo, the last few seconds
+  uint64_t musicStart_ = 0;      // position (sample frames) of music_[0]
+  uint64_t latestMusicStart_ = 0;  // where the last frame's music begins
+
+  std::thread thread_;
+};
+
+}  // namespace brontavel::studio

@@ -1,0 +1,34 @@
+// The command line of brontavel-studio as data: its help, manual page and completions.
+#pragma once
+
+#include "core/option_table.h"
+
+namespace brontavel::studio {
+
+enum StudioLongOnly { kPortOption = 256, kNoBrowserOption };
+
+inline constexpr const char* kStudioUsage[] = {"[--port N] [--no-browser] [--player TEMPLATE] DEMO.toml"};
+
+inline constexpr OptionRow kStudioOptionTable[] = {
+    {"port", 0, "N", "the port to listen on (default: a free one)", kPortOption},
+    {"no-browser", 0, nullptr, "print the address but do not open it", kNoBrowserOption},
+    {"player", 'p', "FILE",
+     "the template player of Download player; default: brontavel-blank beside this program (or "
+     "in ../src/ beside it)", 0, Completion::File},
+    {"help", 'h', nullptr, "this help"},
+    {"version", 'V', nullptr, "the version"},
+};
+
+inline constexpr ProgramOptions kStudioProgram = {
+    "brontavel-studio",
+    "edit a demo in the browser while it plays beside the form",
+    kStudioUsage,
+    "Edits the demo described in DEMO.toml in the browser, with the demo playing beside the "
+    "form. The page is served on 127.0.0.1 only; its address carries a token without which the "
+    "studio answers nothing.",
+    kStudioOptionTable,
+    "Ctrl-C ends the studio; what was not saved is lost.\n\nBad arguments exit with 2 and one "
+    "message naming the option.",
+};
+
+}  // namespace brontavel::studio
