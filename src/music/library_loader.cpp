@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -29,6 +30,8 @@ constexpr int kRelocationDir64 = 10;
 constexpr uint32_t kSectionHeaderSize = 40;
 constexpr uint32_t kImportDescriptorSize = 20;
 constexpr uint32_t kExportDirectorySize = 40;
+// Where the optional header keeps CheckSum, in PE32 and PE32+ alike.
+constexpr uint32_t kCheckSumOffset = 64;
 
 // Slot libraries are a few hundred kilobytes; a larger image is taken as malformed, so that
 // a bad header cannot make the loader fill gigabytes with zeros.
@@ -64,6 +67,7 @@ struct ImageHeaders {
   uint32_t sectionAlignment = 0;
   uint32_t sizeOfImage = 0;
   uint32_t sizeOfHeaders = 0;
+  uint32_t checkSum = 0;
   uint32_t sectionTableOffset = 0;
   uint16_t sectionCount = 0;
   DataDirectory exports;
@@ -146,6 +150,7 @@ bool readHeaders(const uint8_t* image, size_t size, ImageHeaders& headers, std::
   headers.sectionAlignment = readUint32(optional + 32);
   headers.sizeOfImage = readUint32(optional + 56);
   headers.sizeOfHeaders = readUint32(optional + 60);
+  headers.checkSum = readUint32(optional + kCheckSumOffset);
   const uint32_t declaredDirectories = readUint32(optional + directoriesAt - 4);
   const uint32_t roomForDirectories = (optionalSize - directoriesAt) / 8;
   const uint32_t directoryCount = declaredDirectories < roomForDirectories ? declaredDirectories : roomForDirectories;
@@ -260,6 +265,48 @@ bool insideRawData(const std::vector<SectionHeader>& sections, uint32_t rva) {
     if (rva >= section.virtualAddress && rva - section.virtualAddress < section.sizeOfRawData) return true;
   }
   return false;
+}
+
+// Where the file the image was ends: after its headers and the last section's raw data. The
+// slot's zeros after it are not the image's, and zeros ending a section are, so the image's
+// own figures tell, not the bytes. Only after checkSections, which keeps all of it in size.
+size_t fileLength(const ImageHeaders& headers, const std::vector<SectionHeader>& sections) {
+  uint64_t end = headers.sizeOfHeaders;
+  for (const SectionHeader& section : sections) {
+    if (section.sizeOfRawData != 0)
+      end = std::max(end, uint64_t{section.pointerToRawData} + section.sizeOfRawData);
+  }
+  return static_cast<size_t>(end);
+}
+
+// CheckSum as the system computes it: the file's 16-bit little-endian words (an odd last byte
+// as a word of its own) added with every carry folded back in, the four bytes of the field
+// itself taken as zeros, and the file's length added to the 16-bit sum.
+uint32_t checksumOf(const uint8_t* image, size_t length, size_t fieldAt) {
+  auto byteAt = [&](size_t at) -> uint32_t {
+    return at >= length || (at >= fieldAt && at - fieldAt < 4) ? 0 : image[at];
+  };
+  uint32_t sum = 0;
+  for (size_t at = 0; at < length; at += 2) {
+    sum += byteAt(at) | byteAt(at + 1) << 8;
+    sum = (sum & 0xFFFF) + (sum >> 16);
+  }
+  return static_cast<uint32_t>(sum + length);
+}
+
+// The headers and sections of an image, checked against its bytes: what every use of an
+// image starts from.
+bool readLayout(const uint8_t* image, size_t size, ImageHeaders& headers,
+                std::vector<SectionHeader>& sections, size_t& held, std::string& why) {
+  if (!image || !readHeaders(image, size, headers, why)) return false;
+  sections = readSections(image, headers);
+  held = heldSize(image, size);
+  return checkSections(sections, headers, size, held, why);
+}
+
+uint32_t layoutChecksum(const uint8_t* image, const ImageHeaders& headers,
+                        const std::vector<SectionHeader>& sections) {
+  return checksumOf(image, fileLength(headers, sections), headers.optionalOffset + kCheckSumOffset);
 }
 
 // Checked by checkSections before anything is mapped.
@@ -434,10 +481,20 @@ int callEntryPoint(const MappedLibrary& library, uint32_t reason) {
 MappedLibrary* mapImage(const uint8_t* image, size_t size, SystemLibraries& system, bool callEntry,
                         std::string& why) {
   ImageHeaders headers;
-  if (!image || !readHeaders(image, size, headers, why)) return nullptr;
-  const std::vector<SectionHeader> sections = readSections(image, headers);
-  const size_t held = heldSize(image, size);
-  if (!checkSections(sections, headers, size, held, why)) return nullptr;
+  std::vector<SectionHeader> sections;
+  size_t held = 0;
+  if (!readLayout(image, size, headers, sections, held, why)) return nullptr;
+  // A damaged image may be well formed and only wrong in its code; its sum tells. An image
+  // linked without a CheckSum has 0 there and is taken as it is.
+  if (headers.checkSum != 0) {
+    const uint32_t sum = layoutChecksum(image, headers, sections);
+    if (sum != headers.checkSum) {
+      why = "is damaged: its CheckSum is " + hex(headers.checkSum) + ", but its " +
+            std::to_string(fileLength(headers, sections)) +
+            " bytes of headers and sections sum to " + hex(sum);
+      return nullptr;
+    }
+  }
   if (headers.entryPointRva != 0 && !entryPointHeld(sections, headers.entryPointRva, held)) {
     why = "has its entry point " + hex(headers.entryPointRva) + " outside the raw data it holds";
     return nullptr;
@@ -518,6 +575,26 @@ MappedLibrary* mapImage(const uint8_t* image, size_t size, SystemLibraries& syst
 MappedLibrary* MapLibraryImage(const uint8_t* image, size_t size, SystemLibraries& system, bool callEntry) {
   std::string why;
   return mapImage(image, size, system, callEntry, why);
+}
+
+uint32_t LibraryImageChecksum(const uint8_t* image, size_t size) {
+  ImageHeaders headers;
+  std::vector<SectionHeader> sections;
+  size_t held = 0;
+  std::string why;
+  if (!readLayout(image, size, headers, sections, held, why)) return 0;
+  return layoutChecksum(image, headers, sections);
+}
+
+bool FillLibraryImageChecksum(uint8_t* image, size_t size) {
+  ImageHeaders headers;
+  std::vector<SectionHeader> sections;
+  size_t held = 0;
+  std::string why;
+  if (!readLayout(image, size, headers, sections, held, why) || headers.checkSum != 0) return false;
+  const uint32_t sum = layoutChecksum(image, headers, sections);
+  writeInt32(image + headers.optionalOffset + kCheckSumOffset, static_cast<int32_t>(sum));
+  return true;
 }
 
 std::string CheckLibraryImage(const uint8_t* image, size_t size, SystemLibraries& system) {
