@@ -68,11 +68,14 @@ struct ImageHeaders {
   uint32_t sizeOfImage = 0;
   uint32_t sizeOfHeaders = 0;
   uint32_t checkSum = 0;
+  uint32_t symbolTableOffset = 0;  // a COFF symbol table after the sections, 0 when none
+  uint32_t symbolCount = 0;
   uint32_t sectionTableOffset = 0;
   uint16_t sectionCount = 0;
   DataDirectory exports;
   DataDirectory imports;
   DataDirectory relocations;
+  DataDirectory certificates;  // its address is a file offset, not an RVA
 };
 
 struct SectionHeader {
@@ -131,6 +134,8 @@ bool readHeaders(const uint8_t* image, size_t size, ImageHeaders& headers, std::
   const uint8_t* fileHeader = image + headers.ntOffset + 4;
   headers.machine = readUint16(fileHeader);
   headers.sectionCount = readUint16(fileHeader + 2);
+  headers.symbolTableOffset = readUint32(fileHeader + 8);
+  headers.symbolCount = readUint32(fileHeader + 12);
   const uint16_t optionalSize = readUint16(fileHeader + 16);
   headers.optionalOffset = headers.ntOffset + 24;
   if (!fits(headers.optionalOffset, optionalSize, size) || optionalSize < 2)
@@ -169,6 +174,7 @@ bool readHeaders(const uint8_t* image, size_t size, ImageHeaders& headers, std::
   headers.exports = readDirectory(image, directoryTable, directoryCount, 0);
   headers.imports = readDirectory(image, directoryTable, directoryCount, 1);
   headers.relocations = readDirectory(image, directoryTable, directoryCount, 5);
+  headers.certificates = readDirectory(image, directoryTable, directoryCount, 4);
   for (const DataDirectory* directory : {&headers.exports, &headers.imports, &headers.relocations}) {
     if (directory->size != 0 && !fits(directory->rva, directory->size, headers.sizeOfImage))
       return refuse(why, "has a data directory outside its SizeOfImage");
@@ -267,16 +273,27 @@ bool insideRawData(const std::vector<SectionHeader>& sections, uint32_t rva) {
   return false;
 }
 
-// Where the file the image was ends: after its headers and the last section's raw data. The
-// slot's zeros after it are not the image's, and zeros ending a section are, so the image's
-// own figures tell, not the bytes. Only after checkSections, which keeps all of it in size.
-size_t fileLength(const ImageHeaders& headers, const std::vector<SectionHeader>& sections) {
+// Where the file the image was ends: after its headers, the last section's raw data, and what
+// may follow them in a file (the symbol table of a library left unstripped, with its string
+// table, and the certificates). The slot's zeros after it are not the image's, and zeros
+// ending a section or a string table are, so the image's own figures tell, not the bytes.
+// Bounded by size: a file longer than the bytes held has its sum taken over those. Only after
+// checkSections.
+size_t fileLength(const uint8_t* image, size_t size, const ImageHeaders& headers,
+                  const std::vector<SectionHeader>& sections) {
   uint64_t end = headers.sizeOfHeaders;
   for (const SectionHeader& section : sections) {
     if (section.sizeOfRawData != 0)
       end = std::max(end, uint64_t{section.pointerToRawData} + section.sizeOfRawData);
   }
-  return static_cast<size_t>(end);
+  if (headers.symbolTableOffset != 0) {
+    constexpr uint64_t kSymbolSize = 18;
+    const uint64_t strings = headers.symbolTableOffset + uint64_t{headers.symbolCount} * kSymbolSize;
+    end = std::max(end, fits(strings, 4, size) ? strings + readUint32(image + strings) : strings);
+  }
+  if (headers.certificates.size != 0)
+    end = std::max(end, uint64_t{headers.certificates.rva} + headers.certificates.size);
+  return static_cast<size_t>(std::min<uint64_t>(end, size));
 }
 
 // CheckSum as the system computes it: the file's 16-bit little-endian words (an odd last byte
@@ -304,9 +321,10 @@ bool readLayout(const uint8_t* image, size_t size, ImageHeaders& headers,
   return checkSections(sections, headers, size, held, why);
 }
 
-uint32_t layoutChecksum(const uint8_t* image, const ImageHeaders& headers,
+uint32_t layoutChecksum(const uint8_t* image, size_t size, const ImageHeaders& headers,
                         const std::vector<SectionHeader>& sections) {
-  return checksumOf(image, fileLength(headers, sections), headers.optionalOffset + kCheckSumOffset);
+  return checksumOf(image, fileLength(image, size, headers, sections),
+                    headers.optionalOffset + kCheckSumOffset);
 }
 
 // Checked by checkSections before anything is mapped.
@@ -487,11 +505,11 @@ MappedLibrary* mapImage(const uint8_t* image, size_t size, SystemLibraries& syst
   // A damaged image may be well formed and only wrong in its code; its sum tells. An image
   // linked without a CheckSum has 0 there and is taken as it is.
   if (headers.checkSum != 0) {
-    const uint32_t sum = layoutChecksum(image, headers, sections);
+    const uint32_t sum = layoutChecksum(image, size, headers, sections);
     if (sum != headers.checkSum) {
       why = "is damaged: its CheckSum is " + hex(headers.checkSum) + ", but its " +
-            std::to_string(fileLength(headers, sections)) +
-            " bytes of headers and sections sum to " + hex(sum);
+            std::to_string(fileLength(image, size, headers, sections)) +
+            " bytes sum to " + hex(sum);
       return nullptr;
     }
   }
@@ -583,7 +601,7 @@ uint32_t LibraryImageChecksum(const uint8_t* image, size_t size) {
   size_t held = 0;
   std::string why;
   if (!readLayout(image, size, headers, sections, held, why)) return 0;
-  return layoutChecksum(image, headers, sections);
+  return layoutChecksum(image, size, headers, sections);
 }
 
 bool FillLibraryImageChecksum(uint8_t* image, size_t size) {
@@ -592,7 +610,7 @@ bool FillLibraryImageChecksum(uint8_t* image, size_t size) {
   size_t held = 0;
   std::string why;
   if (!readLayout(image, size, headers, sections, held, why) || headers.checkSum != 0) return false;
-  const uint32_t sum = layoutChecksum(image, headers, sections);
+  const uint32_t sum = layoutChecksum(image, size, headers, sections);
   writeInt32(image + headers.optionalOffset + kCheckSumOffset, static_cast<int32_t>(sum));
   return true;
 }

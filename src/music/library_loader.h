@@ -61,9 +61,9 @@ MappedLibrary* MapLibraryImage(const uint8_t* image, size_t size, SystemLibrarie
 std::string CheckLibraryImage(const uint8_t* image, size_t size, SystemLibraries& system);
 
 // The CheckSum the image's optional header should hold, computed as the system computes it
-// over the file the image was: its headers and its sections' raw data, the length its own
-// headers give (the zeros of a slot after it are not counted), the field itself taken as 0.
-// 0 when the image is malformed.
+// over the file the image was, the field itself taken as 0. The file's length is what its own
+// headers give (headers, sections' raw data, a symbol table or certificates after them), so
+// the zeros of a slot after it are not counted. 0 when the image is malformed.
 uint32_t LibraryImageChecksum(const uint8_t* image, size_t size);
 
 // Writes LibraryImageChecksum into an image linked without one (CheckSum 0), so that damage

@@ -18,8 +18,11 @@ namespace {
 
 const char* const kCarried[] = {test::kPlayerLibrary, test::kSpectrumLibrary};
 
+// With its symbol table left after the sections, which the sum covers.
+constexpr char kUnstripped[] = BRONTAVEL_FIXTURES_DIR "/libraries/spectrum-unstripped.dll";
+
 TEST(LibraryChecksum, OfTheCarriedLibrariesIsTheLinkers) {
-  for (const char* path : kCarried) {
+  for (const char* path : {test::kPlayerLibrary, test::kSpectrumLibrary, kUnstripped}) {
     SCOPED_TRACE(path);
     const std::vector<uint8_t> built = test::ReadFileBytes(path);
     const int64_t linked = test::CheckSumByObjdump(path);
