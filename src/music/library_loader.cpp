@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -29,6 +30,8 @@ constexpr int kRelocationDir64 = 10;
 constexpr uint32_t kSectionHeaderSize = 40;
 constexpr uint32_t kImportDescriptorSize = 20;
 constexpr uint32_t kExportDirectorySize = 40;
+// Where the optional header keeps CheckSum, in PE32 and PE32+ alike.
+constexpr uint32_t kCheckSumOffset = 64;
 
 // Slot libraries are a few hundred kilobytes; a larger image is taken as malformed, so that
 // a bad header cannot make the loader fill gigabytes with zeros.
@@ -64,11 +67,15 @@ struct ImageHeaders {
   uint32_t sectionAlignment = 0;
   uint32_t sizeOfImage = 0;
   uint32_t sizeOfHeaders = 0;
+  uint32_t checkSum = 0;
+  uint32_t symbolTableOffset = 0;  // a COFF symbol table after the sections, 0 when none
+  uint32_t symbolCount = 0;
   uint32_t sectionTableOffset = 0;
   uint16_t sectionCount = 0;
   DataDirectory exports;
   DataDirectory imports;
   DataDirectory relocations;
+  DataDirectory certificates;  // its address is a file offset, not an RVA
 };
 
 struct SectionHeader {
@@ -127,6 +134,8 @@ bool readHeaders(const uint8_t* image, size_t size, ImageHeaders& headers, std::
   const uint8_t* fileHeader = image + headers.ntOffset + 4;
   headers.machine = readUint16(fileHeader);
   headers.sectionCount = readUint16(fileHeader + 2);
+  headers.symbolTableOffset = readUint32(fileHeader + 8);
+  headers.symbolCount = readUint32(fileHeader + 12);
   const uint16_t optionalSize = readUint16(fileHeader + 16);
   headers.optionalOffset = headers.ntOffset + 24;
   if (!fits(headers.optionalOffset, optionalSize, size) || optionalSize < 2)
@@ -146,6 +155,7 @@ bool readHeaders(const uint8_t* image, size_t size, ImageHeaders& headers, std::
   headers.sectionAlignment = readUint32(optional + 32);
   headers.sizeOfImage = readUint32(optional + 56);
   headers.sizeOfHeaders = readUint32(optional + 60);
+  headers.checkSum = readUint32(optional + kCheckSumOffset);
   const uint32_t declaredDirectories = readUint32(optional + directoriesAt - 4);
   const uint32_t roomForDirectories = (optionalSize - directoriesAt) / 8;
   const uint32_t directoryCount = declaredDirectories < roomForDirectories ? declaredDirectories : roomForDirectories;
@@ -164,6 +174,7 @@ bool readHeaders(const uint8_t* image, size_t size, ImageHeaders& headers, std::
   headers.exports = readDirectory(image, directoryTable, directoryCount, 0);
   headers.imports = readDirectory(image, directoryTable, directoryCount, 1);
   headers.relocations = readDirectory(image, directoryTable, directoryCount, 5);
+  headers.certificates = readDirectory(image, directoryTable, directoryCount, 4);
   for (const DataDirectory* directory : {&headers.exports, &headers.imports, &headers.relocations}) {
     if (directory->size != 0 && !fits(directory->rva, directory->size, headers.sizeOfImage))
       return refuse(why, "has a data directory outside its SizeOfImage");
@@ -260,6 +271,60 @@ bool insideRawData(const std::vector<SectionHeader>& sections, uint32_t rva) {
     if (rva >= section.virtualAddress && rva - section.virtualAddress < section.sizeOfRawData) return true;
   }
   return false;
+}
+
+// Where the file the image was ends: after its headers, the last section's raw data, and what
+// may follow them in a file (the symbol table of a library left unstripped, with its string
+// table, and the certificates). The slot's zeros after it are not the image's, and zeros
+// ending a section or a string table are, so the image's own figures tell, not the bytes.
+// Bounded by size: a file longer than the bytes held has its sum taken over those. Only after
+// checkSections.
+size_t fileLength(const uint8_t* image, size_t size, const ImageHeaders& headers,
+                  const std::vector<SectionHeader>& sections) {
+  uint64_t end = headers.sizeOfHeaders;
+  for (const SectionHeader& section : sections) {
+    if (section.sizeOfRawData != 0)
+      end = std::max(end, uint64_t{section.pointerToRawData} + section.sizeOfRawData);
+  }
+  if (headers.symbolTableOffset != 0) {
+    constexpr uint64_t kSymbolSize = 18;
+    const uint64_t strings = headers.symbolTableOffset + uint64_t{headers.symbolCount} * kSymbolSize;
+    end = std::max(end, fits(strings, 4, size) ? strings + readUint32(image + strings) : strings);
+  }
+  if (headers.certificates.size != 0)
+    end = std::max(end, uint64_t{headers.certificates.rva} + headers.certificates.size);
+  return static_cast<size_t>(std::min<uint64_t>(end, size));
+}
+
+// CheckSum as the system computes it: the file's 16-bit little-endian words (an odd last byte
+// as a word of its own) added with every carry folded back in, the four bytes of the field
+// itself taken as zeros, and the file's length added to the 16-bit sum.
+uint32_t checksumOf(const uint8_t* image, size_t length, size_t fieldAt) {
+  auto byteAt = [&](size_t at) -> uint32_t {
+    return at >= length || (at >= fieldAt && at - fieldAt < 4) ? 0 : image[at];
+  };
+  uint32_t sum = 0;
+  for (size_t at = 0; at < length; at += 2) {
+    sum += byteAt(at) | byteAt(at + 1) << 8;
+    sum = (sum & 0xFFFF) + (sum >> 16);
+  }
+  return static_cast<uint32_t>(sum + length);
+}
+
+// The headers and sections of an image, checked against its bytes: what every use of an
+// image starts from.
+bool readLayout(const uint8_t* image, size_t size, ImageHeaders& headers,
+                std::vector<SectionHeader>& sections, size_t& held, std::string& why) {
+  if (!image || !readHeaders(image, size, headers, why)) return false;
+  sections = readSections(image, headers);
+  held = heldSize(image, size);
+  return checkSections(sections, headers, size, held, why);
+}
+
+uint32_t layoutChecksum(const uint8_t* image, size_t size, const ImageHeaders& headers,
+                        const std::vector<SectionHeader>& sections) {
+  return checksumOf(image, fileLength(image, size, headers, sections),
+                    headers.optionalOffset + kCheckSumOffset);
 }
 
 // Checked by checkSections before anything is mapped.
@@ -434,10 +499,20 @@ int callEntryPoint(const MappedLibrary& library, uint32_t reason) {
 MappedLibrary* mapImage(const uint8_t* image, size_t size, SystemLibraries& system, bool callEntry,
                         std::string& why) {
   ImageHeaders headers;
-  if (!image || !readHeaders(image, size, headers, why)) return nullptr;
-  const std::vector<SectionHeader> sections = readSections(image, headers);
-  const size_t held = heldSize(image, size);
-  if (!checkSections(sections, headers, size, held, why)) return nullptr;
+  std::vector<SectionHeader> sections;
+  size_t held = 0;
+  if (!readLayout(image, size, headers, sections, held, why)) return nullptr;
+  // A damaged image may be well formed and only wrong in its code; its sum tells. An image
+  // linked without a CheckSum has 0 there and is taken as it is.
+  if (headers.checkSum != 0) {
+    const uint32_t sum = layoutChecksum(image, size, headers, sections);
+    if (sum != headers.checkSum) {
+      why = "is damaged: its CheckSum is " + hex(headers.checkSum) + ", but its " +
+            std::to_string(fileLength(image, size, headers, sections)) +
+            " bytes sum to " + hex(sum);
+      return nullptr;
+    }
+  }
   if (headers.entryPointRva != 0 && !entryPointHeld(sections, headers.entryPointRva, held)) {
     why = "has its entry point " + hex(headers.entryPointRva) + " outside the raw data it holds";
     return nullptr;
@@ -518,6 +593,26 @@ MappedLibrary* mapImage(const uint8_t* image, size_t size, SystemLibraries& syst
 MappedLibrary* MapLibraryImage(const uint8_t* image, size_t size, SystemLibraries& system, bool callEntry) {
   std::string why;
   return mapImage(image, size, system, callEntry, why);
+}
+
+uint32_t LibraryImageChecksum(const uint8_t* image, size_t size) {
+  ImageHeaders headers;
+  std::vector<SectionHeader> sections;
+  size_t held = 0;
+  std::string why;
+  if (!readLayout(image, size, headers, sections, held, why)) return 0;
+  return layoutChecksum(image, size, headers, sections);
+}
+
+bool FillLibraryImageChecksum(uint8_t* image, size_t size) {
+  ImageHeaders headers;
+  std::vector<SectionHeader> sections;
+  size_t held = 0;
+  std::string why;
+  if (!readLayout(image, size, headers, sections, held, why) || headers.checkSum != 0) return false;
+  const uint32_t sum = layoutChecksum(image, size, headers, sections);
+  writeInt32(image + headers.optionalOffset + kCheckSumOffset, static_cast<int32_t>(sum));
+  return true;
 }
 
 std::string CheckLibraryImage(const uint8_t* image, size_t size, SystemLibraries& system) {

@@ -44,7 +44,8 @@ struct MappedLibrary {
   bool initialised = false;  // the entry point accepted the attach call
 };
 
-// nullptr when the image is malformed, cut short (a section's data or its entry point past
+// nullptr when the image is damaged (a CheckSum other than 0 that its bytes do not sum to),
+// malformed, cut short (a section's data or its entry point past
 // the bytes it holds), built for another machine, needs a module or function the system
 // libraries lack, or its entry point refuses the attach: all but the last are found before
 // any of its code runs. The image is
@@ -58,6 +59,17 @@ MappedLibrary* MapLibraryImage(const uint8_t* image, size_t size, SystemLibrarie
 // ("imports Foo of KERNEL32.dll, which the system libraries lack"); empty when it maps. None
 // of the image's code runs: an editor checks every library it packs with this.
 std::string CheckLibraryImage(const uint8_t* image, size_t size, SystemLibraries& system);
+
+// The CheckSum the image's optional header should hold, computed as the system computes it
+// over the file the image was, the field itself taken as 0. The file's length is what its own
+// headers give (headers, sections' raw data, a symbol table or certificates after them), so
+// the zeros of a slot after it are not counted. 0 when the image is malformed.
+uint32_t LibraryImageChecksum(const uint8_t* image, size_t size);
+
+// Writes LibraryImageChecksum into an image linked without one (CheckSum 0), so that damage
+// to it is found when it is mapped. An image that holds a CheckSum, right or wrong, or that
+// is malformed is left as it is; true when the field was written.
+bool FillLibraryImageChecksum(uint8_t* image, size_t size);
 
 // The export's address by exact, case-sensitive name, or nullptr.
 void* FindImageExport(const MappedLibrary* library, const char* name);

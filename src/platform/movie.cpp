@@ -1,5 +1,5 @@
-// Movies through libavformat, libavcodec and libswscale: one video stream, decoded in order,
-// one frame ahead of the one shown, so the frame due at a time is known without seeking.
+// Movies through libavformat, libavcodec and libswscale: one video stream, decoded in order
+// one frame at a time; the frames' own timestamps are not used.
 #include "platform/movie.h"
 
 #include <fcntl.h>
@@ -25,8 +25,6 @@ constexpr const char* kContainers = "avi,mov,matroska,gif,mpeg,mpegts,flv,asf,og
 // The decoders a handed-out player carries (cmake/deps/ffmpeg.sh), here too, so that the tools
 // built on the system's FFmpeg take only the movies that the player plays.
 constexpr const char* kDecoders = "gif,mjpeg,mpeg4,h264,vp8,vp9,theora";
-
-constexpr int64_t kUntimedFrameMs = 40;
 
 bool IsReadableFile(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -59,16 +57,12 @@ struct MoviePlayer::Decoder {
   SwsContext* scaler = nullptr;
   AVPacket* packet = nullptr;
   AVFrame* shown = nullptr;  // the frame renderFrame writes
-  AVFrame* next = nullptr;   // decoded ahead, not yet due
-  bool hasNext = false;
-  int64_t nextMs = 0;
+  AVFrame* next = nullptr;   // where the frame after it is decoded
   bool inputEnded = false;
   int stream = -1;
   int width = 0;
   int height = 0;
   int frameCount = 0;
-  int64_t originTimestamp = AV_NOPTS_VALUE;  // the first frame's: the movie's time 0
-  int64_t lastMs = 0;
 
   ~Decoder() {
     sws_freeContext(scaler);
@@ -84,8 +78,7 @@ struct MoviePlayer::Decoder {
   bool rewind();
   bool restart();
   bool decode(AVFrame* frame);
-  int64_t frameMs(const AVFrame* frame);
-  void advanceTo(int64_t positionMs);
+  void advance();
   bool convert(Surface& target);
 };
 
@@ -147,18 +140,12 @@ bool MoviePlayer::Decoder::rewind() {
       avformat_seek_file(format, -1, INT64_MIN, 0, 0, AVSEEK_FLAG_BYTE) < 0)
     return false;
   avcodec_flush_buffers(codec);
-  hasNext = false;
   inputEnded = false;
-  lastMs = 0;
   return true;
 }
 
 // Back at the first frame, decoded and shown.
-bool MoviePlayer::Decoder::restart() {
-  if (!rewind() || !decode(shown)) return false;
-  frameMs(shown);
-  return true;
-}
+bool MoviePlayer::Decoder::restart() { return rewind() && decode(shown); }
 
 // The next frame of the video stream; false once the stream has no more.
 bool MoviePlayer::Decoder::decode(AVFrame* frame) {
@@ -177,27 +164,9 @@ bool MoviePlayer::Decoder::decode(AVFrame* frame) {
   }
 }
 
-int64_t MoviePlayer::Decoder::frameMs(const AVFrame* frame) {
-  const int64_t timestamp = frame->best_effort_timestamp;
-  if (timestamp == AV_NOPTS_VALUE) return lastMs += kUntimedFrameMs;
-  if (originTimestamp == AV_NOPTS_VALUE) originTimestamp = timestamp;
-  int64_t sinceOrigin = 0;
-  if (__builtin_sub_overflow(timestamp, originTimestamp, &sinceOrigin)) sinceOrigin = 0;
-  lastMs = av_rescale_q(sinceOrigin, format->streams[stream]->time_base, AVRational{1, 1000});
-  return lastMs;
-}
-
-void MoviePlayer::Decoder::advanceTo(int64_t positionMs) {
-  for (;;) {
-    if (!hasNext) {
-      if (!decode(next)) return;
-      hasNext = true;
-      nextMs = frameMs(next);
-    }
-    if (nextMs > positionMs) return;
-    std::swap(shown, next);
-    hasNext = false;
-  }
+// The next frame becomes the one shown; at the end of the stream the last one stays.
+void MoviePlayer::Decoder::advance() {
+  if (decode(next)) std::swap(shown, next);
 }
 
 bool MoviePlayer::Decoder::convert(Surface& target) {
@@ -241,11 +210,7 @@ int MoviePlayer::width() const { return decoder_ ? decoder_->width : 0; }
 int MoviePlayer::height() const { return decoder_ ? decoder_->height : 0; }
 int MoviePlayer::frameCount() const { return decoder_ ? decoder_->frameCount : 0; }
 
-void MoviePlayer::play(uint32_t nowMs) {
-  if (!decoder_ || playing_) return;
-  playing_ = true;
-  startMs_ = nowMs;
-}
+void MoviePlayer::play() { playing_ = decoder_ != nullptr; }
 
 void MoviePlayer::stop() {
   playing_ = false;
@@ -253,15 +218,12 @@ void MoviePlayer::stop() {
   decoder_->restart();
 }
 
-int64_t MoviePlayer::positionMs(uint32_t nowMs) const {
-  return playing_ ? static_cast<int64_t>(static_cast<uint32_t>(nowMs - startMs_)) : 0;
-}
-
-MovieError MoviePlayer::renderFrame(Surface& target, uint32_t nowMs) {
+MovieError MoviePlayer::renderFrame(Surface& target) {
   if (!decoder_) return MovieError::NotOpen;
   if (target.width <= 0 || target.height <= 0) return MovieError::BadVideoSize;
-  decoder_->advanceTo(positionMs(nowMs));
-  return decoder_->convert(target) ? MovieError::None : MovieError::NoFrame;
+  const bool converted = decoder_->convert(target);
+  if (playing_) decoder_->advance();
+  return converted ? MovieError::None : MovieError::NoFrame;
 }
 
 }  // namespace brontavel

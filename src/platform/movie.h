@@ -1,6 +1,6 @@
 // The movie player the logo shows movies and animated GIFs with, over FFmpeg's libraries. It
-// has no window and no clock of its own: the caller passes the backend's milliseconds, so a
-// headless render, whose clock is virtual, shows the same frames on every run.
+// has no window and no clock: a playing movie steps one decoded frame per frame rendered, so
+// the demo paces it by its own frames and a headless render shows what the player shows.
 //
 // The demo stays silent about movies that fail; the player still says why, so its caller (and
 // its tests) can tell a missing file from a file that is no movie.
@@ -48,25 +48,23 @@ class MoviePlayer {
   // Video frames in the stream, counted at open.
   int frameCount() const;
 
-  // Starts the movie's clock from the first frame at nowMs, the caller's clock; a movie
-  // already playing plays on.
-  void play(uint32_t nowMs);
-  // Halts the clock and rewinds to the first frame.
+  // From now on every render moves on to the next frame; a movie already playing plays on.
+  void play();
+  // Halts the movie and rewinds it to the first frame.
   void stop();
   bool playing() const { return playing_; }
 
-  // Writes the frame due at nowMs into target as 0x00RRGGBB, scaled to the target's size.
-  // After the last frame the last frame stays.
-  MovieError renderFrame(Surface& target, uint32_t nowMs);
+  // Writes the current frame into target as 0x00RRGGBB, scaled to the target's size; while
+  // playing, the next decoded frame then becomes the current one. After the last frame the
+  // last frame stays.
+  MovieError renderFrame(Surface& target);
 
  private:
   struct Decoder;
-  int64_t positionMs(uint32_t nowMs) const;
 
   std::unique_ptr<Decoder> decoder_;
   MovieError lastError_ = MovieError::NotOpen;
   bool playing_ = false;
-  uint32_t startMs_ = 0;  // the caller's clock at the movie's time 0
 };
 
 }  // namespace brontavel

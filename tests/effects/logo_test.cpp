@@ -290,70 +290,65 @@ TEST(Logo, GoldenFramesOfEveryMode) {
   }
 }
 
-// Four frames of distinct colours, each with a white box in its top-left quarter.
-constexpr uint32_t kMovieColours[] = {0xE02020, 0x20E020, 0x2020E0, 0xE0E020};
-
-std::vector<Surface> MovieFrames(int count) {
+// Movie frame k, made to be read back through a lossy codec: eight columns of 8 pixels, light
+// where bit i of k is set, dark elsewhere.
+std::vector<Surface> IndexFrames(int count) {
   std::vector<Surface> frames;
-  for (int i = 0; i < count; ++i)
-    frames.push_back(test::TestMovieFrame(64, 32, kMovieColours[i], 0xFFFFFF));
+  for (int k = 0; k < count; ++k)
+    frames.push_back(PictureOf(64, 32, [k](int x, int) -> uint32_t {
+      return (k >> (x / 8)) & 1 ? 0xE0E0E0 : 0x202020;
+    }));
   return frames;
 }
 
-// Which movie frame the logo at (100, 60) shows: its bottom-right corner is off the box.
-int ShownFrame(const LogoRun& run) {
-  const uint32_t pixel = run.pixel(100 + 60, 60 + 28);
-  for (int i = 0; i < 4; ++i) {
-    int distance = 0;
-    for (int shift : {0, 8, 16})
-      distance += std::abs(static_cast<int>((pixel >> shift) & 255) -
-                           static_cast<int>((kMovieColours[i] >> shift) & 255));
-    if (distance < 60) return i;
-  }
-  return -1;
+// Which of IndexFrames the logo at (100, 60) shows.
+int ShownIndex(const LogoRun& run) {
+  int k = 0;
+  for (int bit = 0; bit < 8; ++bit)
+    if (((run.pixel(100 + bit * 8 + 4, 76) >> 8) & 255) > 128) k |= 1 << bit;
+  return k;
 }
 
-TEST(Logo, MovieShowsItsCurrentFrameEveryPausePlusOneFrames) {
+// The frames of a GIF last 100 ms each in the file, ten frames of a 100-frames-a-second demo;
+// the logo shows one a frame all the same.
+TEST(Logo, AnimatedGifShowsAFrameEachFrameAndStartsOverAfterItsCount) {
   const test::TemporaryFolder temporary("logo");
   const test::ScopedEnvironment temporaryFolder("TMPDIR", temporary.path().string());
   LogoRun run;
-  run.fixture.backend.setFrameRate(50);  // 20 ms a frame; the movie's frames last 100 ms
-  run.movie(test::TestMovieBytes(TestMovieKind::MjpegAvi, MovieFrames(4), 100), "avi");
-  run.field(LG0Fields::pause.offset, 4)
+  run.movie(test::TestMovieBytes(TestMovieKind::AnimatedGif, IndexFrames(10), 100), "gif");
+  run.field(LG0Fields::x.offset, 100).field(LG0Fields::y.offset, 60).start();
+  EXPECT_EQ(run.logo.gifFrameCount, 10);
+  std::vector<int> shown;
+  for (int frame = 0; frame < 24; ++frame) {
+    run.frame();
+    shown.push_back(ShownIndex(run));
+    if (frame == 5) ExpectMatchesGolden(run.fixture.renderer.backBuffer(), "logo-gif");
+  }
+  // Counted past its 10 frames it starts over; the frame in between stays on the last frame.
+  EXPECT_EQ(shown, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 9, 0,
+                                     1, 2, 3, 4, 5, 6, 7, 8, 9, 9, 0, 1}));
+}
+
+// The frame-loop start shows movie frame 0; every tenth frame then shows the next one, so
+// frame k is on screen from the demo's 10k-th frame, and the last one stays.
+TEST(Logo, MovieShowsItsNextFrameEveryPausePlusOneFrames) {
+  constexpr int kMovieFrames = 75;
+  const test::TemporaryFolder temporary("logo");
+  const test::ScopedEnvironment temporaryFolder("TMPDIR", temporary.path().string());
+  LogoRun run;
+  run.movie(test::TestMovieBytes(TestMovieKind::MjpegAvi, IndexFrames(kMovieFrames), 40), "avi");
+  run.field(LG0Fields::pause.offset, 9)
       .field(LG0Fields::x.offset, 100)
       .field(LG0Fields::y.offset, 60)
       .field(LG0Fields::mode.offset, 3)
       .start();
   EXPECT_EQ(run.fixture.controls.logo.mode, 0) << "a movie logo is never distorted";
   EXPECT_EQ(run.logo.gifFrameCount, 0);
-  std::vector<int> shown;
-  for (int frame = 0; frame < 22; ++frame) {
+  for (int frame = 1; frame <= kMovieFrames * 10 + 20; ++frame) {
     run.frame();
-    shown.push_back(ShownFrame(run));
+    ASSERT_EQ(ShownIndex(run), std::min(frame / 10, kMovieFrames - 1)) << "demo frame " << frame;
   }
-  // Renders at 80, 180, 280 and 380 ms: frames 4, 9, 14 and 19.
-  const std::vector<int> expected = {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1,
-                                     1, 1, 1, 2, 2, 2, 2, 2, 3, 3, 3};
-  EXPECT_EQ(shown, expected);
   ExpectMatchesGolden(run.fixture.renderer.backBuffer(), "logo-movie");
-}
-
-TEST(Logo, AnimatedGifStartsOverAfterItsFrameCount) {
-  const test::TemporaryFolder temporary("logo");
-  const test::ScopedEnvironment temporaryFolder("TMPDIR", temporary.path().string());
-  LogoRun run;
-  run.fixture.backend.setFrameRate(50);  // one GIF frame (20 ms) a frame
-  run.movie(test::TestMovieBytes(TestMovieKind::AnimatedGif, MovieFrames(3), 20), "gif");
-  run.field(LG0Fields::x.offset, 100).field(LG0Fields::y.offset, 60).start();
-  EXPECT_EQ(run.logo.gifFrameCount, 3);
-  std::vector<int> shown;
-  for (int frame = 0; frame < 12; ++frame) {
-    run.frame();
-    shown.push_back(ShownFrame(run));
-    if (frame == 5) ExpectMatchesGolden(run.fixture.renderer.backBuffer(), "logo-gif");
-  }
-  // Counted past its 3 frames it restarts; the frame in between stays on the last frame.
-  EXPECT_EQ(shown, (std::vector<int>{0, 1, 2, 2, 0, 1, 2, 2, 0, 1, 2, 2}));
 }
 
 TEST(Logo, MovieFileLivesInThePrivateFolderUntilFree) {
@@ -362,7 +357,7 @@ TEST(Logo, MovieFileLivesInThePrivateFolderUntilFree) {
   const struct { std::string extension, name; } cases[] = {{"avi", "Movie.avi"}, {"../", "Movie."}};
   for (const auto& c : cases) {
     auto run = std::make_unique<LogoRun>();
-    run->movie(test::TestMovieBytes(TestMovieKind::MjpegAvi, MovieFrames(2), 100), c.extension)
+    run->movie(test::TestMovieBytes(TestMovieKind::MjpegAvi, IndexFrames(2), 100), c.extension)
         .start();
     const std::string path = temporary.file("Brontavel/" + c.name);
     EXPECT_EQ(run->logo.moviePath, path);
@@ -400,7 +395,7 @@ TEST(Logo, MovieReplacesWhatWasPlantedAtItsPath) {
   fs::permissions(temporary.file("Brontavel"), fs::perms::owner_all);
   fs::create_symlink(temporary.file("elsewhere"), temporary.file("Brontavel/Movie.mp4"));
   LogoRun run;
-  run.movie(test::TestMovieBytes(TestMovieKind::Mpeg4Mp4, MovieFrames(2), 100), "mp4")
+  run.movie(test::TestMovieBytes(TestMovieKind::Mpeg4Mp4, IndexFrames(2), 100), "mp4")
       .field(LG0Fields::x.offset, 100)
       .field(LG0Fields::y.offset, 60)
       .start();

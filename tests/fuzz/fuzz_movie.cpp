@@ -29,11 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MoviePlayer movie;
   if (movie.open(MoviePath()) != MovieError::None) return 0;
   Surface own(movie.width(), movie.height()), small(7, 5);
-  movie.renderFrame(own, 0);
-  movie.play(1000);
-  for (uint32_t now : {1000u, 1040u, 1500u, 9000u}) movie.renderFrame(own, now);
-  movie.renderFrame(small, 9100);
+  movie.renderFrame(own);
+  movie.play();
+  // Past the end of a short movie, and at another size.
+  for (int frame = 0; frame < 8; ++frame) movie.renderFrame(own);
+  movie.renderFrame(small);
   movie.stop();
-  movie.renderFrame(own, 9200);
+  movie.renderFrame(own);
   return 0;
 }

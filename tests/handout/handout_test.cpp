@@ -66,6 +66,7 @@ image = "player.dll"
 
 [velqlg0]
 movie = true
+pause = 29
 )";
 
 fs::path RootOf(const std::string& suite) {
@@ -199,15 +200,13 @@ TEST_P(HandOut, MovieLogoChangesFramesAboveSidMusic) {
   std::ofstream(folder_ / "tone.sid", std::ios::binary)
       .write(reinterpret_cast<const char*>(tune.data()), static_cast<std::streamsize>(tune.size()));
   fs::copy_file(test::kPlayerLibrary, folder_ / "player.dll");
-  // The GIF shows its first frame only, in brontavel-render as here: it is checked for
-  // decoding, the others for playing on.
+  // A movie moves on every pause + 1 demo frames (half a second here), a GIF every frame.
   const struct {
     test::TestMovieKind kind;
     const char* file;
-    bool stepsOn;
-  } movies[] = {{test::TestMovieKind::MjpegAvi, "logo.avi", true},
-                {test::TestMovieKind::Mpeg4Mp4, "logo.mp4", true},
-                {test::TestMovieKind::AnimatedGif, "logo.gif", false}};
+  } movies[] = {{test::TestMovieKind::MjpegAvi, "logo.avi"},
+                {test::TestMovieKind::Mpeg4Mp4, "logo.mp4"},
+                {test::TestMovieKind::AnimatedGif, "logo.gif"}};
   for (const auto& movie : movies) {
     SCOPED_TRACE(movie.file);
     const std::string name = std::string(GetParam()) + "-" + movie.file;
@@ -229,7 +228,7 @@ TEST_P(HandOut, MovieLogoChangesFramesAboveSidMusic) {
           const Colours counted = Count(last);
           if (counted.red > 1000 && counted.green == 0) red = last;
           if (counted.green > 1000 && counted.red == 0) green = last;
-          return (!red.pixels.empty() && (!green.pixels.empty() || !movie.stepsOn)) ||
+          return (!red.pixels.empty() && !green.pixels.empty()) ||
                  player.exited();
         },
         kAppearBound);
@@ -238,7 +237,7 @@ TEST_P(HandOut, MovieLogoChangesFramesAboveSidMusic) {
         << "red frame seen: " << !red.pixels.empty() << ", green: " << !green.pixels.empty()
         << "\n" << player.log();
     save(red, name + "-red.png");
-    if (movie.stepsOn) save(green, name + "-green.png");
+    save(green, name + "-green.png");
     // Two seconds of sound have reached the audio device.
     ASSERT_TRUE(test::PollUntil(
         [&] {

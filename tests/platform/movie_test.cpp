@@ -1,5 +1,5 @@
-// The movie player: sizes and frame counts, the frame chosen by the caller's clock, stop
-// rewinding, and a reason for every movie it refuses.
+// The movie player: sizes and frame counts, one frame further on per render while playing
+// whatever the movie's own timing, stop rewinding, and a reason for every movie it refuses.
 #include "platform/movie.h"
 
 #include <gtest/gtest.h>
@@ -38,15 +38,21 @@ int ColourIndex(uint32_t pixel) {
   return -1;
 }
 
-// The colour index of the frame rendered at a time; the bottom-right corner is off the box.
-int FrameAt(MoviePlayer& movie, Surface& target, uint32_t nowMs) {
-  EXPECT_EQ(movie.renderFrame(target, nowMs), MovieError::None);
+// The colour index of the frame rendered next; the bottom-right corner is off the box.
+int NextFrame(MoviePlayer& movie, Surface& target) {
+  EXPECT_EQ(movie.renderFrame(target), MovieError::None);
   return ColourIndex(target.row(target.height - 1)[target.width - 1]);
+}
+
+std::vector<int> NextFrames(MoviePlayer& movie, Surface& target, int count) {
+  std::vector<int> shown;
+  for (int i = 0; i < count; ++i) shown.push_back(NextFrame(movie, target));
+  return shown;
 }
 
 class MovieKinds : public ::testing::TestWithParam<TestMovieKind> {};
 
-TEST_P(MovieKinds, OpensWithSizeAndFrameCountAndFollowsTheCallersClock) {
+TEST_P(MovieKinds, OpensWithSizeAndFrameCountAndStepsOneFramePerRender) {
   const test::TemporaryFolder folder("movie");
   const std::string path = folder.file("movie");
   ASSERT_TRUE(test::WriteTestMovie(path, GetParam(), ColourFrames(32, 16), kFrameMs));
@@ -57,22 +63,20 @@ TEST_P(MovieKinds, OpensWithSizeAndFrameCountAndFollowsTheCallersClock) {
   EXPECT_EQ(movie.frameCount(), 4);
 
   Surface target(32, 16);
-  EXPECT_EQ(FrameAt(movie, target, 5000), 0) << "a movie not yet played shows its first frame";
-  movie.play(1000);
+  EXPECT_EQ(NextFrames(movie, target, 2), (std::vector<int>{0, 0}))
+      << "a movie not yet played stays on its first frame";
+  movie.play();
   EXPECT_TRUE(movie.playing());
-  const struct {
-    uint32_t nowMs;
-    int frame;
-  } cases[] = {
-      {1000, 0}, {1099, 0}, {1100, 1}, {1250, 2}, {1300, 3}, {9000, 3},
-  };
-  for (const auto& c : cases) EXPECT_EQ(FrameAt(movie, target, c.nowMs), c.frame) << c.nowMs;
+  // Each frame lasts 100 ms in the file; that does not matter here. The last one stays.
+  EXPECT_EQ(NextFrames(movie, target, 3), (std::vector<int>{0, 1, 2}));
+  movie.play();
+  EXPECT_EQ(NextFrames(movie, target, 3), (std::vector<int>{3, 3, 3})) << "plays on";
 
   movie.stop();
   EXPECT_FALSE(movie.playing());
-  EXPECT_EQ(FrameAt(movie, target, 9500), 0) << "stop rewinds";
-  movie.play(20000);
-  EXPECT_EQ(FrameAt(movie, target, 20150), 1) << "played again from the start";
+  EXPECT_EQ(NextFrames(movie, target, 2), (std::vector<int>{0, 0})) << "stop rewinds";
+  movie.play();
+  EXPECT_EQ(NextFrames(movie, target, 2), (std::vector<int>{0, 1})) << "played again from the start";
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, MovieKinds,
@@ -87,13 +91,13 @@ TEST(Movie, FramesAreTheSameOnEveryRunAndScaleToTheTarget) {
   ASSERT_EQ(first.open(path), MovieError::None);
   ASSERT_EQ(second.open(path), MovieError::None);
   Surface a(32, 16), b(32, 16);
-  ASSERT_EQ(first.renderFrame(a, 0), MovieError::None);
-  ASSERT_EQ(second.renderFrame(b, 0), MovieError::None);
+  ASSERT_EQ(first.renderFrame(a), MovieError::None);
+  ASSERT_EQ(second.renderFrame(b), MovieError::None);
   EXPECT_EQ(a.pixels, b.pixels);
   for (uint32_t pixel : a.pixels) EXPECT_EQ(pixel >> 24, 0u);
 
   Surface half(16, 8);
-  ASSERT_EQ(first.renderFrame(half, 0), MovieError::None);
+  ASSERT_EQ(first.renderFrame(half), MovieError::None);
   EXPECT_EQ(ColourIndex(half.row(7)[15]), 0);
   EXPECT_EQ(half.row(2)[2], 0xFFFFFFu & half.row(2)[2]);
   EXPECT_GT(Channel(half.row(2)[2], 8), 200) << "the box of the top-left quarter is kept";
@@ -142,7 +146,7 @@ TEST(Movie, SaysWhyItRefusesAMovie) {
     EXPECT_FALSE(player.isOpen());
     EXPECT_EQ(player.frameCount(), 0);
     Surface target(4, 4);
-    EXPECT_EQ(player.renderFrame(target, 0), MovieError::NotOpen);
+    EXPECT_EQ(player.renderFrame(target), MovieError::NotOpen);
     EXPECT_STRNE(MovieErrorText(c.error), MovieErrorText(MovieError::None));
   }
 }
@@ -153,13 +157,13 @@ TEST(Movie, ClosingForgetsTheMovie) {
   ASSERT_TRUE(test::WriteTestMovie(path, TestMovieKind::AnimatedGif, ColourFrames(8, 8), kFrameMs));
   MoviePlayer movie;
   ASSERT_EQ(movie.open(path), MovieError::None);
-  movie.play(0);
+  movie.play();
   movie.close();
   EXPECT_FALSE(movie.isOpen());
   EXPECT_FALSE(movie.playing());
   EXPECT_EQ(movie.width(), 0);
   Surface target(8, 8);
-  EXPECT_EQ(movie.renderFrame(target, 10), MovieError::NotOpen);
+  EXPECT_EQ(movie.renderFrame(target), MovieError::NotOpen);
 }
 
 }  // namespace

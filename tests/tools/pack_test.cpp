@@ -16,8 +16,10 @@
 #include "core/slot_fields.h"
 #include "core/slots.h"
 #include "core/unpack.h"
+#include "music/library_loader.h"
 #include "platform/fields.h"
 #include "platform/picture.h"
+#include "support/pe_image_parts.h"
 #include "support/programs.h"
 #include "support/run_program.h"
 #include "support/scratch.h"
@@ -36,6 +38,12 @@ using test::kSpectrumLibrary;
 const std::string kModule = std::string(test::kDemoFolder) + "music.mod";
 
 using RunResult = test::ProgramResult;
+
+// A library edited in a test gets the CheckSum of its new bytes, as its linker would give it.
+void Reseal(std::vector<uint8_t>& library) {
+  writeInt32(library.data() + test::CheckSumOffset(library), 0);
+  ASSERT_TRUE(FillLibraryImageChecksum(library.data(), library.size()));
+}
 
 RunResult runPack(const std::vector<std::string>& args) {
   return test::RunProgram(kPackProgram, args);
@@ -386,12 +394,17 @@ TEST_F(PackTest, BadInputIsRefusedWithAClearMessageAndNoOutput) {
   void* at = memmem(renamed.data(), renamed.size(), import.data(), import.size());
   ASSERT_NE(at, nullptr);
   static_cast<char*>(at)[import.size() - 1] = 'Z';
+  Reseal(renamed);
   writeFile(root_ / "renamed.dll", renamed);
   // The player library with its headers intact and zeros after them: its entry point would
   // run over zeros.
   std::vector<uint8_t> cut = test::ReadFileBytes(kPlayerLibrary);
   std::fill(cut.begin() + 1024, cut.end(), 0);
   writeFile(root_ / "cut.dll", cut);
+  // The player library with one bit of its code flipped, its CheckSum as linked.
+  std::vector<uint8_t> damaged = test::ReadFileBytes(kPlayerLibrary);
+  damaged[test::SectionRawData(damaged, ".text").offset + 100] ^= 0x20;
+  writeFile(root_ / "damaged.dll", damaged);
   writeFile(root_ / "pack.mpak", musicPackOf(smallBmp(0xFF0000)));
 
   const BadInput cases[] = {
@@ -452,6 +465,10 @@ TEST_F(PackTest, BadInputIsRefusedWithAClearMessageAndNoOutput) {
        "velqmdl.image: 'bad.png' is not a DLL image (no MZ header)"},
       {"library cut short after its headers", "[velqmdl]\nimage = \"cut.dll\"\n",
        "velqmdl.image: 'cut.dll' is cut short"},
+      {"library damaged in its code", "[velqmdl]\nimage = \"damaged.dll\"\n",
+       "velqmdl.image: 'damaged.dll' is damaged: its CheckSum is 0x"},
+      {"damaged library in a whole payload", "[velqmdl]\npayload_file = \"damaged.dll\"\n",
+       "velqmdl.payload_file: 'damaged.dll' holds a library that is damaged: its CheckSum is 0x"},
       {"player library without its exports", "[velqmdl]\nimage = \"spectrum.dll\"\n",
        "'spectrum.dll' lacks the export VELQ_Play"},
       {"spectrum library without its export", "[velqspc]\nlibrary = \"renamed.dll\"\n",
@@ -510,6 +527,27 @@ TEST_F(PackTest, SidTuneWhoseDataLiesPastItsEndIsRefusedWithOneMessage) {
       EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << result.errors;
       EXPECT_TRUE(fs::is_empty(root_ / "out"));
     }
+  }
+}
+
+// A library linked without a CheckSum is stored with the one its linker would have written,
+// as a key of its slot and as the slot's whole payload; damage to it is then found.
+TEST_F(PackTest, LibraryWithoutACheckSumIsStoredWithOne) {
+  const std::vector<uint8_t> linked = test::ReadFileBytes(kPlayerLibrary);
+  std::vector<uint8_t> unsealed = linked;
+  writeInt32(unsealed.data() + test::CheckSumOffset(unsealed), 0);
+  writeFile(root_ / "unsealed.dll", unsealed);
+  for (const char* toml : {"[velqmdl]\nimage = \"unsealed.dll\"\n",
+                           "[velqmdl]\npayload_file = \"unsealed.dll\"\n"}) {
+    SCOPED_TRACE(toml);
+    writeText(root_ / "demo.toml", toml);
+    const RunResult result = pack(root_ / "demo.toml", root_ / "out" / "demo");
+    ASSERT_EQ(result.exitCode, 0) << result.errors;
+    std::vector<uint8_t> built = test::ReadFileBytes((root_ / "out" / "demo").string());
+    const uint8_t* block = slotBlockOf(built);
+    ASSERT_NE(block, nullptr);
+    const uint8_t* image = block + slotOffset(SlotId::MDL) + kSlotTagSize + MDLFields::image.offset;
+    EXPECT_EQ(std::vector<uint8_t>(image, image + linked.size()), linked);
   }
 }
 

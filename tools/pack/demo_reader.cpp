@@ -18,6 +18,7 @@
 #include "platform/fields.h"
 #include "player_file.h"
 #include "input_file.h"
+#include "music/library_loader.h"
 
 namespace brontavel::pack {
 namespace {
@@ -276,6 +277,8 @@ GivenAsset writeData(const Value& value, const SlotField& layout, uint8_t* field
                            : " and even packed it is " + std::to_string(packedSize)));
     }
     if (!asset.empty()) std::memcpy(field, asset.data(), asset.size());
+    // A library linked without a CheckSum gets one, so the player refuses it once damaged.
+    if (!MayBePacked(layout.content)) FillLibraryImageChecksum(field, width);
   }
   return {path, assetPath(value, path), asset};
 }
@@ -426,8 +429,10 @@ void ApplySlotTable(const toml::table& table, SlotId id, const DemoSource& sourc
     if (!bytes.empty()) std::memcpy(payload, bytes.data(), bytes.size());
     // The bytes go in unchecked, but the player runs a library image's code: that is checked.
     for (const SlotField& field : layout.fields) {
-      if (!checkValues || MayBePacked(field.content)) continue;
-      const uint8_t* start = payload + field.offset;
+      if (MayBePacked(field.content)) continue;
+      uint8_t* start = payload + field.offset;
+      FillLibraryImageChecksum(start, FieldWidth(field, payloadCapacity(id)));
+      if (!checkValues) continue;
       const std::vector<uint8_t> image(start, start + FieldWidth(field, payloadCapacity(id)));
       if (std::all_of(image.begin(), image.end(), [](uint8_t byte) { return byte == 0; })) {
         continue;  // no library, as when the key is left out

@@ -10,7 +10,6 @@
 #include "effects/effect_context.h"
 #include "effects/picture/logo_modes.h"
 #include "fxlib/numeric.h"
-#include "platform/platform.h"
 #include "platform/render.h"
 
 namespace brontavel {
@@ -144,7 +143,7 @@ void LoadMovie(Logo& logo, EffectContext& context) {
 
 void RenderMovieFrame(Logo& logo, EffectContext& context) {
   Surface* frame = context.renderer.spriteSurface(logo.sprite);
-  if (frame) logo.movie.renderFrame(*frame, context.backend.milliseconds());
+  if (frame) logo.movie.renderFrame(*frame);
 }
 
 void StepFade(Logo& logo, EffectContext& context) {
@@ -186,15 +185,15 @@ void StepDrift(Logo& logo, const LogoControls& controls) {
     logo.driftOffsetY = DriftOffset(logo.driftAngleY, kDriftStepY, controls.driftY);
 }
 
-// A GIF plays every frame and starts over once its frame count has passed; any other movie
-// shows its current frame every pause + 1 frames.
+// Each render of the movie shows its next frame. A GIF renders every frame and starts over
+// once its frame count has passed; any other movie renders every pause + 1 frames.
 void StepMovie(Logo& logo, EffectContext& context) {
   ++logo.movieFrameCounter;
   if (logo.gifFrameCount > 0) {
     if (logo.movieFrameCounter > logo.gifFrameCount) {
       logo.movieFrameCounter = 0;
       logo.movie.stop();
-      logo.movie.play(context.backend.milliseconds());
+      logo.movie.play();
     }
     RenderMovieFrame(logo, context);
   } else if (logo.movieFrameCounter > logo.settings.pause) {
@@ -218,7 +217,7 @@ void StartLogo(Logo& logo, EffectContext& context) {
   if (!logo.loaded) return;
   if (logo.settings.movie != 0) {
     context.controls.logo.mode = 0;
-    logo.movie.play(context.backend.milliseconds());
+    logo.movie.play();
     RenderMovieFrame(logo, context);
     if (logo.gifFrameCount > 0) {
       logo.movieRunning = 1;
