@@ -19,7 +19,7 @@ namespace {
 const char* const kCarried[] = {test::kPlayerLibrary, test::kSpectrumLibrary};
 
 // With its symbol table left after the sections, which the sum covers.
-constexpr char kUnstripped[] = BRONTAVEL_FIXTURES_DIR "/libraries/spectrum-unstripped.dll";
+constexpr char kUnstripped[] = BRONTAVEL_FIXTURES_DIR "/libraries/analyser-unstripped.dll";
 
 TEST(LibraryChecksum, OfTheCarriedLibrariesIsTheLinkers) {
   for (const char* path : {test::kPlayerLibrary, test::kSpectrumLibrary, kUnstripped}) {
