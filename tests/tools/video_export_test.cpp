@@ -284,12 +284,13 @@ TEST_F(VideoExportTest, AStopSignalLeavesNoTemporaryOrHalfWrittenFile) {
     pid_t pid = 0;
     ASSERT_EQ(posix_spawn(&pid, kRenderProgram.c_str(), &actions, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
-    // Stopped once it has written a frame, so that it is well into the run however slow
-    // the machine.
+    // Stopped once it has written a whole frame (not only the temporary file of one), so
+    // that it is well into the run however slow the machine.
+    const std::regex wholeFrame(R"(frames/frame-\d{6}\.png)");
     const auto aFrameIsWritten = [&] {
       const std::vector<std::string> names = FilesIn(root / "out");
       return std::any_of(names.begin(), names.end(),
-                         [](const std::string& name) { return name.rfind("frames/", 0) == 0; });
+                         [&](const std::string& name) { return std::regex_match(name, wholeFrame); });
     };
     for (int waited = 0; waited < 3000 && !aFrameIsWritten(); ++waited)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -302,7 +303,7 @@ TEST_F(VideoExportTest, AStopSignalLeavesNoTemporaryOrHalfWrittenFile) {
     const std::vector<std::string> left = FilesIn(root / "out");
     EXPECT_FALSE(left.empty()) << "no frame was written within 30 seconds";
     for (const std::string& name : left)
-      EXPECT_TRUE(std::regex_match(name, std::regex(R"(frames/frame-\d{6}\.png)"))) << name;
+      EXPECT_TRUE(std::regex_match(name, wholeFrame)) << name;
   }
 }
 
