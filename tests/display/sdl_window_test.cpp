@@ -306,20 +306,22 @@ struct UserStep {
 };
 
 // Until the dialog centred on the screen is drawn and settled.
-bool waitForDialog(int dialogX, int dialogY) {
+// looker: a connection of the thread that looks, opened before the dialog starts (see
+// GrabDesktopArea).
+bool waitForDialog(Display* looker, int dialogX, int dialogY) {
   Surface shown;
   const auto look = [&] {
     Surface now;
-    GrabDesktopArea(dialogX, dialogY, kDialogClientWidth, kDialogClientHeight, now);
+    GrabDesktopArea(looker, dialogX, dialogY, kDialogClientWidth, kDialogClientHeight, now);
     return now;
   };
   return test::WaitForSettledDialog(look, std::chrono::seconds(30), shown);
 }
 
 // The user's hand, in a thread of its own while the dialog waits for events on the test's.
-void actAtDialog(test::FakeInput& input, int dialogX, int dialogY,
+void actAtDialog(test::FakeInput& input, Display* looker, int dialogX, int dialogY,
                  const std::vector<UserStep>& steps) {
-  if (!waitForDialog(dialogX, dialogY)) return;
+  if (!waitForDialog(looker, dialogX, dialogY)) return;
   for (const UserStep& step : steps) {
     if (step.key != NoSymbol) {
       // Without a window manager the keys go to the window under the mouse.
@@ -407,9 +409,11 @@ TEST_F(SdlWindows, SetupDialogOfEitherToolkitDrivenByMouseAndKeys) {
     image.setInt32(SlotId::SCR, SCRFields::showSetup.offset, 1);
     DesktopSetupDialog dialog(c.toolkit);
     BoundedDialog bounded(dialog);
-    std::thread user(actAtDialog, std::ref(input), dialogX, dialogY, std::cref(c.steps));
+    Display* looker = XOpenDisplay(nullptr);
+    std::thread user(actAtDialog, std::ref(input), looker, dialogX, dialogY, std::cref(c.steps));
     const SetupDialogResult result = RunSetupDialog(image.slots(), *backend_, bounded);
     user.join();
+    XCloseDisplay(looker);
     EXPECT_EQ(dialog.shownWith(), c.toolkit) << c.name;
     EXPECT_FALSE(bounded.gaveUp()) << c.name;
     EXPECT_FALSE(result.endProgram) << c.name;
@@ -426,9 +430,9 @@ TEST_F(SdlWindows, GtkSetupDialogDestroyedFromOutsideEndsAsByItsCloseBox) {
   const DisplayInfo screen = backend_->currentDisplay();
   const int dialogX = (screen.width - kDialogClientWidth) / 2;
   const int dialogY = (screen.height - kDialogClientHeight) / 2;
+  Display* display = XOpenDisplay(nullptr);
   std::thread other([&] {
-    if (!waitForDialog(dialogX, dialogY)) return;
-    Display* display = XOpenDisplay(nullptr);
+    if (!waitForDialog(display, dialogX, dialogY)) return;
     Window root = 0, parent = 0;
     Window* children = nullptr;
     unsigned count = 0;
@@ -441,7 +445,7 @@ TEST_F(SdlWindows, GtkSetupDialogDestroyedFromOutsideEndsAsByItsCloseBox) {
         XDestroyWindow(display, children[i]);
     }
     if (children) XFree(children);
-    XCloseDisplay(display);
+    XFlush(display);
   });
   test::SlotImage image;
   putDefaultScreen(image);
@@ -450,6 +454,7 @@ TEST_F(SdlWindows, GtkSetupDialogDestroyedFromOutsideEndsAsByItsCloseBox) {
   BoundedDialog bounded(dialog);
   const SetupDialogResult result = RunSetupDialog(image.slots(), *backend_, bounded);
   other.join();
+  XCloseDisplay(display);
   EXPECT_FALSE(bounded.gaveUp());
   EXPECT_TRUE(result.endProgram);
 }

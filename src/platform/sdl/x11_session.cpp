@@ -25,9 +25,15 @@ uint32_t channel(unsigned long pixel, unsigned long mask) {
 }  // namespace
 
 bool GrabDesktopArea(int x, int y, int width, int height, Surface& out) {
-  if (!PictureSizeAllowed(width, height)) return false;
   Display* display = XOpenDisplay(nullptr);
   if (!display) return false;
+  const bool grabbed = GrabDesktopArea(display, x, y, width, height, out);
+  XCloseDisplay(display);
+  return grabbed;
+}
+
+bool GrabDesktopArea(Display* display, int x, int y, int width, int height, Surface& out) {
+  if (!PictureSizeAllowed(width, height)) return false;
   const Window root = DefaultRootWindow(display);
   XWindowAttributes rootAttributes;
   XGetWindowAttributes(display, root, &rootAttributes);
@@ -53,7 +59,6 @@ bool GrabDesktopArea(int x, int y, int width, int height, Surface& out) {
     }
     XDestroyImage(image);
   }
-  XCloseDisplay(display);
   out = std::move(grabbed);
   return true;
 }

@@ -8,11 +8,18 @@
 
 #include "platform/surface.h"
 
+struct _XDisplay;
+
 namespace brontavel {
 
 // The area of the screen from (x, y); pixels beyond the screen are black. False without
 // an X11 display.
 bool GrabDesktopArea(int x, int y, int width, int height, Surface& out);
+
+// The same over a connection the caller holds. A thread that looks at the screen while
+// another runs a toolkit needs one: opening a connection takes Xlib's process-wide lock,
+// which a toolkit holding a server grab may be waiting for.
+bool GrabDesktopArea(_XDisplay* display, int x, int y, int width, int height, Surface& out);
 
 // Keeps owned above owner and lets the window manager close and minimise it with owner.
 // Does nothing outside X11.
