@@ -118,10 +118,13 @@ Media ReadMedia(const std::string& path, const std::vector<int64_t>& wanted = {}
   return media;
 }
 
+// Lexical, and without asking the file system again: a render running beside the look may
+// remove the temporary file it was just listed with.
 std::vector<std::string> FilesIn(const fs::path& folder) {
   std::vector<std::string> names;
+  std::error_code gone;
   for (const auto& entry : fs::recursive_directory_iterator(folder))
-    if (entry.is_regular_file()) names.push_back(fs::relative(entry.path(), folder).string());
+    if (entry.is_regular_file(gone)) names.push_back(entry.path().lexically_relative(folder).string());
   std::sort(names.begin(), names.end());
   return names;
 }
