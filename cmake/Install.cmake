@@ -69,8 +69,13 @@ set(CPACK_PACKAGE_VENDOR "The Brontavel developers")
 set(CPACK_PACKAGE_CONTACT "Brontavel developers <packages@brontavel.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "self-contained demo player, with its demo editor and headless renderer")
-set(CPACK_PACKAGE_DESCRIPTION
-    "A demo player that carries a whole old-school demo in its own data slots, the editor that packs demos described in TOML into it, and a renderer that writes a demo's frames, music or video without a display.")
+# Lines of at most 80 columns; CPack indents the ones after the first as a .deb wants.
+set(CPACK_PACKAGE_DESCRIPTION "A demo player that carries a whole old-school demo in its own data slots:
+starfields, raster bars, copper backgrounds, logos, scrollers, text pages,
+vector and textured 3D objects and music. With it come the editor that packs
+demos described in TOML into the player, a renderer that writes a demo's
+frames, music or video without a display, and a browser studio that edits a
+demo while it plays.")
 set(CPACK_GENERATOR DEB TGZ)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
