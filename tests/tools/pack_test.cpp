@@ -380,6 +380,10 @@ TEST_F(PackTest, BadInputIsRefusedWithAClearMessageAndNoOutput) {
   writeFile(root_ / "good.bmp", smallBmp(0xFF0000));
   writeFile(root_ / "noise.bin", randomBytes(20000));
   writeText(root_ / "bad.png", "not a picture at all");
+  // Font pictures of the wrong size: too narrow (as a newcomer drew one), and 320 wide but
+  // with a partial row of cells.
+  writeFile(root_ / "font292.png", EncodePng(Surface(292, 102)));
+  writeFile(root_ / "font320x50.png", EncodePng(Surface(320, 50)));
   // Headers claiming 5000 x 5000 pixels, over the decoders' cap.
   std::vector<uint8_t> huge = smallBmp(0xFF0000);
   writeInt32(huge.data() + 18, 5000);
@@ -455,6 +459,15 @@ TEST_F(PackTest, BadInputIsRefusedWithAClearMessageAndNoOutput) {
        "velqmdl.image: the player maps this library where it lies and never unpacks it"},
       {"picture that does not decode", "[velqf08]\npicture = \"bad.png\"\n",
        "velqf08.picture: 'bad.png' is not a picture that decodes"},
+      {"font picture too narrow", "[velqf16]\npicture = \"font292.png\"\n",
+       "velqf16.picture: 'font292.png' is 292 x 102 pixels; a font of 16-pixel cells is 320 wide (20 cells a "
+       "row) and a whole number of 16-pixel rows high: 320 x 80 holds characters 32 to 127"},
+      {"font picture with a partial row", "[velqf32]\npicture = \"font320x50.png\"\n",
+       "velqf32.picture: 'font320x50.png' is 320 x 50 pixels; a font of 32-pixel cells is 320 wide (10 cells "
+       "a row) and a whole number of 32-pixel rows high: 320 x 320 holds characters 32 to 127"},
+      {"8-pixel font of the 16-pixel size", "[velqf08]\npicture = \"font320x50.png\"\n",
+       "velqf08.picture: 'font320x50.png' is 320 x 50 pixels; a font of 8-pixel cells is 320 wide (40 cells a "
+       "row) and a whole number of 8-pixel rows high: 320 x 24 holds"},
       {"BMP over the pixel cap", "[velqf08]\npicture = \"huge.bmp\"\n",
        "velqf08.picture: 'huge.bmp' is 5000 x 5000 pixels, more than a picture may have (16777216 pixels"},
       {"GIF over the pixel cap", "[velqf08]\npicture = \"huge.gif\"\n",

@@ -337,7 +337,8 @@ void fillMovieFields(const GivenAsset& asset, std::span<const SlotField> fields,
 
 void applyFields(const toml::table& table, std::span<const SlotField> fields,
                  std::span<const SlotArray> arrays, const std::string& prefix,
-                 const DemoSource& source, uint8_t* base, size_t space, bool checkValues);
+                 const DemoSource& source, uint8_t* base, size_t space, bool checkValues,
+                 int fontCell = 0);
 
 void applyArray(const Value& value, const SlotArray& array, const DemoSource& source,
                 uint8_t* base, bool checkValues) {
@@ -358,7 +359,8 @@ void applyArray(const Value& value, const SlotArray& array, const DemoSource& so
 
 void applyFields(const toml::table& table, std::span<const SlotField> fields,
                  std::span<const SlotArray> arrays, const std::string& prefix,
-                 const DemoSource& source, uint8_t* base, size_t space, bool checkValues) {
+                 const DemoSource& source, uint8_t* base, size_t space, bool checkValues,
+                 int fontCell) {
   std::vector<std::pair<const SlotField*, const toml::node*>> dataFields;
   std::vector<const SlotField*> given;
   for (auto&& [key, node] : table) {
@@ -401,7 +403,7 @@ void applyFields(const toml::table& table, std::span<const SlotField> fields,
     }
     if (!checkValues) continue;
     const DataContent content = contentOf(*layout, fields, base);
-    std::string problem = AssetProblem(asset.bytes, content);
+    std::string problem = AssetProblem(asset.bytes, content, fontCell);
     if (problem.empty() && layout->content == DataContent::PictureUnlessMovie &&
         content != DataContent::Picture && !asset.bytes.empty()) {
       problem = MovieProblem(asset.file);
@@ -443,7 +445,7 @@ void ApplySlotTable(const toml::table& table, SlotId id, const DemoSource& sourc
     return;
   }
   applyFields(table, layout.fields, layout.arrays, name, source, payload, payloadCapacity(id),
-              checkValues);
+              checkValues, FontCellOf(id));
 }
 
 void ReadDemo(const std::string& tomlPath, uint8_t* block, DemoInputs& inputs) {
