@@ -94,17 +94,6 @@ std::string moduleProblem(const std::vector<uint8_t>& bytes) {
                      "IT, a SID tune, or a music pack)");
 }
 
-// The player unpacks a packed block before it uses the bytes: check what it will see.
-std::vector<uint8_t> asThePlayerSees(const std::vector<uint8_t>& bytes) {
-  if (bytes.size() < 8 || std::memcmp(bytes.data(), kProductPrefix, 4) != 0) return bytes;
-  const int32_t length = readInt32(bytes.data() + 4);
-  if (length < 0 || length > kMaxUnpackedLength) return {};
-  std::vector<uint8_t> unpacked(static_cast<size_t>(length) + 4);
-  const uint32_t produced = UnpackBlock(bytes.data() + 8, bytes.size() - 8, unpacked.data(),
-                                        unpacked.size(), static_cast<uint32_t>(length));
-  unpacked.resize(std::min<size_t>(produced, static_cast<size_t>(length)));
-  return unpacked;
-}
 
 // A tracker module's kind from its signature; the MOD tag at 1080 counts its channels.
 const char* moduleExtension(const std::vector<uint8_t>& bytes) {
@@ -139,6 +128,17 @@ std::string fontPictureProblem(const Surface& picture, int cell) {
 }
 
 }  // namespace
+
+std::vector<uint8_t> AsThePlayerSees(const std::vector<uint8_t>& bytes) {
+  if (bytes.size() < 8 || std::memcmp(bytes.data(), kProductPrefix, 4) != 0) return bytes;
+  const int32_t length = readInt32(bytes.data() + 4);
+  if (length < 0 || length > kMaxUnpackedLength) return {};
+  std::vector<uint8_t> unpacked(static_cast<size_t>(length) + 4);
+  const uint32_t produced = UnpackBlock(bytes.data() + 8, bytes.size() - 8, unpacked.data(),
+                                        unpacked.size(), static_cast<uint32_t>(length));
+  unpacked.resize(std::min<size_t>(produced, static_cast<size_t>(length)));
+  return unpacked;
+}
 
 const char* MovieExtension(const std::vector<uint8_t>& bytes) {
   if (hasAt(bytes, 0, "RIFF") && hasAt(bytes, 8, "AVI ")) return ".avi";
@@ -186,7 +186,7 @@ int FontCellOf(SlotId slot) {
 }
 
 std::string AssetProblem(const std::vector<uint8_t>& asset, DataContent content, int fontCell) {
-  const std::vector<uint8_t> bytes = MayBePacked(content) ? asThePlayerSees(asset) : asset;
+  const std::vector<uint8_t> bytes = MayBePacked(content) ? AsThePlayerSees(asset) : asset;
   switch (content) {
     case DataContent::Picture: {
       Surface picture;

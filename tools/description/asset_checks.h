@@ -21,6 +21,10 @@ std::string AssetProblem(const std::vector<uint8_t>& asset, DataContent content,
 // The cell size of the font a slot holds: 8, 16 or 32; 0 for a slot that holds no font.
 int FontCellOf(SlotId slot);
 
+// The bytes as the player uses them: a packed block unpacked (empty when it does not
+// unpack), anything else as it is.
+std::vector<uint8_t> AsThePlayerSees(const std::vector<uint8_t>& bytes);
+
 // Empty when the file opens as a movie in the player's movie player, else why not.
 std::string MovieProblem(const std::string& path);
 

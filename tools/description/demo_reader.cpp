@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "asset_checks.h"
+#include "picture_keying.h"
 #include "core/pack.h"
 #include "core/slot_data.h"
 #include "core/slot_layout.h"
@@ -495,6 +496,9 @@ void ReadDemoTables(const toml::table& root, const DemoSource& source, uint8_t* 
     const SlotId id = static_cast<SlotId>(slot);
     ApplySlotTable(*table, id, source, block + slotOffset(id) + kSlotTagSize, true);
   }
+  // Once every table is read: a picture's transparent colour may come from another table.
+  std::vector<std::string> notes = KeyTransparentPixels(block);
+  if (source.inputs) source.inputs->notes.insert(source.inputs->notes.end(), notes.begin(), notes.end());
 }
 
 }  // namespace brontavel::pack

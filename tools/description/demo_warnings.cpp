@@ -7,6 +7,7 @@
 #include "core/slots.h"
 #include "core/suggest.h"
 #include "fxlib/dot_object.h"
+#include "picture_keying.h"
 #include "loop/effect_table.h"
 #include "loop/layers.h"
 
@@ -239,6 +240,7 @@ std::vector<PackWarning> WarningsFor(const uint8_t* block) {
   checkSchedule(slots, warnings);
   checkAssets(slots, warnings);
   checkFonts(slots, warnings);
+  WarnOfUnkeyedTransparency(block, warnings);
   return warnings;
 }
 
