@@ -36,6 +36,8 @@ set(docdir ${CMAKE_INSTALL_DATADIR}/doc/brontavel)
 install(FILES README.md packaging/copyright DESTINATION ${docdir})
 install(FILES ${PROJECT_BINARY_DIR}/generated/changelog.gz DESTINATION ${docdir})
 install(DIRECTORY docs/ DESTINATION ${docdir}/docs)
+install(CODE "set(BRONTAVEL_DOC_SOURCE \"${PROJECT_SOURCE_DIR}\")
+include(\"${PROJECT_SOURCE_DIR}/cmake/InstalledDocs.cmake\")")
 
 # Manual pages and completions, written at build time from the option tables --help prints.
 set(generated ${PROJECT_BINARY_DIR}/generated)

@@ -67,6 +67,15 @@ TEST_F(Installed, EverythingLandsInItsPlace) {
                                    "share/zsh/vendor-completions/_" + program})
       EXPECT_TRUE(fs::is_regular_file(At(file))) << file;
   }
+  // The installed README and tutorial name the installed programs and demos, not the build tree's.
+  for (const char* document : {"share/doc/brontavel/README.md", "share/doc/brontavel/docs/first-demo.md"}) {
+    const std::vector<uint8_t> bytes = test::ReadFileBytes(At(document));
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_EQ(text.find("build/release/tools/brontavel-"), std::string::npos) << document;
+    EXPECT_EQ(text.find("build/release/demo/default"), std::string::npos) << document;
+    EXPECT_NE(text.find(At("share/brontavel/demos/default")), std::string::npos) << document;
+    EXPECT_NE(text.find("This is the installed copy"), std::string::npos) << document;
+  }
   // Only what was asked for: no build helper among the programs.
   EXPECT_FALSE(fs::exists(At("bin/brontavel-docgen")));
 }
