@@ -74,7 +74,7 @@ std::string HelpText(const ProgramOptions& program) {
     out += "\n";
   }
   Paragraphs(out, program.notes);
-  Paragraphs(out, (std::string("Exit status: ") + program.exitStatus).c_str());
+  if (program.exitStatus != nullptr) Paragraphs(out, (std::string("Exit status: ") + program.exitStatus).c_str());
   return out;
 }
 

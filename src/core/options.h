@@ -71,7 +71,7 @@ inline constexpr ProgramOptions kPlayerProgram = {
 
 // The same program with empty slots: the template brontavel-pack writes demos into.
 inline constexpr ExampleRow kBlankExamples[] = {
-    {"brontavel-pack --dump brontavel-blank mydemo",
+    {"brontavel-pack --dump /usr/bin/brontavel-blank mydemo",
      "writes every slot table and key of the demo format into mydemo/demo.toml, each with a comment"},
     {"brontavel-pack mydemo/demo.toml -o mydemo/player", "packs the demo into a copy of brontavel-blank"},
 };
