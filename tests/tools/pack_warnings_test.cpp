@@ -36,7 +36,7 @@ class PackWarnings : public ::testing::Test {
     for (const char* asset : kAssets) {
       fs::copy_file(std::string(test::kDemoFolder) + asset, folder_.path() / asset);
     }
-    for (const char* picture : {"ellipse-rgba.png", "window-palette.png"})
+    for (const char* picture : {"ellipse-rgba.png", "window-palette.png", "window-index.gif"})
       fs::copy_file(std::string(BRONTAVEL_FIXTURES_DIR "/alpha/") + picture, folder_.path() / picture);
   }
 
@@ -191,6 +191,10 @@ TEST_F(PackWarnings, TransparentPixelsTakeTheSlotsTransparentColourOrAreWarnedOf
        "[velqmsk]\npicture = \"window-palette.png\"\n[velqscr]\ntransparent_colour = \"#00FF00\"\n",
        MSKFields::picture, "velqmsk.picture: its 40 transparent pixels are given the transparent colour #00FF00", {},
        0x00FF00},
+      {"a GIF background keyed by the screen's colour",
+       "[velqbak]\npicture = \"window-index.gif\"\n[velqscr]\ntransparent_colour = \"#00FF00\"\n",
+       BAKFields::picture, "velqbak.picture: its 40 transparent pixels are given the transparent colour #00FF00", {},
+       0x00FF00},
       {"a texture whose slot keys none", "[velqr3d]\ntexture_picture = \"ellipse-rgba.png\"\n",
        R3DFields::texturePicture, "", {"velqr3d.texture_picture"}, kWhite},
       {"a texture keyed", "[velqr3d]\ntexture_picture = \"ellipse-rgba.png\"\ntransparent_colour = 1\n",
@@ -214,7 +218,7 @@ TEST_F(PackWarnings, TransparentPixelsTakeTheSlotsTransparentColourOrAreWarnedOf
     Surface picture;
     ASSERT_TRUE(DecodePicture(stored.data(), stored.size(), picture));
     // The ellipse is opaque in the middle, the mask's window transparent; their corners the other.
-    const bool window = c.field.slot == SlotId::MSK;
+    const bool window = c.toml.find("window") != std::string::npos;
     EXPECT_EQ(picture.pixels[0], window ? 0x0000FF : c.transparent);
     EXPECT_EQ(picture.pixels[picture.width * (picture.height / 2) + picture.width / 2],
               window ? c.transparent : kYellow);

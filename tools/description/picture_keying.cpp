@@ -40,21 +40,11 @@ const KeyedPicture* keyedPictureAt(SlotId slot, uint32_t offset) {
   return nullptr;
 }
 
-bool isPng(const std::vector<uint8_t>& bytes) {
-  return bytes.size() >= 8 && std::memcmp(bytes.data(), "\x89PNG\r\n\x1A\n", 8) == 0;
-}
-
-// The length of the PNG file at the start of bytes: its chunks up to IEND.
-size_t pngLength(const std::vector<uint8_t>& bytes) {
-  size_t at = 8;
-  while (at + 12 <= bytes.size()) {
-    const size_t length = (size_t{bytes[at]} << 24) | (size_t{bytes[at + 1]} << 16) |
-                          (size_t{bytes[at + 2]} << 8) | bytes[at + 3];
-    const bool end = std::memcmp(bytes.data() + at + 4, "IEND", 4) == 0;
-    at += 12 + length;
-    if (end) break;
-  }
-  return std::min(at, bytes.size());
+// The length of the picture file a field holds: up to its last byte that is not 0 (a PNG ends
+// in its IEND chunk's check value, a GIF in its trailer byte).
+size_t storedLength(const std::vector<uint8_t>& bytes) {
+  const auto last = std::find_if(bytes.rbegin(), bytes.rend(), [](uint8_t byte) { return byte != 0; });
+  return static_cast<size_t>(bytes.rend() - last);
 }
 
 struct Transparency {
@@ -64,10 +54,10 @@ struct Transparency {
 };
 
 // The picture a field holds and how many of its pixels are transparent; 0 of them for a
-// picture that is no PNG or has no alpha.
+// picture without alpha or a transparent index.
 Transparency transparencyOf(const std::vector<uint8_t>& bytes) {
   Transparency found;
-  if (!isPng(bytes) || !DecodePngOpacity(bytes.data(), bytes.size(), found.picture, found.opacity)) return found;
+  if (!DecodePictureOpacity(bytes.data(), bytes.size(), found.picture, found.opacity)) return found;
   found.transparentPixels = static_cast<size_t>(std::count_if(
       found.opacity.begin(), found.opacity.end(), [](uint8_t alpha) { return alpha < kTransparentBelow; }));
   return found;
@@ -107,11 +97,12 @@ std::vector<std::string> KeyTransparentPixels(uint8_t* block) {
       throw PackError(std::string(keyed.pictureKey) + ": the picture with its transparent pixels given the " +
                       "transparent colour is " + std::to_string(store.size()) + " bytes as a PNG" +
                       (packed ? " packed" : "") + ", the field holds " + std::to_string(keyed.picture.width) +
-                      ": store it without alpha, its background in " + colourName(colour));
+                      ": store it without transparency, its background in " + colourName(colour));
     }
-    // The logo's length follows its picture when it was the picture's own.
+    // The logo's length follows its picture when it was the picture's own, so that a dump
+    // takes the whole new picture.
     if (keyed.picture.slot == SlotId::LG0 && !packed &&
-        slots.int32(LG0Fields::movieLength) == static_cast<int32_t>(pngLength(bytes))) {
+        slots.int32(LG0Fields::movieLength) == static_cast<int32_t>(storedLength(bytes))) {
       slots.setInt32(LG0Fields::movieLength, static_cast<int32_t>(store.size()));
     }
     std::memset(field, 0, keyed.picture.width);
