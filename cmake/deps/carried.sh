@@ -109,11 +109,21 @@ build_one() {
   mkdir -p "$work"
   echo "Building the carried $name for $platform from Debian's $source_package $version (log: $log)"
   local start=$SECONDS
-  if ! (cd "$work" && apt-get source -qq "$source_package=$version" &&
-        export PKG_CONFIG_PATH=$(for p in ${search//:/ }; do printf '%s:' "$p/lib/pkgconfig"; done)${PKG_CONFIG_PATH:-} &&
-        export CMAKE_PREFIX_PATH=$search &&
-        carried_build "$work/$(find . -mindepth 1 -maxdepth 1 -type d -printf '%f\n' | head -n 1)" \
-                      "$prefix") >"$log" 2>&1; then
+  # The build runs as a plain command, not under an if or ||, so that its own set -e stops it
+  # at the first failing step.
+  local failed
+  set +e
+  (
+    set -e
+    cd "$work"
+    apt-get source -qq "$source_package=$version"
+    export PKG_CONFIG_PATH=$(for p in ${search//:/ }; do printf '%s:' "$p/lib/pkgconfig"; done)${PKG_CONFIG_PATH:-}
+    export CMAKE_PREFIX_PATH=$search
+    carried_build "$work/$(find . -mindepth 1 -maxdepth 1 -type d -printf '%f\n' | head -n 1)" "$prefix"
+  ) >"$log" 2>&1
+  failed=$?
+  set -e
+  if [ "$failed" != 0 ]; then
     echo "carried.sh: building $name failed; the last lines of $log:" >&2
     tail -n 30 "$log" >&2
     return 1
