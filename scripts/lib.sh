@@ -15,9 +15,12 @@ BRONTAVEL_PACKAGES=(
   man-db dpkg-dev debootstrap
   libcpp-httplib-dev nlohmann-json3-dev chromium chromium-driver python3-selenium
 )
-# What the carried libraries are built with (cmake/deps/).
+# What the carried libraries are built with (cmake/deps/), for Linux and for Windows, and the
+# Wine the Windows programs are tried in.
 read -r -a carried_packages <<<"$("$BRONTAVEL_ROOT/cmake/deps/carried.sh" packages)"
 BRONTAVEL_PACKAGES+=("${carried_packages[@]}")
+read -r -a carried_packages <<<"$("$BRONTAVEL_ROOT/cmake/deps/carried.sh" --platform windows packages)"
+BRONTAVEL_PACKAGES+=("${carried_packages[@]}" wine64)
 
 brontavel_install_missing() {
   local missing=()
@@ -52,9 +55,13 @@ brontavel_add_source_lines() {
 
 # The static libraries the players carry, built once per version into the user's cache.
 brontavel_build_carried() {
-  "$BRONTAVEL_ROOT/cmake/deps/carried.sh" prefixes >/dev/null 2>&1 && return 0
-  brontavel_add_source_lines
-  "$BRONTAVEL_ROOT/cmake/deps/carried.sh" build
+  local platform
+  for platform in linux windows; do
+    "$BRONTAVEL_ROOT/cmake/deps/carried.sh" --platform "$platform" prefixes >/dev/null 2>&1 &&
+      continue
+    brontavel_add_source_lines
+    "$BRONTAVEL_ROOT/cmake/deps/carried.sh" --platform "$platform" build
+  done
 }
 
 brontavel_build() {
