@@ -21,9 +21,12 @@ cmake --build "$build" -j 2
 program=$build/carried-libraries.exe
 
 prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"' EXIT
+trap 'wineserver -k 2>/dev/null || true; rm -rf "$prefix"' EXIT
 # No display is needed: SDL runs on its dummy drivers, and Wine sets up its prefix without
 # the .NET and HTML engines it would offer to install.
-env -u DISPLAY -u WAYLAND_DISPLAY WINEPREFIX="$prefix" WINEDLLOVERRIDES="mscoree,mshtml=" \
-  WINEDEBUG=-all "$wine" "$program"
+export WINEPREFIX=$prefix
+env -u DISPLAY -u WAYLAND_DISPLAY WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all \
+  "$wine" "$program"
+# Wine's server writes the prefix's registry when it stops: wait for it before the prefix goes.
+wineserver -w
 "$here/imports.sh" "$program"
