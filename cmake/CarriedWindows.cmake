@@ -3,8 +3,8 @@
 # the engine links on Linux: bv_sdl2, bv_png, bv_jpeg, bv_gif, bv_ffmpeg, bv_openmpt,
 # bv_sidplayfp and PkgConfig::ZLIB. Each brings its headers and the Windows system libraries
 # it calls, and links with the C and C++ run-times and the thread library inside the program,
-# so that a program needs no DLL beside it, only what every Windows has. bv_sdl2main adds
-# SDL's WinMain for a program whose main() is SDL's.
+# so that a program needs no DLL beside it, only what every Windows has. A program's main()
+# stays its own: SDL's header does not rename it, and no WinMain of SDL's is linked.
 if(NOT CMAKE_SYSTEM_NAME STREQUAL "Windows")
   message(FATAL_ERROR "CarriedWindows.cmake is for a build with cmake/toolchains/mingw-w64-x86_64.cmake")
 endif()
@@ -67,8 +67,8 @@ function(brontavel_windows_library target)
   foreach(flag IN LISTS flags)
     if(flag MATCHES "^-L" OR flag STREQUAL "-mwindows" OR flag STREQUAL "-lSDL2main"
        OR flag STREQUAL "-lstdc++")
-      # Directories are named by the archives' full paths; whether a program is a window
-      # program and has SDL's WinMain is the program's choice, not its libraries'.
+      # Directories are named by the archives' full paths; whether a program is a console or
+      # a window program is the program's choice, not its libraries'.
       continue()
     elseif(flag MATCHES "^-l(.+)$")
       set(name ${CMAKE_MATCH_1})
@@ -97,8 +97,7 @@ function(brontavel_windows_library target)
 endfunction()
 
 brontavel_windows_library(bv_sdl2 MODULES sdl2)
-brontavel_windows_library(bv_sdl2main
-  LIBS -lmingw32 ${BRONTAVEL_WINDOWS_CARRIED_sdl2}/lib/libSDL2main.a -lshell32)
+set_property(TARGET bv_sdl2 PROPERTY INTERFACE_COMPILE_DEFINITIONS SDL_MAIN_HANDLED)
 brontavel_windows_library(bv_ffmpeg MODULES libavformat libavcodec libswscale libavutil)
 brontavel_windows_library(bv_openmpt MODULES libopenmpt)
 brontavel_windows_library(bv_sidplayfp MODULES libsidplayfp)
