@@ -53,20 +53,18 @@ brontavel_add_source_lines() {
   $sudo apt-get update -qq
 }
 
-# The static libraries the players carry, built once per version into the user's cache.
+# The static libraries the players carry, built once per version into the user's cache;
+# --platform windows: the Windows programs'.
 brontavel_build_carried() {
-  local platform
-  for platform in linux windows; do
-    "$BRONTAVEL_ROOT/cmake/deps/carried.sh" --platform "$platform" prefixes >/dev/null 2>&1 &&
-      continue
-    brontavel_add_source_lines
-    "$BRONTAVEL_ROOT/cmake/deps/carried.sh" --platform "$platform" build
-  done
+  "$BRONTAVEL_ROOT/cmake/deps/carried.sh" "$@" prefixes >/dev/null 2>&1 && return 0
+  brontavel_add_source_lines
+  "$BRONTAVEL_ROOT/cmake/deps/carried.sh" "$@" build
 }
 
 brontavel_build() {
   local preset=$1
   brontavel_build_carried
+  brontavel_build_carried --platform windows  # a test links them into a Windows program
   cmake --preset "$preset" -S "$BRONTAVEL_ROOT" >/dev/null
   cmake --build --preset "$preset" -j "$(nproc)"
 }
