@@ -1,7 +1,7 @@
 // One Windows program that links every carried library and works each once: a picture of each
 // format written and read back, a tracker module and a SID tune played to sound, FFmpeg's
-// logo decoders and demuxers found and a frame scaled, SDL's window and sound on its dummy
-// drivers. It prints what failed and exits non-zero on any failure.
+// logo decoders and demuxers found and the GIF decoded through them and scaled, SDL's window
+// and sound on its dummy drivers. It prints what failed and exits non-zero on any failure.
 #include <SDL.h>
 #include <gif_lib.h>
 #include <libopenmpt/libopenmpt.h>
@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -40,13 +41,16 @@ void Check(bool good, const std::string& what) {
   if (!good) ++failures;
 }
 
-// A grey ramp across, so that a decoder that loses rows or columns shows it.
-uint8_t Shade(int x, int y) { return static_cast<uint8_t>(x * 16 + y * 2); }
-
-void PngRoundTrip() {
+// A grey ramp across and down, so that a decoder that loses rows or columns shows it.
+std::vector<uint8_t> GreyRamp() {
   std::vector<uint8_t> pixels(kWidth * kHeight);
   for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) pixels[y * kWidth + x] = Shade(x, y);
+    for (int x = 0; x < kWidth; ++x) pixels[y * kWidth + x] = static_cast<uint8_t>(x * 16 + y * 2);
+  return pixels;
+}
+
+void PngRoundTrip() {
+  std::vector<uint8_t> pixels = GreyRamp();
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = kWidth;
@@ -71,9 +75,7 @@ void PngRoundTrip() {
 }
 
 void JpegRoundTrip() {
-  std::vector<uint8_t> pixels(kWidth * kHeight);
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) pixels[y * kWidth + x] = Shade(x, y);
+  std::vector<uint8_t> pixels = GreyRamp();
   jpeg_error_mgr errors;
   jpeg_compress_struct compress;
   compress.err = jpeg_std_error(&errors);
@@ -117,43 +119,60 @@ void JpegRoundTrip() {
                                  std::to_string(worst) + ")");
 }
 
-struct GifBytes {
+struct MemoryFile {
   std::vector<uint8_t> data;
   size_t at = 0;
 };
 
 int GifPut(GifFileType* gif, const GifByteType* bytes, int length) {
-  auto* out = static_cast<GifBytes*>(gif->UserData);
+  auto* out = static_cast<MemoryFile*>(gif->UserData);
   out->data.insert(out->data.end(), bytes, bytes + length);
   return length;
 }
 
-int GifGet(GifFileType* gif, GifByteType* bytes, int length) {
-  auto* in = static_cast<GifBytes*>(gif->UserData);
-  int count = static_cast<int>(std::min<size_t>(length, in->data.size() - in->at));
-  std::memcpy(bytes, in->data.data() + in->at, count);
-  in->at += count;
+// Up to length bytes from where in has got to; how many.
+int Take(MemoryFile& in, uint8_t* bytes, int length) {
+  int count = static_cast<int>(std::min<size_t>(length, in.data.size() - in.at));
+  std::memcpy(bytes, in.data.data() + in.at, count);
+  in.at += count;
   return count;
 }
 
-void GifRoundTrip() {
-  GifColorType colours[4] = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
-  std::vector<GifPixelType> pixels(kWidth * kHeight);
-  for (int i = 0; i < kWidth * kHeight; ++i) pixels[i] = static_cast<GifPixelType>((i / 3) % 4);
-  GifBytes file;
+int GifGet(GifFileType* gif, GifByteType* bytes, int length) {
+  return Take(*static_cast<MemoryFile*>(gif->UserData), bytes, length);
+}
+
+// Index i of the test picture is colour (i / 3) % 4 of kGifColours.
+const GifColorType kGifColours[4] = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+GifPixelType GifIndex(int i) { return static_cast<GifPixelType>((i / 3) % 4); }
+
+// The four-colour test picture as a GIF file; empty when giflib fails.
+std::vector<uint8_t> TestGif() {
+  MemoryFile file;
   int error = 0;
   GifFileType* out = EGifOpen(&file, GifPut, &error);
-  ColorMapObject* map = GifMakeMapObject(4, colours);
+  ColorMapObject* map = GifMakeMapObject(4, kGifColours);
   bool written = out && EGifPutScreenDesc(out, kWidth, kHeight, 2, 0, map) == GIF_OK &&
                  EGifPutImageDesc(out, 0, 0, kWidth, kHeight, false, nullptr) == GIF_OK;
-  for (int y = 0; written && y < kHeight; ++y)
-    written = EGifPutLine(out, &pixels[y * kWidth], kWidth) == GIF_OK;
-  if (out) EGifCloseFile(out, &error);
+  std::vector<GifPixelType> row(kWidth);
+  for (int y = 0; written && y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) row[x] = GifIndex(y * kWidth + x);
+    written = EGifPutLine(out, row.data(), kWidth) == GIF_OK;
+  }
+  written = out && EGifCloseFile(out, &error) == GIF_OK && written;
   GifFreeMapObject(map);
-  GifFileType* in = written ? DGifOpen(&file, GifGet, &error) : nullptr;
+  return written ? file.data : std::vector<uint8_t>{};
+}
+
+void GifRoundTrip() {
+  MemoryFile file{TestGif()};
+  int error = 0;
+  GifFileType* in = file.data.empty() ? nullptr : DGifOpen(&file, GifGet, &error);
   bool decoded = in && DGifSlurp(in) == GIF_OK && in->ImageCount == 1 &&
                  in->SavedImages[0].ImageDesc.Width == kWidth &&
-                 std::memcmp(in->SavedImages[0].RasterBits, pixels.data(), pixels.size()) == 0;
+                 in->SavedImages[0].ImageDesc.Height == kHeight;
+  for (int i = 0; decoded && i < kWidth * kHeight; ++i)
+    decoded = in->SavedImages[0].RasterBits[i] == GifIndex(i);
   if (in) DGifCloseFile(in, &error);
   Check(decoded, "giflib writes and reads back a four-colour picture");
 }
@@ -196,7 +215,58 @@ void SidPlays() {
                                       std::to_string(int(loudness)) + ")");
 }
 
-void FfmpegHasTheLogoCodecs() {
+int ReadPacketFromMemory(void* opaque, uint8_t* bytes, int length) {
+  int count = Take(*static_cast<MemoryFile*>(opaque), bytes, length);
+  return count == 0 ? AVERROR_EOF : count;
+}
+
+// The picture's first frame through FFmpeg's GIF demuxer and decoder, scaled to RGB; empty
+// when any step fails.
+std::vector<uint8_t> FfmpegDecodeGif(std::vector<uint8_t> gif) {
+  MemoryFile file{std::move(gif)};
+  constexpr int kBufferSize = 4096;
+  auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferSize));
+  AVIOContext* io = avio_alloc_context(buffer, kBufferSize, 0, &file, ReadPacketFromMemory, nullptr, nullptr);
+  AVFormatContext* format = avformat_alloc_context();
+  format->pb = io;
+  std::vector<uint8_t> rgb;
+  AVCodecContext* codec = nullptr;
+  AVPacket* packet = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  if (avformat_open_input(&format, nullptr, av_find_input_format("gif"), nullptr) == 0 &&
+      avformat_find_stream_info(format, nullptr) >= 0 && format->nb_streams == 1) {
+    const AVCodec* decoder = avcodec_find_decoder(format->streams[0]->codecpar->codec_id);
+    codec = decoder ? avcodec_alloc_context3(decoder) : nullptr;
+    bool open = codec && avcodec_parameters_to_context(codec, format->streams[0]->codecpar) >= 0 &&
+                avcodec_open2(codec, decoder, nullptr) == 0;
+    bool got = false;
+    while (open && !got && av_read_frame(format, packet) == 0) {
+      got = avcodec_send_packet(codec, packet) == 0 && avcodec_receive_frame(codec, frame) == 0;
+      av_packet_unref(packet);
+    }
+    if (got && frame->width == kWidth && frame->height == kHeight) {
+      rgb.resize(kWidth * kHeight * 3);
+      SwsContext* scale = sws_getContext(kWidth, kHeight, static_cast<AVPixelFormat>(frame->format),
+                                         kWidth, kHeight, AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
+      uint8_t* planes[1] = {rgb.data()};
+      int strides[1] = {kWidth * 3};
+      if (!scale || sws_scale(scale, frame->data, frame->linesize, 0, kHeight, planes, strides) != kHeight)
+        rgb.clear();
+      sws_freeContext(scale);
+    }
+    avformat_close_input(&format);
+  } else {
+    avformat_free_context(format);
+  }
+  av_frame_free(&frame);
+  av_packet_free(&packet);
+  avcodec_free_context(&codec);
+  av_freep(&io->buffer);
+  avio_context_free(&io);
+  return rgb;
+}
+
+void FfmpegDecodesLogos() {
   bool all = true;
   for (AVCodecID id : {AV_CODEC_ID_GIF, AV_CODEC_ID_MJPEG, AV_CODEC_ID_MPEG4, AV_CODEC_ID_H264,
                        AV_CODEC_ID_VP8, AV_CODEC_ID_VP9, AV_CODEC_ID_THEORA})
@@ -205,21 +275,13 @@ void FfmpegHasTheLogoCodecs() {
     all = all && av_find_input_format(format) != nullptr;
   Check(all, "FFmpeg has the logo decoders and demuxers");
 
-  uint8_t source[kWidth * kHeight * 3];
-  for (int i = 0; i < kWidth * kHeight * 3; ++i) source[i] = static_cast<uint8_t>(i);
-  uint8_t target[kWidth * kHeight * 4] = {};
-  SwsContext* scale = sws_getContext(kWidth, kHeight, AV_PIX_FMT_RGB24, kWidth, kHeight,
-                                     AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
-  const uint8_t* sourcePlanes[1] = {source};
-  int sourceStrides[1] = {kWidth * 3};
-  uint8_t* targetPlanes[1] = {target};
-  int targetStrides[1] = {kWidth * 4};
-  int rows = scale ? sws_scale(scale, sourcePlanes, sourceStrides, 0, kHeight, targetPlanes, targetStrides) : 0;
-  sws_freeContext(scale);
-  // The last pixel, RGB 381..383 mod 256, as BGRA.
-  bool converted = rows == kHeight && target[sizeof target - 4] == source[sizeof source - 1] &&
-                   target[sizeof target - 2] == source[sizeof source - 3];
-  Check(converted, "swscale turns RGB into BGRA");
+  std::vector<uint8_t> rgb = FfmpegDecodeGif(TestGif());
+  bool same = rgb.size() == kWidth * kHeight * 3;
+  for (int i = 0; same && i < kWidth * kHeight; ++i) {
+    const GifColorType& colour = kGifColours[GifIndex(i)];
+    same = rgb[i * 3] == colour.Red && rgb[i * 3 + 1] == colour.Green && rgb[i * 3 + 2] == colour.Blue;
+  }
+  Check(same, "FFmpeg decodes the four-colour GIF and swscale turns it into RGB");
 }
 
 void SdlDummyDrivers() {
@@ -261,7 +323,7 @@ int main() {
   GifRoundTrip();
   ModulePlays();
   SidPlays();
-  FfmpegHasTheLogoCodecs();
+  FfmpegDecodesLogos();
   SdlDummyDrivers();
   return failures == 0 ? 0 : 1;
 }
