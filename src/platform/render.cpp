@@ -65,6 +65,7 @@ Renderer::Renderer(int width, int height)
 Renderer::~Renderer() = default;
 
 void Renderer::clear(uint32_t colour) {
+  if (screenDrawsSkipped_) return;
   FillSpan(backBuffer_.pixels.data(), static_cast<int>(backBuffer_.pixels.size()), colour & 0xFFFFFF);
 }
 
@@ -219,7 +220,7 @@ void Renderer::setDisplayTarget(int target) { displayTarget_ = target; }
 void Renderer::blit(int number, int x, int y, bool keyed) {
   const Sprite* sprite = findSprite(number);
   Surface* target = targetSurface(displayTarget_);
-  if (sprite == nullptr || target == nullptr) return;
+  if (sprite == nullptr || target == nullptr || skipsDrawOn(target)) return;
   const Rect whole{0, 0, sprite->pixels.width, sprite->pixels.height};
   copyArea(*sprite, *target, sprite->clipped ? sprite->clip : whole, x, y, keyed);
 }
@@ -266,7 +267,7 @@ void Renderer::showSpriteColumns(int number, int sourceY, int width, int height,
                                  const SpriteColumn* columns, size_t count, bool keyed) {
   const Sprite* sprite = findSprite(number);
   Surface* target = targetSurface(displayTarget_);
-  if (sprite == nullptr || target == nullptr || columns == nullptr) return;
+  if (sprite == nullptr || target == nullptr || columns == nullptr || skipsDrawOn(target)) return;
   if (target == &sprite->pixels) {
     // Each column reads what the ones before it wrote, as separate displays would.
     for (size_t i = 0; i < count; ++i)

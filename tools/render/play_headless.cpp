@@ -28,7 +28,8 @@ int DemoFrameRate(uint8_t* slots) {
 }
 
 HeadlessRun PlayHeadless(Demo& demo, const RenderOptions& options, int64_t frameLimit,
-                         const FrameHandler& onFrame, const std::function<bool()>& stop) {
+                         const FrameHandler& onFrame, const std::function<bool()>& stop,
+                         const FirstDrawnFrame& firstDrawn) {
   HeadlessSettings settings;
   settings.desktop.width = options.desktopWidth;
   settings.desktop.height = options.desktopHeight;
@@ -41,14 +42,20 @@ HeadlessRun PlayHeadless(Demo& demo, const RenderOptions& options, int64_t frame
   engine.commandLine.parameters = options.playerOptions;
   engine.openRunTarget = false;  // a render never starts other programs
   engine.frameLimit = frameLimit;
+  if (firstDrawn) engine.firstDrawnFrame = firstDrawn();
+  bool notExact = false;
   backend.setFrameSink([&](const Surface& frame, int frameNumber) {
     onFrame(frame, frameNumber, backend);
-    if (stop()) engine.frameLimit = frameNumber + 1;  // the loop ends after this frame
+    notExact = engine.renderer->screenReadWhileSkipped();
+    // The loop ends after this frame.
+    if (stop() || notExact) engine.frameLimit = frameNumber + 1;
+    if (firstDrawn) engine.firstDrawnFrame = firstDrawn();
   });
   ScriptedSetupDialog dialog({{DialogAction::Start}});
   RunPlayer(engine, dialog);
   HeadlessRun run;
   run.frames = backend.shownFrames();
+  run.notExact = notExact;
   if (run.frames == 0 && frameLimit > 0) run.whyNoFrame = WhyNoFrame(engine, settings);
   return run;
 }
