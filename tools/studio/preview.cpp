@@ -155,21 +155,29 @@ void Preview::run(std::vector<uint8_t> block) {
   demo.slots = std::move(block);
   demo.framesPerSecond = DemoFrameRate(demo.slots.data());
   const int framesPerSecond = demo.framesPerSecond;
-  MusicInStep music(framesPerSecond);
-  auto onFrame = [&](const Surface& frame, int frameNumber, HeadlessBackend& backend) {
-    const std::vector<int16_t> samples = music.pull(backend.audio(), frameNumber);
-    std::unique_lock lock(mutex_);
-    if (frameNumber < skipTo_) return;  // played unseen up to the frame asked for
-    const uint32_t generation = runGeneration_;
-    lock.unlock();
-    publish(frame, samples, frameNumber, generation, framesPerSecond);
-    pace(frameNumber, framesPerSecond);
-  };
   auto stop = [this] {
     std::lock_guard lock(mutex_);
     return interrupted();
   };
-  PlayHeadless(demo, seeded(seed_), kEndless, onFrame, stop);
+  // Up to the frame asked for the demo plays unseen, and undrawn unless that is not exact.
+  for (bool drawAll : {false, true}) {
+    MusicInStep music(framesPerSecond);
+    auto onFrame = [&](const Surface& frame, int frameNumber, HeadlessBackend& backend) {
+      const std::vector<int16_t> samples = music.pull(backend.audio(), frameNumber);
+      std::unique_lock lock(mutex_);
+      if (frameNumber < skipTo_) return;
+      const uint32_t generation = runGeneration_;
+      lock.unlock();
+      publish(frame, samples, frameNumber, generation, framesPerSecond);
+      pace(frameNumber, framesPerSecond);
+    };
+    auto firstDrawn = [&]() -> int64_t {
+      if (drawAll) return 0;
+      std::lock_guard lock(mutex_);
+      return skipTo_;
+    };
+    if (!PlayHeadless(demo, seeded(seed_), kEndless, onFrame, stop, firstDrawn).notExact) return;
+  }
 }
 
 void Preview::publish(const Surface& frame, const std::vector<int16_t>& music, int frameNumber,
@@ -269,14 +277,17 @@ Surface Preview::renderFrame(std::vector<uint8_t> block, int64_t frameNumber) {
     Demo demo;
     demo.slots = std::move(block);
     demo.framesPerSecond = DemoFrameRate(demo.slots.data());
-    MusicInStep music(demo.framesPerSecond);
-    PlayHeadless(
-        demo, seeded(seed_), frameNumber + 1,
-        [&](const Surface& shown, int number, HeadlessBackend& backend) {
-          music.pull(backend.audio(), number);  // what the spectrum analyser sees
-          if (number == frameNumber) kept = shown;
-        },
-        [] { return false; });
+    for (int64_t firstDrawn : {frameNumber, int64_t{0}}) {
+      MusicInStep music(demo.framesPerSecond);
+      const HeadlessRun run = PlayHeadless(
+          demo, seeded(seed_), frameNumber + 1,
+          [&](const Surface& shown, int number, HeadlessBackend& backend) {
+            music.pull(backend.audio(), number);  // what the spectrum analyser sees
+            if (number == frameNumber) kept = shown;
+          },
+          [] { return false; }, [&] { return firstDrawn; });
+      if (!run.notExact) return;
+    }
   });
   return kept;
 }
