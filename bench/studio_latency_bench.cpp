@@ -20,6 +20,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -34,7 +35,9 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kPort = 18731;
+// STUDIO_BENCH_PORT chooses another port, so that two runs can measure side by side.
+const int kPort = std::getenv("STUDIO_BENCH_PORT") ? std::atoi(std::getenv("STUDIO_BENCH_PORT")) : 18731;
+
 constexpr int kEdits = 5;
 constexpr size_t kHeaderBytes = 24;
 

@@ -136,15 +136,18 @@ bool Renderer::grabSprite(int number, int x, int y, int width, int height, bool 
   const Surface* source = targetSurface(grabSource_);
   if (source == nullptr || !validNumber(number) || !validSize(width, height)) return false;
   int sourceX = x, sourceY = y, targetX = 0, targetY = 0, w = width, h = height;
+  // A grab of the skipped screen copies nothing: it would take stale pixels either way, and
+  // what an effect grabs from the screen it grabs again before a drawn frame shows it.
   const bool inside = clipCopy(sourceX, sourceY, targetX, targetY, w, h, source->width,
-                               source->height, width, height);
+                               source->height, width, height) &&
+                      !skipsDrawOn(source);
   // A sprite grabbed again at its size (every frame, as the sine scrollers' colour band
   // does) keeps its pixels' storage: the same result as a new sprite, without allocating,
   // zeroing and masking a whole new surface.
   Sprite* again = findSprite(number);
   if (again != nullptr && &again->pixels != source && again->pixels.width == width &&
       again->pixels.height == height) {
-    if (!inside || w != width || h != height)
+    if ((!inside || w != width || h != height) && !skipsDrawOn(source))
       std::fill(again->pixels.pixels.begin(), again->pixels.pixels.end(), 0u);
     for (int row = 0; inside && row < h; ++row) {
       const uint32_t* in = source->row(sourceY + row) + sourceX;
