@@ -29,7 +29,8 @@ int DemoFrameRate(uint8_t* slots) {
 
 HeadlessRun PlayHeadless(Demo& demo, const RenderOptions& options, int64_t frameLimit,
                          const FrameHandler& onFrame, const std::function<bool()>& stop,
-                         const FirstDrawnFrame& firstDrawn) {
+                         const FirstDrawnFrame& firstDrawn,
+                         const StartOverHandler& startedOver) {
   HeadlessSettings settings;
   settings.desktop.width = options.desktopWidth;
   settings.desktop.height = options.desktopHeight;
@@ -44,7 +45,13 @@ HeadlessRun PlayHeadless(Demo& demo, const RenderOptions& options, int64_t frame
   engine.frameLimit = frameLimit;
   if (firstDrawn) engine.firstDrawnFrame = firstDrawn();
   bool notExact = false;
+  int32_t startOvers = 0;
   backend.setFrameSink([&](const Surface& frame, int frameNumber) {
+    // The schedule starts over in the step before the frame's layers are drawn.
+    if (engine.schedule.startOvers != startOvers) {
+      startOvers = engine.schedule.startOvers;
+      if (startedOver) startedOver(frameNumber);
+    }
     onFrame(frame, frameNumber, backend);
     notExact = engine.renderer->screenReadWhileSkipped();
     // The loop ends after this frame.

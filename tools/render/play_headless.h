@@ -41,9 +41,13 @@ struct HeadlessRun {
 // onFrame, undrawn, so that the music and everything else moves on as in a drawn run.
 using FirstDrawnFrame = std::function<int64_t()>;
 
+// Told the number of the first frame of each round of the schedule after the first one.
+using StartOverHandler = std::function<void(int frameNumber)>;
+
 // Plays until the frame limit, the demo's end or stop() (asked after every frame).
 HeadlessRun PlayHeadless(Demo& demo, const RenderOptions& options, int64_t frameLimit,
                          const FrameHandler& onFrame, const std::function<bool()>& stop,
-                         const FirstDrawnFrame& firstDrawn = {});
+                         const FirstDrawnFrame& firstDrawn = {},
+                         const StartOverHandler& startedOver = {});
 
 }  // namespace brontavel

@@ -48,6 +48,7 @@ void Preview::stop() {
   changed_.notify_all();
   published_.notify_all();
   if (thread_.joinable()) thread_.join();
+  if (videoThread_.joinable()) videoThread_.join();
 }
 
 bool Preview::running() {
@@ -66,14 +67,16 @@ uint32_t Preview::restart(int64_t frame) {
 uint32_t Preview::showDemo(std::vector<uint8_t> block) {
   std::lock_guard lock(mutex_);
   block_ = std::move(block);
+  roundFrames_ = 0;  // the changed schedule's round is learnt again as it plays
   return restart(shown_.frame);
 }
 
 uint32_t Preview::seek(int64_t frame) {
   std::lock_guard lock(mutex_);
+  if (roundFrames_ > 0) frame %= roundFrames_;
   if (!running_ || runWanted_ || frame <= shown_.frame) return restart(frame);
-  // Ahead in the demo playing: it plays on unseen up to there, no replay from the start.
-  skipTo_ = frame;
+  // Ahead in the round playing: it plays on unseen up to there, no replay from the start.
+  skipTo_ = roundStart_ + frame;
   runGeneration_ = requested_++;
   changed_.notify_all();
   return runGeneration_;
@@ -159,8 +162,18 @@ void Preview::run(std::vector<uint8_t> block) {
     std::lock_guard lock(mutex_);
     return interrupted();
   };
+  // The run's first start-over ends the demo's first round, which the preview's time wraps at.
+  auto startedOver = [this](int frameNumber) {
+    std::lock_guard lock(mutex_);
+    if (roundStart_ == 0) roundFrames_ = frameNumber;
+    roundStart_ = frameNumber;
+  };
   // Up to the frame asked for the demo plays unseen, and undrawn unless that is not exact.
   for (bool drawAll : {false, true}) {
+    {
+      std::lock_guard lock(mutex_);
+      roundStart_ = 0;
+    }
     MusicInStep music(framesPerSecond);
     auto onFrame = [&](const Surface& frame, int frameNumber, HeadlessBackend& backend) {
       const std::vector<int16_t> samples = music.pull(backend.audio(), frameNumber);
@@ -176,7 +189,8 @@ void Preview::run(std::vector<uint8_t> block) {
       std::lock_guard lock(mutex_);
       return skipTo_;
     };
-    if (!PlayHeadless(demo, seeded(seed_), kEndless, onFrame, stop, firstDrawn).notExact) return;
+    if (!PlayHeadless(demo, seeded(seed_), kEndless, onFrame, stop, firstDrawn, startedOver).notExact)
+      return;
   }
 }
 
@@ -197,7 +211,7 @@ void Preview::publish(const Surface& frame, const std::vector<int16_t>& music, i
     musicStart_ += kept - kMusicKept;
   }
   jpeg_ = std::move(jpeg);
-  shown_.frame = frameNumber;
+  shown_.frame = frameNumber - roundStart_;
   shown_.generation = generation;
   shown_.framesPerSecond = framesPerSecond;
   ++sequence_;
@@ -271,25 +285,38 @@ void Preview::exclusive(const std::function<void()>& work) {
   finished.get();
 }
 
-Surface Preview::renderFrame(std::vector<uint8_t> block, int64_t frameNumber) {
-  Surface kept;
-  exclusive([&] {
-    Demo demo;
-    demo.slots = std::move(block);
-    demo.framesPerSecond = DemoFrameRate(demo.slots.data());
-    for (int64_t firstDrawn : {frameNumber, int64_t{0}}) {
-      MusicInStep music(demo.framesPerSecond);
-      const HeadlessRun run = PlayHeadless(
-          demo, seeded(seed_), frameNumber + 1,
-          [&](const Surface& shown, int number, HeadlessBackend& backend) {
-            music.pull(backend.audio(), number);  // what the spectrum analyser sees
-            if (number == frameNumber) kept = shown;
-          },
-          [] { return false; }, [&] { return firstDrawn; });
-      if (!run.notExact) return;
-    }
-  });
-  return kept;
+FrameRender Preview::renderFrame(std::vector<uint8_t> block, int64_t frameNumber,
+                                 const std::string& client) {
+  uint64_t ticket;
+  {
+    std::lock_guard lock(mutex_);
+    ticket = ++frameTickets_;
+    if (!client.empty()) latestFrameOf_[client] = ticket;
+  }
+  auto superseded = [&] {
+    std::lock_guard lock(mutex_);
+    return quit_ || (!client.empty() && latestFrameOf_[client] != ticket);
+  };
+  Demo demo;
+  demo.slots = std::move(block);
+  demo.framesPerSecond = DemoFrameRate(demo.slots.data());
+  FrameRender render;
+  for (int64_t firstDrawn : {frameNumber, int64_t{0}}) {
+    MusicInStep music(demo.framesPerSecond);
+    const HeadlessRun run = PlayHeadless(
+        demo, seeded(seed_), frameNumber + 1,
+        [&](const Surface& shown, int number, HeadlessBackend& backend) {
+          music.pull(backend.audio(), number);  // what the spectrum analyser sees
+          if (number == frameNumber) render.frame = shown;
+        },
+        superseded, [&] { return firstDrawn; });
+    if (!run.notExact) break;
+  }
+  std::lock_guard lock(mutex_);
+  render.superseded = quit_ || (!client.empty() && latestFrameOf_[client] != ticket);
+  if (!client.empty() && latestFrameOf_[client] == ticket) latestFrameOf_.erase(client);
+  if (render.superseded) render.frame = Surface();
+  return render;
 }
 
 bool Preview::startVideo(std::vector<uint8_t> block, const std::string& path, int64_t frames) {
@@ -298,7 +325,8 @@ bool Preview::startVideo(std::vector<uint8_t> block, const std::string& path, in
     if (video_.running) return false;
     video_ = {true, 0, frames, {}, {}};
   }
-  runJob([this, path, frames, block = std::move(block)]() mutable {
+  if (videoThread_.joinable()) videoThread_.join();  // the last video's, ended
+  videoThread_ = std::thread([this, path, frames, block = std::move(block)]() mutable {
     Demo demo;
     demo.slots = std::move(block);
     demo.framesPerSecond = DemoFrameRate(demo.slots.data());

@@ -1,8 +1,8 @@
-// The engine inside the studio. One thread plays the demo on the headless backend's virtual
+// The engines inside the studio. One thread plays the demo on the headless backend's virtual
 // clock, paced to the wall clock, and hands its frames and music to the preview streams. An
-// edit or a jump back replays the demo from its start, unseen, up to the frame wanted, so the
-// preview shows the changed demo at the same moment; a jump ahead plays on unseen. The same thread also renders single
-// frames and videos between runs: the music libraries serve one engine at a time.
+// edit or a jump back replays the demo from its start, unseen and undrawn, up to the frame
+// wanted, so the preview shows the changed demo at the same moment of its round; a jump
+// ahead plays on unseen. Single frames and videos run engines of their own beside it.
 #pragma once
 
 #include <chrono>
@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -22,7 +23,7 @@ namespace brontavel::studio {
 struct PreviewState {
   bool playing = true;
   bool ended = false;     // the demo ended itself (an end code); play or a jump replays it
-  int64_t frame = 0;      // the frame shown last
+  int64_t frame = 0;      // the frame shown last, counted from the start of its round
   int framesPerSecond = 0;
   uint32_t generation = 0;  // of the frame shown last
 };
@@ -31,6 +32,13 @@ struct VideoProgress {
   bool running = false;
   int64_t done = 0, total = 0;
   std::string file, error;  // file: the finished video's path
+};
+
+// A single frame asked for: the frame (empty when the demo ends before it), or superseded
+// when a later request of the same client, or the studio's end, cancelled it.
+struct FrameRender {
+  Surface frame;
+  bool superseded = false;
 };
 
 // Where a stream stands: the last frame it sent and the music it has sent up to.
@@ -55,14 +63,16 @@ class Preview {
   void pause();
   PreviewState state();
 
-  // Runs work on the engine thread while no demo plays there and waits for it; what it
-  // throws is thrown here. The music libraries serve one engine at a time, and the pack's
-  // check of a library image is such a use.
+  // Runs work on the engine thread between two runs of the preview and waits for it; what
+  // it throws is thrown here.
   void exclusive(const std::function<void()>& work);
-  // The frame a render of block shows at frameNumber, or an empty surface when the demo
-  // ends before it; runs on the engine thread.
-  Surface renderFrame(std::vector<uint8_t> block, int64_t frameNumber);
-  // Starts a video of block's first frames in the engine thread; false when one runs.
+  // The frame a render of block shows at frameNumber, played on the calling thread by an
+  // engine of its own beside the preview's. A client (a page's tab) has one frame rendered
+  // at a time: its next request cancels the one before.
+  FrameRender renderFrame(std::vector<uint8_t> block, int64_t frameNumber,
+                          const std::string& client = {});
+  // Starts a video of block's first frames on a thread and engine of its own, beside the
+  // preview; false when one runs.
   bool startVideo(std::vector<uint8_t> block, const std::string& path, int64_t frames);
   VideoProgress videoProgress();
 
@@ -100,6 +110,10 @@ class Preview {
   bool running_ = false;
   uint32_t runGeneration_ = 0;
   int64_t skipTo_ = 0;
+  // The preview's time is the schedule's: frames from the start of the round playing, which
+  // begins at roundStart_ of the run; roundFrames_ is the first round's length once seen.
+  int64_t roundStart_ = 0;
+  int64_t roundFrames_ = 0;
   std::deque<std::function<void()>> jobs_;
   VideoProgress video_;
 
@@ -116,7 +130,12 @@ class Preview {
   uint64_t musicStart_ = 0;      // position (sample frames) of music_[0]
   uint64_t latestMusicStart_ = 0;  // where the last frame's music begins
 
+  // Single frames: the latest request of each client that has one running.
+  uint64_t frameTickets_ = 0;
+  std::map<std::string, uint64_t> latestFrameOf_;
+
   std::thread thread_;
+  std::thread videoThread_;
 };
 
 }  // namespace brontavel::studio

@@ -29,6 +29,7 @@ using nlohmann::json;
 
 constexpr const char* kTokenHeader = "X-Studio-Token";
 constexpr double kLongestRender = 3600;  // seconds of a frame or video asked for
+constexpr int kLongestFrame = 300;       // seconds into the demo of a single frame asked for
 constexpr int kHttpThreads = 16;         // streams hold one each
 constexpr size_t kIdlePacketBytes = 24;  // a stream packet's header, all zero
 
@@ -310,8 +311,15 @@ void Studio::route() {
       std::lock_guard lock(demoMutex_);
       block = demo_.block();
     }
+    if (seconds > kLongestFrame) {
+      return sendError(response, 400, "t: at most " + std::to_string(kLongestFrame) + " seconds");
+    }
     const int64_t frame = std::llround(seconds * DemoFrameRate(block.data()));
-    const Surface shown = preview_.renderFrame(std::move(block), frame);
+    // A tab's next frame request cancels the one it waits for.
+    const FrameRender render =
+        preview_.renderFrame(std::move(block), frame, request.get_param_value("tab"));
+    if (render.superseded) return sendError(response, 409, "a later frame was asked for");
+    const Surface& shown = render.frame;
     if (shown.pixels.empty()) {
       return sendError(response, 404, "the demo ends before frame " + std::to_string(frame));
     }
