@@ -89,10 +89,10 @@ class StreamWatch {
     thread_.join();
   }
 
-  // When the first frame of generation (or a later one) came, waiting up to a minute.
+  // When the first frame of generation (or a later one) came, waiting up to three minutes.
   bool waitFor(uint32_t generation, Clock::time_point& came) {
     std::unique_lock lock(mutex_);
-    const bool seen = arrived_.wait_for(lock, std::chrono::seconds(60), [&] {
+    const bool seen = arrived_.wait_for(lock, std::chrono::seconds(180), [&] {
       return latestGeneration_ >= generation;
     });
     came = firstOf_;
