@@ -1,11 +1,12 @@
 // The studio's engines: the preview's time is the schedule's and wraps where the showcase
 // starts over; single frames rendered by engines of their own at once, beside the playing
-// preview, are the frames a lone engine renders; a tab's next frame request cancels the one
-// it waits for.
+// preview, are the frames a lone engine renders; an export runs beside it; a tab's next
+// frame request cancels the one it waits for.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "core/slot_file.h"
 #include "preview.h"
 #include "support/programs.h"
+#include "support/scratch.h"
 
 namespace brontavel {
 namespace {
@@ -102,6 +104,27 @@ TEST(Preview, FramesOfEnginesAtOnceAreALoneEnginesFrames) {
   }
   EXPECT_FALSE(alone[0].pixels == alone[1].pixels);
   preview.stop();
+}
+
+// A long export runs on while the preview shows what it is sent to; the studio's end
+// abandons the export, leaving no video.
+TEST(Preview, ExportRunsBesideThePreview) {
+  const std::vector<uint8_t> slots = Showcase();
+  test::TemporaryFolder scratch("preview-export");
+  const std::string video = (scratch.path() / "long.mkv").string();
+  studio::Preview preview(slots, kSeed);
+  preview.watch(true);
+  ASSERT_TRUE(preview.startVideo(slots, video, 100 * 300));
+  EXPECT_FALSE(preview.startVideo(slots, video, 10)) << "one export at a time";
+  for (int64_t frame : {400, 1300}) {
+    EXPECT_EQ(ShownAt(preview, preview.seek(frame)).frame, frame);
+    const studio::VideoProgress progress = preview.videoProgress();
+    EXPECT_TRUE(progress.running);
+    EXPECT_LT(progress.done, progress.total);
+  }
+  preview.stop();
+  EXPECT_FALSE(preview.videoProgress().running);
+  EXPECT_FALSE(std::filesystem::exists(video));
 }
 
 TEST(Preview, ATabsNextFrameCancelsTheOneItWaitsFor) {

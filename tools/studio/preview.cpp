@@ -48,6 +48,7 @@ void Preview::stop() {
   changed_.notify_all();
   published_.notify_all();
   if (thread_.joinable()) thread_.join();
+  std::lock_guard video(videoThreadMutex_);
   if (videoThread_.joinable()) videoThread_.join();
 }
 
@@ -320,9 +321,10 @@ FrameRender Preview::renderFrame(std::vector<uint8_t> block, int64_t frameNumber
 }
 
 bool Preview::startVideo(std::vector<uint8_t> block, const std::string& path, int64_t frames) {
+  std::lock_guard starting(videoThreadMutex_);
   {
     std::lock_guard lock(mutex_);
-    if (video_.running) return false;
+    if (video_.running || quit_) return false;
     video_ = {true, 0, frames, {}, {}};
   }
   if (videoThread_.joinable()) videoThread_.join();  // the last video's, ended

@@ -135,6 +135,7 @@ class Preview {
   std::map<std::string, uint64_t> latestFrameOf_;
 
   std::thread thread_;
+  std::mutex videoThreadMutex_;  // starting a video, and joining its thread
   std::thread videoThread_;
 };
 
