@@ -89,7 +89,7 @@ TEST(Preview, FramesOfEnginesAtOnceAreALoneEnginesFrames) {
   const int64_t frames[] = {150, 420};
   std::vector<Surface> alone;
   for (int64_t frame : frames) alone.push_back(preview.renderFrame(slots, frame).frame);
-  std::vector<studio::FrameRender> together(2 * std::size(frames));
+  std::vector<studio::FrameRender> together(3 * std::size(frames));  // more than run at once
   std::vector<std::thread> threads;
   for (size_t i = 0; i < together.size(); ++i)
     threads.emplace_back([&, i] {

@@ -21,6 +21,7 @@ constexpr uint64_t kMusicKept = 4 * AudioStream::kSampleRate;  // sample frames
 constexpr int64_t kEndless = std::numeric_limits<int>::max() - 1;
 // Behind by more than this, the preview drops the lost time instead of racing to catch up.
 constexpr std::chrono::milliseconds kMostBehind{250};
+constexpr int kFrameEngines = 4;  // single frames rendered at once
 
 RenderOptions seeded(uint32_t seed) {
   RenderOptions options;
@@ -47,6 +48,7 @@ void Preview::stop() {
   }
   changed_.notify_all();
   published_.notify_all();
+  frameEngineFree_.notify_all();
   if (thread_.joinable()) thread_.join();
   std::lock_guard video(videoThreadMutex_);
   if (videoThread_.joinable()) videoThread_.join();
@@ -294,15 +296,28 @@ FrameRender Preview::renderFrame(std::vector<uint8_t> block, int64_t frameNumber
     ticket = ++frameTickets_;
     if (!client.empty()) latestFrameOf_[client] = ticket;
   }
+  frameEngineFree_.notify_all();  // a request of this client that waits for an engine ends
+  auto cancelled = [&] {  // with the lock held
+    if (quit_ || client.empty()) return quit_;
+    const auto latest = latestFrameOf_.find(client);
+    return latest == latestFrameOf_.end() || latest->second != ticket;
+  };
   auto superseded = [&] {
     std::lock_guard lock(mutex_);
-    return quit_ || (!client.empty() && latestFrameOf_[client] != ticket);
+    return cancelled();
   };
+  {
+    // A few engines at once: each holds a copy of the demo and plays it on a core.
+    std::unique_lock lock(mutex_);
+    frameEngineFree_.wait(lock, [&] { return frameEngines_ < kFrameEngines || cancelled(); });
+    ++frameEngines_;
+  }
   Demo demo;
   demo.slots = std::move(block);
   demo.framesPerSecond = DemoFrameRate(demo.slots.data());
   FrameRender render;
   for (int64_t firstDrawn : {frameNumber, int64_t{0}}) {
+    if (superseded()) break;
     MusicInStep music(demo.framesPerSecond);
     const HeadlessRun run = PlayHeadless(
         demo, seeded(seed_), frameNumber + 1,
@@ -314,8 +329,10 @@ FrameRender Preview::renderFrame(std::vector<uint8_t> block, int64_t frameNumber
     if (!run.notExact) break;
   }
   std::lock_guard lock(mutex_);
-  render.superseded = quit_ || (!client.empty() && latestFrameOf_[client] != ticket);
-  if (!client.empty() && latestFrameOf_[client] == ticket) latestFrameOf_.erase(client);
+  --frameEngines_;
+  frameEngineFree_.notify_all();
+  render.superseded = cancelled();
+  if (!client.empty() && !render.superseded) latestFrameOf_.erase(client);
   if (render.superseded) render.frame = Surface();
   return render;
 }

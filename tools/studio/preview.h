@@ -67,8 +67,9 @@ class Preview {
   // it throws is thrown here.
   void exclusive(const std::function<void()>& work);
   // The frame a render of block shows at frameNumber, played on the calling thread by an
-  // engine of its own beside the preview's. A client (a page's tab) has one frame rendered
-  // at a time: its next request cancels the one before.
+  // engine of its own beside the preview's; a few run at once, others wait their turn. A
+  // client (a page's tab) has one frame rendered at a time: its next request cancels the
+  // one before.
   FrameRender renderFrame(std::vector<uint8_t> block, int64_t frameNumber,
                           const std::string& client = {});
   // Starts a video of block's first frames on a thread and engine of its own, beside the
@@ -133,6 +134,8 @@ class Preview {
   // Single frames: the latest request of each client that has one running.
   uint64_t frameTickets_ = 0;
   std::map<std::string, uint64_t> latestFrameOf_;
+  int frameEngines_ = 0;  // running
+  std::condition_variable frameEngineFree_;
 
   std::thread thread_;
   std::mutex videoThreadMutex_;  // starting a video, and joining its thread
