@@ -1,5 +1,5 @@
 // The studio's engines: the preview's time is the schedule's and wraps where the showcase
-// starts over; single frames rendered by engines of their own at once, beside the playing
+// starts over; each tab has a preview of its own and sees every edit; single frames rendered by engines of their own at once, beside the playing
 // preview, are the frames a lone engine renders; an export runs beside it; a tab's next
 // frame request cancels the one it waits for.
 #include <gtest/gtest.h>
@@ -80,6 +80,37 @@ TEST(Preview, TimeIsTheSchedulesAndWrapsAtTheStartOver) {
   }
   EXPECT_EQ(ShownAt(preview, preview.showDemo(slots)).frame, 90);
   preview.stop();
+}
+
+// Two tabs: one paused at a moment while the other plays on from another, and an edit made
+// in one shows in both, each at its own moment.
+TEST(Preview, EachTabHasItsOwnPreviewAndEveryEdit) {
+  const std::vector<uint8_t> slots = Showcase();
+  studio::TabPreviews previews(slots, kSeed);
+  const std::shared_ptr<studio::Preview> paused = previews.of("a"), playing = previews.of("b");
+  EXPECT_EQ(previews.of("a"), paused);
+  EXPECT_NE(paused, playing);
+  EXPECT_EQ(previews.of("").get(), &previews.shared()) << "no tab: the shared preview";
+  paused->watch(true);
+  playing->watch(true);
+  paused->pause();
+  EXPECT_EQ(ShownAt(*paused, paused->seek(300)).frame, 300);
+  const int64_t from = ShownAt(*playing, playing->seek(50)).frame;
+  EXPECT_EQ(from, 50);
+  const studio::PreviewState later = playing->state();
+  studio::StreamCursor cursor;
+  std::string packet;
+  for (int i = 0; i < 10; ++i) playing->nextPacket(cursor, packet, std::chrono::seconds(1));
+  EXPECT_GT(playing->state().frame, later.frame) << "the other tab plays on";
+  EXPECT_TRUE(playing->state().playing);
+  EXPECT_FALSE(paused->state().playing);
+  EXPECT_EQ(paused->state().frame, 300);
+
+  const uint32_t before = playing->state().generation;
+  const uint32_t edited = previews.showDemo(slots, "a");
+  EXPECT_EQ(ShownAt(*paused, edited).frame, 300) << "the edit at the paused tab's moment";
+  EXPECT_GT(ShownAt(*playing, before + 1).generation, before) << "and in the other tab";
+  previews.stop();
 }
 
 TEST(Preview, FramesOfEnginesAtOnceAreALoneEnginesFrames) {

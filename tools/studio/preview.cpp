@@ -59,6 +59,11 @@ bool Preview::running() {
   return !quit_;
 }
 
+bool Preview::watched() {
+  std::lock_guard lock(mutex_);
+  return watchers_ > 0;
+}
+
 uint32_t Preview::restart(int64_t frame) {
   startFrame_ = std::max<int64_t>(0, frame);
   runWanted_ = true;
@@ -394,6 +399,43 @@ bool Preview::startVideo(std::vector<uint8_t> block, const std::string& path, in
 VideoProgress Preview::videoProgress() {
   std::lock_guard lock(mutex_);
   return video_;
+}
+
+TabPreviews::TabPreviews(std::vector<uint8_t> block, uint32_t seed)
+    : seed_(seed), block_(std::move(block)), shared_(std::make_shared<Preview>(block_, seed)) {}
+
+TabPreviews::~TabPreviews() { stop(); }
+
+std::shared_ptr<Preview> TabPreviews::of(const std::string& tab) {
+  std::lock_guard lock(mutex_);
+  if (tab.empty() || stopped_) return shared_;
+  if (auto found = tabs_.find(tab); found != tabs_.end()) return found->second;
+  if (tabs_.size() >= kMostTabs) {
+    auto idle = std::find_if(tabs_.begin(), tabs_.end(),
+                             [](const auto& entry) { return !entry.second->watched(); });
+    if (idle == tabs_.end()) return shared_;
+    idle->second->stop();  // a request still holding it sees it ended
+    tabs_.erase(idle);
+  }
+  return tabs_[tab] = std::make_shared<Preview>(block_, seed_);
+}
+
+uint32_t TabPreviews::showDemo(const std::vector<uint8_t>& block, const std::string& tab) {
+  std::lock_guard lock(mutex_);
+  block_ = block;
+  uint32_t shown = shared_->showDemo(block);
+  for (auto& [name, preview] : tabs_) {
+    const uint32_t generation = preview->showDemo(block);
+    if (name == tab) shown = generation;
+  }
+  return shown;
+}
+
+void TabPreviews::stop() {
+  std::lock_guard lock(mutex_);
+  stopped_ = true;
+  shared_->stop();
+  for (auto& [name, preview] : tabs_) preview->stop();
 }
 
 }  // namespace brontavel::studio

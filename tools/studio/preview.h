@@ -11,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -85,6 +86,7 @@ class Preview {
   bool nextPacket(StreamCursor& cursor, std::string& packet, std::chrono::milliseconds wait);
   void stop();  // ends the streams and the engine thread
   bool running();
+  bool watched();  // a stream reads it
 
  private:
   uint32_t restart(int64_t frame);  // with the lock held
@@ -140,6 +142,33 @@ class Preview {
   std::thread thread_;
   std::mutex videoThreadMutex_;  // starting a video, and joining its thread
   std::thread videoThread_;
+};
+
+// One preview per tab of the page, so that each plays, pauses and seeks on its own while an
+// edit shows in all of them. Requests that name no tab share the tab "", which also renders
+// the single frames and videos. A tab's preview is made at its first use, playing the demo
+// shown; past kMostTabs tabs one that no stream watches makes room, and when every one is
+// watched the newcomer shares the tab "".
+class TabPreviews {
+ public:
+  static constexpr size_t kMostTabs = 8;
+
+  TabPreviews(std::vector<uint8_t> block, uint32_t seed);
+  ~TabPreviews();
+
+  std::shared_ptr<Preview> of(const std::string& tab);
+  Preview& shared() { return *shared_; }
+  // Shows block in every tab's preview; returns the generation that shows it in tab's.
+  uint32_t showDemo(const std::vector<uint8_t>& block, const std::string& tab);
+  void stop();
+
+ private:
+  const uint32_t seed_;
+  std::mutex mutex_;
+  std::vector<uint8_t> block_;  // the demo shown
+  std::shared_ptr<Preview> shared_;
+  std::map<std::string, std::shared_ptr<Preview>> tabs_;
+  bool stopped_ = false;
 };
 
 }  // namespace brontavel::studio
