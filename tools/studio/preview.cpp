@@ -432,10 +432,15 @@ uint32_t TabPreviews::showDemo(const std::vector<uint8_t>& block, const std::str
 }
 
 void TabPreviews::stop() {
-  std::lock_guard lock(mutex_);
-  stopped_ = true;
-  shared_->stop();
-  for (auto& [name, preview] : tabs_) preview->stop();
+  // Stopped without the lock: an edit running on the shared preview's thread may be waiting
+  // for it in showDemo.
+  std::vector<std::shared_ptr<Preview>> previews{shared_};
+  {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+    for (auto& [name, preview] : tabs_) previews.push_back(preview);
+  }
+  for (const std::shared_ptr<Preview>& preview : previews) preview->stop();
 }
 
 }  // namespace brontavel::studio
