@@ -10,7 +10,7 @@ set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 store=${XDG_CACHE_HOME:-$HOME/.cache}/brontavel/carried
-recipes=(sdl2 ffmpeg libopenmpt)
+recipes=(sdl2 ffmpeg libopenmpt libsidplayfp)
 export CARRIED_JOBS=${CARRIED_JOBS:-$(nproc)}
 
 # Where a recipe's build lives: <source package>_<version>-<recipe hash>.

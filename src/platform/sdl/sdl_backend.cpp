@@ -93,6 +93,10 @@ SdlBackend::SdlBackend() {
   if (!fallback.empty()) TellUser(fallback);
   if (!videoReady_) return;
   onWayland_ = VideoOnWayland();
+  // SDL settles on the first driver that starts, and ALSA's starts wherever its library is,
+  // also where the sound goes through PipeWire alone and ALSA opens no device. Each of these
+  // starts only where its library is present and its server answers.
+  SDL_SetHint(SDL_HINT_AUDIODRIVER, "pipewire,pulseaudio,alsa");
   // Without an audio device the demo plays silently.
   audioReady_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   if (!audioReady_) {
@@ -110,6 +114,8 @@ SdlBackend::SdlBackend() {
   if (audioDevice_ != 0) SDL_PauseAudioDevice(audioDevice_, 0);
   if (audioDevice_ == 0) tellNoSound();
 }
+
+void SdlBackend::tellUser(const std::string& line) { TellUser(line); }
 
 void SdlBackend::tellNoSound() {
   TellUser(std::string("no sound device (") + SDL_GetError() + "): the demo plays silently");
@@ -218,19 +224,33 @@ bool SdlBackend::openFullScreen(int width, int height, int bitsPerPixel,
     return false;
   }
   fullScreen_ = true;
+  guardDisplay("the full-screen window did not appear");
   SDL_ShowWindow(window_);
+  watchdog_.clear();
   SDL_ShowCursor(SDL_DISABLE);
   return true;
 }
 
+// A stalled display is told within this, whatever the machine's load.
+constexpr std::chrono::milliseconds kDisplayStallBound{2000};
+
+void SdlBackend::guardDisplay(const char* stage) {
+  watchdog_.guard(kDisplayStallBound, std::string("the demo cannot be shown: ") + stage +
+                                          " within 2 s (" + SDL_GetCurrentVideoDriver() +
+                                          ", " + presentPath_ + ")");
+}
+
 void SdlBackend::showDemoWindow() {
   if (!window_) return;
+  // Until its first frame is on the screen.
+  if (!frameShown_) guardDisplay("no frame reached the display");
   SDL_ShowWindow(window_);
   SDL_RaiseWindow(window_);
   if (skin_) SDL_RaiseWindow(skin_);
 }
 
 void SdlBackend::closeDisplay() {
+  watchdog_.clear();
   closeSkinWindow();
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -283,7 +303,10 @@ void SdlBackend::present(const Surface& frame) {
   }
   WaitUntil(pacer_.nextDeadline(PacingClock::now()));
   if (!shown) return;
+  if (!frameShown_ && fullScreen_) guardDisplay("no frame reached the display");
   SDL_RenderPresent(renderer_);
+  if (!frameShown_) watchdog_.clear();
+  frameShown_ = true;
   presentTimes_.add(PacingClock::now());
 }
 

@@ -1,11 +1,12 @@
 #include "platform/sdl/video_start.h"
 
 #include <SDL2/SDL.h>
-#include <wayland-client.h>
+#include <wayland-client-protocol.h>
 
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/sdl/desktop_libraries.h"
 #include "platform/sdl/terminal.h"
 
 namespace brontavel {
@@ -17,7 +18,7 @@ std::string environment(const char* name) {
 }
 
 void noteSeat(void* data, wl_registry*, uint32_t, const char* interface, uint32_t) {
-  if (std::strcmp(interface, wl_seat_interface.name) == 0) *static_cast<bool*>(data) = true;
+  if (std::strcmp(interface, "wl_seat") == 0) *static_cast<bool*>(data) = true;
 }
 
 void ignoreRemoval(void*, wl_registry*, uint32_t) {}
@@ -40,15 +41,24 @@ WaylandCompositor ProbeWaylandCompositor() {
   const std::string name = environment("WAYLAND_DISPLAY");
   if (environment("XDG_RUNTIME_DIR").empty() && !name.starts_with("/"))
     return WaylandCompositor::None;
-  wl_display* display = wl_display_connect(nullptr);
+  // Without the client library SDL's Wayland driver cannot start either.
+  const WaylandFunctions* wayland = WaylandLibrary();
+  if (!wayland) return WaylandCompositor::None;
+  wl_display* display = wayland->wl_display_connect(nullptr);
   if (!display) return WaylandCompositor::None;
+  // The protocol header's requests are inline calls of the library: spelt out here.
   bool seat = false;
-  wl_registry* registry = wl_display_get_registry(display);
+  wl_proxy* connection = reinterpret_cast<wl_proxy*>(display);
+  wl_proxy* registry = wayland->wl_proxy_marshal_flags(
+      connection, WL_DISPLAY_GET_REGISTRY, wayland->registryInterface,
+      wayland->wl_proxy_get_version(connection), 0, nullptr);
   static const wl_registry_listener listener = {noteSeat, ignoreRemoval};
-  wl_registry_add_listener(registry, &listener, &seat);
-  const bool answered = wl_display_roundtrip(display) >= 0;
-  wl_registry_destroy(registry);
-  wl_display_disconnect(display);
+  wayland->wl_proxy_add_listener(
+      registry, reinterpret_cast<void (**)(void)>(const_cast<wl_registry_listener*>(&listener)),
+      &seat);
+  const bool answered = wayland->wl_display_roundtrip(display) >= 0;
+  wayland->wl_proxy_destroy(registry);
+  wayland->wl_display_disconnect(display);
   if (!answered) return WaylandCompositor::None;
   return seat ? WaylandCompositor::Ready : WaylandCompositor::WithoutSeat;
 }
@@ -88,7 +98,17 @@ bool StartSdlVideo(std::string& problem, std::string& note) {
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, choice.driver.c_str(), SDL_HINT_OVERRIDE);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     problem = choice.failure;
-    if (choice.driver == "x11") problem.append(" ").append(environment("DISPLAY"));
+    if (choice.driver == "x11") {
+      problem.append(" ").append(environment("DISPLAY"));
+      // SDL's X11 driver gives up without its two libraries, display or none.
+      for (const char* library : {"libX11.so.6", "libXext.so.6"})
+        if (!OpenDesktopLibrary(library)) {
+          problem = std::string("cannot start X11: ") +
+                    (std::strcmp(library, "libXext.so.6") == 0 ? "the X extension library " : "") +
+                    library + " is missing";
+          break;
+        }
+    }
     return false;
   }
   if (requested.empty() && showsNothing(SDL_GetCurrentVideoDriver())) {
