@@ -93,6 +93,7 @@ SdlBackend::SdlBackend() {
   if (!fallback.empty()) TellUser(fallback);
   if (!videoReady_) return;
   onWayland_ = VideoOnWayland();
+  rendererIndex_ = PrepareWaylandGl();
   // SDL settles on the first driver that starts, and ALSA's starts wherever its library is,
   // also where the sound goes through PipeWire alone and ALSA opens no device. Each of these
   // starts only where its library is present and its server answers.
@@ -164,7 +165,7 @@ bool SdlBackend::findListedMode(int width, int height, SDL_DisplayMode& found) {
 }
 
 bool SdlBackend::createRenderer(int surfaceWidth, int surfaceHeight, int bitsPerPixel) {
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  renderer_ = SDL_CreateRenderer(window_, rendererIndex_, 0);
   const std::string gl = renderer_ ? glRendererName() : "";
   const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
   const bool chosenByUser = renderer_ && driver && *driver;
@@ -202,9 +203,14 @@ bool SdlBackend::openWindow(const WindowPlacement& placement, int surfaceWidth,
   const int y = placement.centred ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : placement.y;
   window_ = SDL_CreateWindow(placement.title.c_str(), x, y, placement.clientWidth,
                              placement.clientHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
-  if (!window_) return false;
   fullScreen_ = false;
-  return createRenderer(surfaceWidth, surfaceHeight, 32);
+  if (!window_ || !createRenderer(surfaceWidth, surfaceHeight, 32)) {
+    displayProblem_ = std::string("no window can be made on ") + SDL_GetCurrentVideoDriver() +
+                      " (" + SDL_GetError() + ")";
+    closeDisplay();
+    return false;
+  }
+  return true;
 }
 
 bool SdlBackend::openFullScreen(int width, int height, int bitsPerPixel,

@@ -70,6 +70,7 @@ class SdlBackend : public Backend {
 
   bool videoReady_ = false;
   bool onWayland_ = false;
+  int rendererIndex_ = -1;  // SDL's renderer to try first; -1: SDL's own order
   WaylandLimits waylandLimits_;
   std::string displayProblem_;
   bool audioReady_ = false;

@@ -34,9 +34,19 @@ bool showsNothing(const char* driver) {
 
 }  // namespace
 
+WaylandGl ProbeWaylandGl() {
+  if (!OpenDesktopLibrary("libEGL.so.1")) return WaylandGl::None;
+  // The two names SDL loads desktop GL by.
+  if (OpenDesktopLibrary("libGL.so.1") || OpenDesktopLibrary("libOpenGL.so.0"))
+    return WaylandGl::Desktop;
+  return OpenDesktopLibrary("libGLESv2.so.2") ? WaylandGl::EsOnly : WaylandGl::None;
+}
+
 WaylandCompositor ProbeWaylandCompositor() {
+  const WaylandCompositor ready =
+      ProbeWaylandGl() == WaylandGl::None ? WaylandCompositor::WithoutGl : WaylandCompositor::Ready;
   // A handed-over socket can be used once only: it is SDL's.
-  if (!environment("WAYLAND_SOCKET").empty()) return WaylandCompositor::Ready;
+  if (!environment("WAYLAND_SOCKET").empty()) return ready;
   // Without a runtime folder libwayland prints a complaint instead of connecting.
   const std::string name = environment("WAYLAND_DISPLAY");
   if (environment("XDG_RUNTIME_DIR").empty() && !name.starts_with("/"))
@@ -60,7 +70,7 @@ WaylandCompositor ProbeWaylandCompositor() {
   wayland->wl_proxy_destroy(registry);
   wayland->wl_display_disconnect(display);
   if (!answered) return WaylandCompositor::None;
-  return seat ? WaylandCompositor::Ready : WaylandCompositor::WithoutSeat;
+  return seat ? ready : WaylandCompositor::WithoutSeat;
 }
 
 VideoDriverChoice ChooseVideoDriver(const std::string& requested, bool x11Display,
@@ -71,14 +81,19 @@ VideoDriverChoice ChooseVideoDriver(const std::string& requested, bool x11Displa
     return {requested, "", "",
             requested.empty() ? "cannot open the Wayland display " + waylandName
                               : "SDL_VIDEODRIVER=" + requested + " opens no display"};
-  const std::string seatless = "the Wayland compositor " + waylandName +
-                               " offers no seat (no keyboard or pointer)";
+  const std::string unusable =
+      compositor == WaylandCompositor::WithoutSeat
+          ? "the Wayland compositor " + waylandName + " offers no seat (no keyboard or pointer)"
+          : "the Wayland compositor " + waylandName +
+                " cannot be drawn on without GL (neither libEGL.so.1 with libGL.so.1 nor "
+                "libGLESv2.so.2 is there)";
+  const bool probedUnusable = compositor == WaylandCompositor::WithoutSeat ||
+                              compositor == WaylandCompositor::WithoutGl;
   if (x11Display) {
-    const std::string note = compositor == WaylandCompositor::WithoutSeat ? seatless + "; using X11" : "";
+    const std::string note = probedUnusable ? unusable + "; using X11" : "";
     return {"x11", "", note, "cannot open the X display"};
   }
-  if (compositor == WaylandCompositor::WithoutSeat)
-    return {"", seatless + ", and DISPLAY names no X display", "", ""};
+  if (probedUnusable) return {"", unusable + ", and DISPLAY names no X display", "", ""};
   // A text console may still have its own display.
   return {"kmsdrm", "", "", noDisplay};
 }
@@ -122,6 +137,20 @@ bool StartSdlVideo(std::string& problem, std::string& note) {
 bool VideoOnWayland() {
   const char* driver = SDL_GetCurrentVideoDriver();
   return driver && std::strcmp(driver, "wayland") == 0;
+}
+
+int PrepareWaylandGl() {
+  if (!VideoOnWayland() || ProbeWaylandGl() != WaylandGl::EsOnly) return -1;
+  // Else SDL loads desktop GL for every window it makes, and makes none.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  for (int index = 0; index < SDL_GetNumRenderDrivers(); ++index) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRenderDriverInfo(index, &info) == 0 && std::strcmp(info.name, "opengles2") == 0)
+      return index;
+  }
+  return -1;
 }
 
 }  // namespace brontavel
