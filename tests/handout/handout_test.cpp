@@ -73,36 +73,42 @@ movie = true
 pause = 29
 )";
 
-// command run by /bin/sh inside root, in a mount namespace of its own where folder is /tmp
-// and, with x11, the X server's sockets are /tmp/.X11-unix; with ownProcesses its children
-// end with it. extra: a folder of the machine seen as /tmp/extra.
+// How a command runs inside a root.
+struct RootRun {
+  std::vector<std::string> settings;  // as for PlayerProcess
+  bool ownProcesses = false;          // its children end with it (servers)
+  bool x11 = true;                    // the X server's sockets are in /tmp/.X11-unix
+  fs::path extra;                     // a folder of the machine seen as /tmp/extra
+  std::vector<std::string> hidden;    // files of the root that cannot be opened in this run
+};
+
+// command run by /bin/sh inside root, in a mount namespace of its own where folder is /tmp.
 std::unique_ptr<test::PlayerProcess> InRoot(const fs::path& root, const fs::path& folder,
-                                            const std::string& command,
-                                            const std::vector<std::string>& settings,
-                                            bool ownProcesses = false, bool x11 = true,
-                                            const fs::path& extra = {}) {
+                                            const std::string& command, const RootRun& run) {
   // Servers keep their log and sound apart from the player's.
-  const fs::path own = ownProcesses ? folder / "servers" : folder;
+  const fs::path own = run.ownProcesses ? folder / "servers" : folder;
   fs::create_directories(own);
   std::string script = "mount --bind \"$2\" \"$1/tmp\" && ";
-  if (x11) {
+  if (run.x11) {
     fs::create_directories(folder / ".X11-unix");
     script += "mount --bind /tmp/.X11-unix \"$1/tmp/.X11-unix\" && ";
   }
-  if (!extra.empty()) {
+  if (!run.extra.empty()) {
     fs::create_directories(folder / "extra");
-    script += "mount --bind \"" + extra.string() + "\" \"$1/tmp/extra\" && ";
+    script += "mount --bind \"" + run.extra.string() + "\" \"$1/tmp/extra\" && ";
   }
+  for (const std::string& file : run.hidden)
+    script += "mount --bind /dev/null \"$(realpath \"$1/" + file + "\")\" && ";
   script += "mount -t proc proc \"$1/proc\" && mount --rbind /dev \"$1/dev\" && "
             "exec chroot \"$1\" /bin/sh -c \"$3\"";
   std::vector<std::string> arguments = {"--mount"};
-  if (ownProcesses) arguments.insert(arguments.end(), {"--pid", "--fork", "--kill-child"});
+  if (run.ownProcesses) arguments.insert(arguments.end(), {"--pid", "--fork", "--kill-child"});
   arguments.insert(arguments.end(), {"/bin/sh", "-c", script, "sh", root.string(),
                                      folder.string(), command});
   std::vector<std::string> chosen = {"SDL_DISKAUDIOFILE=/tmp/audio.raw", "TMPDIR=/tmp",
                                      "HOME=/tmp", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME",
                                      "XDG_CACHE_HOME", "XDG_DATA_HOME", "LD_LIBRARY_PATH"};
-  chosen.insert(chosen.begin(), settings.begin(), settings.end());
+  chosen.insert(chosen.begin(), run.settings.begin(), run.settings.end());
   return std::make_unique<test::PlayerProcess>(own, arguments, chosen, "/usr/bin/unshare");
 }
 
@@ -158,7 +164,7 @@ class HandOut : public ::testing::TestWithParam<const char*> {
   // The player copied into the test's folder, which the system sees as its /tmp.
   test::PlayerProcess* play(const fs::path& program) {
     fs::copy_file(program, folder_ / "player", fs::copy_options::overwrite_existing);
-    player_ = InRoot(root_, folder_, "exec /tmp/player", {});
+    player_ = InRoot(root_, folder_, "exec /tmp/player", RootRun{});
     return player_.get();
   }
 
@@ -371,7 +377,8 @@ TEST_P(HandOutDesktop, DefaultDemoShowsAndSoundsWhereTheDesktopCan) {
   if (desktop.sounded == Sounded::ThroughPipeWire) {
     fs::create_directories(folder_ / ".config/pipewire/pipewire.conf.d");
     std::ofstream(folder_ / ".config/pipewire/pipewire.conf.d/null-sink.conf") << kNullSink;
-    servers = InRoot(root_, folder_, kPipeWireServers, {"XDG_RUNTIME_DIR=/tmp/run"}, true);
+    servers = InRoot(root_, folder_, kPipeWireServers,
+                     RootRun{.settings = {"XDG_RUNTIME_DIR=/tmp/run"}, .ownProcesses = true});
     ASSERT_TRUE(test::PollUntil(
         [&] { return fs::exists(folder_ / "servers-ready") || servers->exited(); }, kAppearBound))
         << "no PipeWire server\n" << servers->log();
@@ -381,7 +388,8 @@ TEST_P(HandOutDesktop, DefaultDemoShowsAndSoundsWhereTheDesktopCan) {
   if (desktop.sounded == Sounded::Nowhere) settings = {"SDL_AUDIODRIVER"};
   fs::copy_file(test::kPlayer, folder_ / "player");
   std::unique_ptr<test::PlayerProcess> player =
-      InRoot(root_, folder_, "exec /tmp/player", settings, false, !weston, westonFolder);
+      InRoot(root_, folder_, "exec /tmp/player",
+             RootRun{.settings = settings, .x11 = !weston, .extra = westonFolder});
   ASSERT_TRUE(player->started());
   Surface earlier = look();
   int changes = 0;
@@ -419,6 +427,24 @@ TEST_P(HandOutDesktop, DefaultDemoShowsAndSoundsWhereTheDesktopCan) {
     EXPECT_NE(log.find(desktop.line), std::string::npos) << log;
   } else {
     EXPECT_EQ(log, "");
+  }
+}
+
+// Where a library SDL's X11 driver cannot do without is missing, the player names it, though
+// the X display is there, and ends at once.
+TEST_P(HandOutDesktop, MissingX11LibraryIsNamed) {
+  if (std::string(GetParam().root) != "x11") GTEST_SKIP() << "one X11 system is enough";
+  fs::copy_file(test::kPlayer, folder_ / "player");
+  for (const char* library : {"libXext.so.6", "libX11.so.6"}) {
+    SCOPED_TRACE(library);
+    std::unique_ptr<test::PlayerProcess> player = InRoot(
+        root_, folder_, "exec /tmp/player",
+        RootRun{.hidden = {std::string("usr/lib/x86_64-linux-gnu/") + library}});
+    EXPECT_EQ(player->waitExit(kExitBound), 1) << player->log();
+    const std::string log = player->log();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_NE(log.find(std::string(library) + " is missing"), std::string::npos) << log;
+    std::printf("%s hidden: %s", library, log.c_str());
   }
 }
 

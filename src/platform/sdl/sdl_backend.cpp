@@ -237,7 +237,8 @@ bool SdlBackend::openFullScreen(int width, int height, int bitsPerPixel,
   return true;
 }
 
-// A stalled display is told within this, whatever the machine's load.
+// A display call that has not come back in this has stalled: only the display's calls are
+// guarded, never the drawing of a frame, so a loaded machine does not trip it.
 constexpr std::chrono::milliseconds kDisplayStallBound{2000};
 
 void SdlBackend::guardDisplay(const char* stage) {
@@ -248,11 +249,11 @@ void SdlBackend::guardDisplay(const char* stage) {
 
 void SdlBackend::showDemoWindow() {
   if (!window_) return;
-  // Until its first frame is on the screen.
-  if (!frameShown_) guardDisplay("no frame reached the display");
+  guardDisplay("the window did not appear");
   SDL_ShowWindow(window_);
   SDL_RaiseWindow(window_);
   if (skin_) SDL_RaiseWindow(skin_);
+  watchdog_.clear();
 }
 
 void SdlBackend::closeDisplay() {
@@ -309,7 +310,7 @@ void SdlBackend::present(const Surface& frame) {
   }
   WaitUntil(pacer_.nextDeadline(PacingClock::now()));
   if (!shown) return;
-  if (!frameShown_ && fullScreen_) guardDisplay("no frame reached the display");
+  if (!frameShown_) guardDisplay("the first frame did not reach the display");
   SDL_RenderPresent(renderer_);
   if (!frameShown_) watchdog_.clear();
   frameShown_ = true;
