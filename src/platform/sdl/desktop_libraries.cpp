@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 namespace brontavel {
+
 void* OpenDesktopLibrary(const char* file) { return dlopen(file, RTLD_NOW | RTLD_LOCAL); }
 
 void* LookUpAddress(void* handle, const char* name) { return dlsym(handle, name); }
@@ -17,9 +18,11 @@ const WaylandFunctions* WaylandLibrary() {
 }
 
 const AlsaFunctions* AlsaLibrary() {
-  return OpenDesktopLibraryOnce<AlsaFunctions>("libasound.so.2", [](void* handle, AlsaFunctions& functions) {
-    return LookUpSymbol(handle, "snd_lib_error_set_handler", functions.snd_lib_error_set_handler);
-  });
+  return OpenDesktopLibraryOnce<AlsaFunctions>(
+      "libasound.so.2", [](void* handle, AlsaFunctions& functions) {
+        return LookUpSymbol(handle, "snd_lib_error_set_handler",
+                            functions.snd_lib_error_set_handler);
+      });
 }
 
 }  // namespace brontavel

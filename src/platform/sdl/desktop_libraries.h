@@ -1,5 +1,5 @@
-// The desktop's own libraries that the player calls itself (X11, Wayland, ALSA), opened at
-// run time as SDL opens them, so that the player starts on a desktop that lacks any of them.
+// The desktop's own libraries that the player calls itself (X11, Wayland, ALSA, GTK), opened
+// at run time as SDL opens its own, so that the player starts on a desktop without them.
 // Each is opened once, on first use, and never unloaded; its functions are looked up by name
 // and typed by the library's own headers.
 #pragma once
@@ -7,11 +7,10 @@
 #include <alsa/asoundlib.h>
 #include <wayland-client-core.h>
 
-#include <cstdarg>
-
 namespace brontavel {
 
-// The pointers of a struct of functions named by LIST, and their look-up by name.
+// For a list of function names X(name) ...: a struct member per function, typed by its
+// declaration, and its look-up (inside a function with handle, functions and complete).
 #define BRONTAVEL_FUNCTION_POINTER(name) decltype(&::name) name = nullptr;
 #define BRONTAVEL_LOOK_UP_FUNCTION(name) \
   complete = LookUpSymbol(handle, #name, functions.name) && complete;
