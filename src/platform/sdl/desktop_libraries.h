@@ -44,8 +44,7 @@ const Functions* OpenDesktopLibraryOnce(const char* file, LookUp lookUp) {
 // the like are wl_proxy calls), and the interface the registry request names.
 #define BRONTAVEL_WAYLAND_FUNCTIONS(X)                                                       \
   X(wl_display_connect) X(wl_display_disconnect) X(wl_display_roundtrip)                     \
-  X(wl_proxy_marshal_flags) X(wl_proxy_add_listener) X(wl_proxy_destroy) X(wl_proxy_get_version) \
-  X(wl_log_set_handler_client)
+  X(wl_proxy_marshal_flags) X(wl_proxy_add_listener) X(wl_proxy_destroy) X(wl_proxy_get_version)
 
 struct WaylandFunctions {
   BRONTAVEL_WAYLAND_FUNCTIONS(BRONTAVEL_FUNCTION_POINTER)
