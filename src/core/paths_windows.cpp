@@ -71,6 +71,16 @@ std::string PicturesFolder() {
   return result;
 }
 
+// The user's profile folder, which Windows keeps whatever the environment says.
+std::string AccountHomeFolder() {
+  wchar_t* folder = nullptr;
+  std::string result;
+  if (SHGetKnownFolderPath(FOLDERID_Profile, KF_FLAG_DEFAULT, nullptr, &folder) == S_OK) result = programPath(folder);
+  CoTaskMemFree(folder);
+  if (!result.empty() && result.back() != '/') result += '/';
+  return result;
+}
+
 bool OpenWithDesktop(const std::string& target, const std::string& workingDirectory) {
   const std::wstring wideTarget = WideFromUtf8(target);
   const std::wstring wideFolder = WideFromUtf8(workingDirectory);

@@ -12,6 +12,7 @@
 #include "core/arena.h"
 #include "core/object_numbers.h"
 #include "core/options.h"
+#include "core/paths.h"
 #include "core/slot_data.h"
 #include "core/slots.h"
 #include "core/switches.h"
@@ -83,6 +84,9 @@ struct Engine {
   int64_t firstDrawnFrame = 0;
   // Whether shutdown opens the slot's program or document (a headless render does not).
   bool openRunTarget = true;
+  // Where a screenshot goes when the folder above the pictures folder takes none (HOME unset
+  // or not writable): the home the password database names, then the player's own folder.
+  std::vector<std::string> screenshotFallbacks = {AccountHomeFolder(), ProgramFolder()};
 };
 
 inline uint32_t PlatformMilliseconds(Engine& engine) { return engine.backend.milliseconds(); }
