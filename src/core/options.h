@@ -47,8 +47,8 @@ inline constexpr ExampleRow kPlayerExamples[] = {
 
 inline constexpr const char* kPlayerExitStatus =
     "0 after the quit key, the setup dialog's close box or a stop signal; 1 when the demo cannot "
-    "be shown (no display, or a full-screen size the display does not offer), with one line on "
-    "stderr.";
+    "be shown (no display, no window or first frame within 2 s, or a full-screen size the "
+    "display does not offer), with one line on stderr.";
 
 inline constexpr ProgramOptions kPlayerProgram = {
     "brontavel",
@@ -59,7 +59,9 @@ inline constexpr ProgramOptions kPlayerProgram = {
     "not know are ignored.",
     kPlayerOptionTable,
     "While it plays, the demo's quit key ends it, Backspace saves a screenshot as a BMP file in "
-    "the folder above the pictures folder, and Ctrl+C, SIGTERM or SIGHUP end it cleanly.",
+    "the folder above the pictures folder (else in the home the password database names, else "
+    "beside the program) and names it in one line, and Ctrl+C, SIGTERM or SIGHUP end it "
+    "cleanly.",
     kPlayerExitStatus,
     kPlayerExamples,
     "The demo is inside the program: its settings, texts, fonts, pictures and music. A "
