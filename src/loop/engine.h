@@ -79,6 +79,8 @@ struct Engine {
   int64_t framesShown = 0;
   // Whether shutdown opens the slot's program or document (a headless render does not).
   bool openRunTarget = true;
+  // Threads the renderer draws each frame with; 0 for the machine's cores, at most 8.
+  int renderThreads = 1;
 };
 
 inline uint32_t PlatformMilliseconds(Engine& engine) { return engine.backend.milliseconds(); }

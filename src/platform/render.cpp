@@ -60,12 +60,26 @@ Renderer::Renderer(int width, int height)
       sprites_(kObjectCount),
       sprites3D_(kObjectCount),
       images_(kObjectCount),
-      spanRows_(std::make_unique<SpanRows>()) {}
+      spanRows_(1) {}
 
 Renderer::~Renderer() = default;
 
+void Renderer::setThreads(int threads) {
+  if (threads <= 0) threads = DefaultRenderThreads();
+  threads = std::min(threads, kMaxRenderThreads);
+  if (threads == this->threads()) return;
+  workers_ = threads > 1 ? std::make_unique<RenderWorkers>(threads) : nullptr;
+  spanRows_.resize(static_cast<size_t>(threads));
+}
+
+int Renderer::threads() const { return workers_ ? workers_->threads() : 1; }
+
 void Renderer::clear(uint32_t colour) {
-  FillSpan(backBuffer_.pixels.data(), static_cast<int>(backBuffer_.pixels.size()), colour & 0xFFFFFF);
+  const int width = backBuffer_.width;
+  inBands(0, backBuffer_.height, static_cast<int64_t>(backBuffer_.pixels.size()),
+          [&](int, int begin, int end) {
+            FillSpan(backBuffer_.row(begin), (end - begin) * width, colour & 0xFFFFFF);
+          });
 }
 
 Renderer::Sprite* Renderer::findSprite(int number) {
@@ -249,17 +263,19 @@ void Renderer::copyArea(const Sprite& sprite, Surface& target, Rect area, int x,
   // Held in locals: the rows' stores could alias the key and the surfaces' fields, which
   // would otherwise be read again for every row of the many narrow columns of a sine scroller.
   const uint32_t key = sprite.key;
-  const bool simd = simd_;
+  const int simd = simd_;
   const size_t sourceStride = static_cast<size_t>(source->width);
   const size_t targetStride = static_cast<size_t>(target.width);
-  const uint32_t* in = source->row(sourceY) + sourceX;
-  uint32_t* out = target.row(y) + x;
-  for (int row = 0; row < height; ++row, in += sourceStride, out += targetStride) {
-    if (keyed)
-      CopyKeyedSpan(out, in, width, key, simd);
-    else
-      CopySpan(out, in, width, simd);
-  }
+  inBands(0, height, static_cast<int64_t>(width) * height, [&](int, int begin, int end) {
+    const uint32_t* in = source->row(sourceY + begin) + sourceX;
+    uint32_t* out = target.row(y + begin) + x;
+    for (int row = begin; row < end; ++row, in += sourceStride, out += targetStride) {
+      if (keyed)
+        CopyKeyedSpan(out, in, width, key, simd);
+      else
+        CopySpan(out, in, width, simd);
+    }
+  });
 }
 
 void Renderer::showSpriteColumns(int number, int sourceY, int width, int height,
@@ -284,6 +300,7 @@ void Renderer::showSpriteColumns(int number, int sourceY, int width, int height,
   std::vector<Cut> cuts;
   cuts.reserve(count);
   int top = target->height, bottom = 0;
+  int64_t pixels = 0;
   for (size_t i = 0; i < count; ++i) {
     int64_t sx = columns[i].sourceX, cutX = 0, w = width;
     if (!clipAxis(sx, cutX, w, spriteWidth, kMaxObjectSide * 2)) continue;
@@ -294,6 +311,7 @@ void Renderer::showSpriteColumns(int number, int sourceY, int width, int height,
       continue;
     cuts.push_back({static_cast<int>(sx), static_cast<int>(sy), static_cast<int>(x),
                     static_cast<int>(y), static_cast<int>(w), static_cast<int>(h)});
+    pixels += w * h;
     top = std::min(top, cuts.back().y);
     bottom = std::max(bottom, cuts.back().y + cuts.back().h);
   }
@@ -301,20 +319,22 @@ void Renderer::showSpriteColumns(int number, int sourceY, int width, int height,
   // column covering it leaves it, as column after column would, while the writes run along
   // the target's rows instead of down its columns, one cache line each.
   const uint32_t key = sprite->key;
-  for (int y = top; y < bottom; ++y) {
-    uint32_t* out = target->row(y);
-    for (const Cut& cut : cuts) {
-      if (y < cut.y || y >= cut.y + cut.h) continue;
-      const uint32_t* in = sprite->pixels.row(cut.sy + (y - cut.y)) + cut.sx;
-      if (cut.w == 1) {
-        if (!keyed || (*in & 0xFFFFFF) != key) out[cut.x] = *in;
-      } else if (keyed) {
-        CopyKeyedSpan(out + cut.x, in, cut.w, key, simd_);
-      } else {
-        CopySpan(out + cut.x, in, cut.w, simd_);
+  inBands(top, bottom, pixels, [&](int, int begin, int end) {
+    for (int y = begin; y < end; ++y) {
+      uint32_t* out = target->row(y);
+      for (const Cut& cut : cuts) {
+        if (y < cut.y || y >= cut.y + cut.h) continue;
+        const uint32_t* in = sprite->pixels.row(cut.sy + (y - cut.y)) + cut.sx;
+        if (cut.w == 1) {
+          if (!keyed || (*in & 0xFFFFFF) != key) out[cut.x] = *in;
+        } else if (keyed) {
+          CopyKeyedSpan(out + cut.x, in, cut.w, key, simd_);
+        } else {
+          CopySpan(out + cut.x, in, cut.w, simd_);
+        }
       }
     }
-  }
+  });
 }
 
 void Renderer::showSprite(int number, int x, int y) { blit(number, x, y, false); }

@@ -10,6 +10,7 @@
 
 #include "platform/render.h"
 #include "platform/render_spans.h"
+#include "platform/render_workers.h"
 
 namespace brontavel {
 
@@ -28,6 +29,21 @@ struct Renderer::SpanRows {
   std::vector<ColumnTap> columnTaps;         // of an unturned 3D sprite
   std::vector<uint16_t> filteredRows[2];     // texture rows filtered across, for the same
 };
+
+// Operations on fewer pixels run on the caller alone: waking the helpers costs more.
+inline constexpr int64_t kBandPixels = 16384;
+
+template <typename Band>
+void Renderer::inBands(int first, int last, int64_t pixels, Band band) {
+  if (workers_ == nullptr || pixels < kBandPixels) {
+    if (first < last) band(0, first, last);
+    return;
+  }
+  workers_->run(first, last, band);
+}
+
+// The rows begin .. end - 1 of a rectangle.
+inline Rect RowsOf(Rect area, int begin, int end) { return {area.x, begin, area.width, end - begin}; }
 
 // Calls span(y, x0, x1) for every row of the convex polygon inside clip, covering
 // pixels x0 .. x1 - 1.
