@@ -208,8 +208,11 @@ void Renderer::drawQuad(const Sprite& sprite, const RasterPoint quad[4],
       }
     }
   }
-  if (polygonCount == 0) return;
-  inBands(clip.y, clip.y + clip.height, static_cast<int64_t>(covered), [&](int band, int begin, int end) {
+  if (polygonCount == 0 || std::isnan(top) || std::isnan(bottom)) return;
+  // The bands share out the rows the quad covers, not the whole viewport.
+  const int firstRow = static_cast<int>(std::max<double>(std::floor(top), clip.y));
+  const int endRow = static_cast<int>(std::min<double>(std::ceil(bottom) + 1, static_cast<double>(clip.y) + clip.height));
+  inBands(firstRow, endRow, static_cast<int64_t>(covered), [&](int band, int begin, int end) {
     SpanRows& rows = spanRows_[static_cast<size_t>(band)];
     rows.samples.resize(static_cast<size_t>(target.width));
     for (int i = 0; i < polygonCount; ++i)

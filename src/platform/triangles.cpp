@@ -281,6 +281,7 @@ void Renderer::drawTriangles(int textureSprite, const TexturedVertex* vertices,
   std::vector<TriangleSetup> triangles;
   triangles.reserve(vertexCount / 3);
   int64_t pixels = 0;
+  double rowsTop = INFINITY, rowsBottom = -INFINITY;
   for (size_t first = 0; first + 3 <= vertexCount; first += 3) {
     TriangleSetup triangle;
     if (!setUpTriangle(vertices + first, worldView, projection_, textureTransform_, clip,
@@ -295,13 +296,19 @@ void Renderer::drawTriangles(int textureSprite, const TexturedVertex* vertices,
     }
     const double height = std::min<double>(bottom, clip.y + clip.height) - std::max<double>(top, clip.y);
     const double width = std::min<double>(right, clip.x + clip.width) - std::max<double>(left, clip.x);
-    if (height > 0 && width > 0) pixels += static_cast<int64_t>(height * width / 2);
+    if (!(height > 0 && width > 0)) continue;
+    pixels += static_cast<int64_t>(height * width / 2);
+    rowsTop = std::min(rowsTop, top);
+    rowsBottom = std::max(rowsBottom, bottom);
     triangles.push_back(triangle);
   }
   // Each band draws every triangle in order on its rows; the written depth is the union of
   // the bands' areas.
+  if (triangles.empty()) return;
   Rect written[kMaxRenderThreads];
-  inBands(clip.y, clip.y + clip.height, pixels, [&](int band, int begin, int end) {
+  const int firstRow = static_cast<int>(std::max<double>(std::floor(rowsTop), clip.y));
+  const int endRow = static_cast<int>(std::min<double>(std::ceil(rowsBottom) + 1, static_cast<double>(clip.y) + clip.height));
+  inBands(firstRow, endRow, pixels, [&](int band, int begin, int end) {
     Rect& area = written[band];
     area = {};
     for (const TriangleSetup& triangle : triangles) {
