@@ -1,5 +1,6 @@
-// Scalar and SSE2 inner loops. x86-64 always has SSE2, so no run-time check is needed; the
-// scalar forms stay for other machines and as the reference the tests compare with.
+// Scalar and SSE2 inner loops, led by AVX2 where the processor has it. x86-64 always has
+// SSE2, so no run-time check is needed for it; the scalar forms stay for other machines and
+// as the reference the tests compare with.
 #include "platform/render_spans.h"
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <cstring>
 
 #include "platform/render.h"
+#include "platform/render_spans_avx2.h"
 
 namespace brontavel {
 namespace {
@@ -664,7 +666,11 @@ void FilterTextureRow(const TextureView& texture, int row, const ColumnTap* taps
   const uint32_t* pixels = texture.pixels + static_cast<size_t>(row) * texture.width;
 #if BRONTAVEL_HAVE_SSE2
   if (simd) {
-    filterTextureRowSse2(texture, pixels, taps, count, out);
+    int done = 0;
+#if BRONTAVEL_HAVE_AVX2
+    if (simd >= kSimdAvx2) done = FilterTextureRowAvx2(texture, pixels, taps, count, out);
+#endif
+    filterTextureRowSse2(texture, pixels, taps + done, count - done, out + 4 * done);
     return;
   }
 #else
@@ -685,7 +691,14 @@ void BlendFilteredRows(uint32_t* dst, const uint16_t* top, const uint16_t* botto
                        int count, uint32_t opacity, int simd) {
   int i = 0;
 #if BRONTAVEL_HAVE_SSE2
-  if (simd) blendFilteredRowsSse2(dst, top, bottom, fy, count, opacity, i);
+  if (simd) {
+#if BRONTAVEL_HAVE_AVX2
+    if (simd >= kSimdAvx2) i = BlendFilteredRowsAvx2(dst, top, bottom, fy, count, opacity);
+#endif
+    int done = 0;
+    blendFilteredRowsSse2(dst + i, top + 4 * i, bottom + 4 * i, fy, count - i, opacity, done);
+    i += done;
+  }
 #else
   (void)simd;
 #endif
@@ -750,7 +763,14 @@ void SampleNearestClamped(const TextureView& texture, int64_t u, int64_t v, int6
 void PremultiplyKeyedSpan(uint32_t* out, const uint32_t* src, int count, uint32_t key, int simd) {
   int i = 0;
 #if BRONTAVEL_HAVE_SSE2
-  if (simd) premultiplyKeyedSse2(out, src, count, key, i);
+  if (simd) {
+#if BRONTAVEL_HAVE_AVX2
+    if (simd >= kSimdAvx2) i = PremultiplyKeyedAvx2(out, src, count, key);
+#endif
+    int done = 0;
+    premultiplyKeyedSse2(out + i, src + i, count - i, key, done);
+    i += done;
+  }
 #else
   (void)simd;
 #endif
@@ -761,7 +781,14 @@ void BlendPremultipliedSpan(uint32_t* dst, const uint32_t* src, int count, uint3
                             int simd) {
   int i = 0;
 #if BRONTAVEL_HAVE_SSE2
-  if (simd) blendPremultipliedSse2(dst, src, count, opacity, i);
+  if (simd) {
+#if BRONTAVEL_HAVE_AVX2
+    if (simd >= kSimdAvx2) i = BlendPremultipliedAvx2(dst, src, count, opacity);
+#endif
+    int done = 0;
+    blendPremultipliedSse2(dst + i, src + i, count - i, opacity, done);
+    i += done;
+  }
 #else
   (void)simd;
 #endif
@@ -771,7 +798,14 @@ void BlendPremultipliedSpan(uint32_t* dst, const uint32_t* src, int count, uint3
 void BlendSolidSpan(uint32_t* dst, uint32_t colour, int count, uint32_t opacity, int simd) {
   int i = 0;
 #if BRONTAVEL_HAVE_SSE2
-  if (simd) blendSolidSse2(dst, colour, count, opacity, i);
+  if (simd) {
+#if BRONTAVEL_HAVE_AVX2
+    if (simd >= kSimdAvx2) i = BlendSolidAvx2(dst, colour, count, opacity);
+#endif
+    int done = 0;
+    blendSolidSse2(dst + i, colour, count - i, opacity, done);
+    i += done;
+  }
 #else
   (void)simd;
 #endif

@@ -1,5 +1,5 @@
-// The renderer's inner loops, each with a scalar form and an SSE2 form that gives the same
-// bytes. Texels of the 3D paths are premultiplied: a keyed texel is 0, any other texel has
+// The renderer's inner loops, each with a scalar form and an SSE2 form, led by AVX2 where
+// the processor has it, that give the same bytes. Texels of the 3D paths are premultiplied: a keyed texel is 0, any other texel has
 // alpha 255, so bilinear filtering of all four channels yields colour and coverage at once.
 #pragma once
 
@@ -7,6 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#include "platform/render_simd.h"
+#include "platform/render_spans_avx2.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -176,9 +179,13 @@ inline void FillSpan(uint32_t* dst, int count, uint32_t colour) {
     std::fill(dst, dst + count, colour);
 }
 
-// Copies count pixels; the spans do not overlap. Inline: blits call it once per row.
+// Copies count pixels; the spans do not overlap. Inline: blits call it once per row, and
+// the narrow columns of the scrollers are not worth a call.
 inline void CopySpan(uint32_t* dst, const uint32_t* src, int count, int simd) {
   int i = 0;
+#if BRONTAVEL_HAVE_AVX2
+  if (simd >= kSimdAvx2 && count >= 32) i = CopySpanAvx2(dst, src, count);
+#endif
 #if BRONTAVEL_HAVE_SSE2
   if (simd) {
     for (; i + 16 <= count; i += 16) {
@@ -204,6 +211,9 @@ inline void CopySpan(uint32_t* dst, const uint32_t* src, int count, int simd) {
 // Copies the pixels that differ from key (0x00RRGGBB compared on the low 24 bits).
 inline void CopyKeyedSpan(uint32_t* dst, const uint32_t* src, int count, uint32_t key, int simd) {
   int i = 0;
+#if BRONTAVEL_HAVE_AVX2
+  if (simd >= kSimdAvx2 && count >= 16) i = CopyKeyedSpanAvx2(dst, src, count, key);
+#endif
 #if BRONTAVEL_HAVE_SSE2
   if (simd) {
     const __m128i rgbMask = _mm_set1_epi32(0xFFFFFF);
