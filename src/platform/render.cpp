@@ -159,11 +159,14 @@ bool Renderer::grabSprite(int number, int x, int y, int width, int height, bool 
       again->pixels.height == height) {
     if (!inside || w != width || h != height)
       std::fill(again->pixels.pixels.begin(), again->pixels.pixels.end(), 0u);
-    for (int row = 0; inside && row < h; ++row) {
-      const uint32_t* in = source->row(sourceY + row) + sourceX;
-      uint32_t* out = again->pixels.row(targetY + row) + targetX;
-      for (int i = 0; i < w; ++i) out[i] = in[i] & 0xFFFFFF;
-    }
+    if (inside)
+      inBands(0, h, static_cast<int64_t>(w) * h, [&](int, int begin, int end) {
+        for (int row = begin; row < end; ++row) {
+          const uint32_t* in = source->row(sourceY + row) + sourceX;
+          uint32_t* out = again->pixels.row(targetY + row) + targetX;
+          for (int i = 0; i < w; ++i) out[i] = in[i] & 0xFFFFFF;
+        }
+      });
     again->clipped = false;
     again->clip = {};
     if (drawing_ == &again->pixels) drawing_ = nullptr;
