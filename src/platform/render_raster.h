@@ -30,16 +30,18 @@ struct Renderer::SpanRows {
   std::vector<uint16_t> filteredRows[2];     // texture rows filtered across, for the same
 };
 
-// Operations on fewer pixels run on the caller alone: waking the helpers costs more.
+// A band holds at least this many pixels of an operation: a smaller one costs more to hand
+// out than to draw.
 inline constexpr int64_t kBandPixels = 16384;
 
 template <typename Band>
 void Renderer::inBands(int first, int last, int64_t pixels, Band band) {
-  if (workers_ == nullptr || pixels < kBandPixels) {
+  const int64_t bands = pixels / kBandPixels;
+  if (workers_ == nullptr || bands < 2) {
     if (first < last) band(0, first, last);
     return;
   }
-  workers_->run(first, last, band);
+  workers_->run(first, last, static_cast<int>(std::min<int64_t>(bands, kMaxRenderThreads)), band);
 }
 
 // The rows begin .. end - 1 of a rectangle.

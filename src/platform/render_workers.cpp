@@ -43,14 +43,16 @@ RenderWorkers::~RenderWorkers() {
 }
 
 void RenderWorkers::runBand(int index) {
-  const int64_t rows = last_ - first_, bands = threads();
+  if (index >= bands_) return;
+  const int64_t rows = last_ - first_, bands = bands_;
   const int begin = first_ + static_cast<int>(rows * index / bands);
   const int end = first_ + static_cast<int>(rows * (index + 1) / bands);
   if (begin < end) call_(self_, index, begin, end);
 }
 
-void RenderWorkers::runErased(int first, int last, void* self, Call call) {
-  if (helpers_.empty() || last - first < 2) {
+void RenderWorkers::runErased(int first, int last, int bands, void* self, Call call) {
+  bands = std::min(bands, threads());
+  if (bands < 2 || last - first < 2) {
     if (first < last) call(self, 0, first, last);
     return;
   }
@@ -58,6 +60,7 @@ void RenderWorkers::runErased(int first, int last, void* self, Call call) {
   call_ = call;
   first_ = first;
   last_ = last;
+  bands_ = bands;
   remaining_.store(static_cast<int>(helpers_.size()), std::memory_order_relaxed);
   {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -25,18 +25,18 @@ class RenderWorkers {
 
   int threads() const { return static_cast<int>(helpers_.size()) + 1; }
 
-  // Calls band(index, begin, end) for threads() bands of the rows first .. last - 1 in
-  // parallel, band 0 on the caller; bands of no rows are not called.
+  // Calls band(index, begin, end) for bands (at most threads()) bands of the rows
+  // first .. last - 1 in parallel, band 0 on the caller; bands of no rows are not called.
   template <typename Band>
-  void run(int first, int last, Band& band) {
-    runErased(first, last, &band, [](void* self, int index, int begin, int end) {
+  void run(int first, int last, int bands, Band& band) {
+    runErased(first, last, bands, &band, [](void* self, int index, int begin, int end) {
       (*static_cast<Band*>(self))(index, begin, end);
     });
   }
 
  private:
   using Call = void (*)(void* self, int index, int begin, int end);
-  void runErased(int first, int last, void* self, Call call);
+  void runErased(int first, int last, int bands, void* self, Call call);
   void serve(int index);
   void runBand(int index);
 
@@ -49,7 +49,7 @@ class RenderWorkers {
   // The operation of the current generation.
   void* self_ = nullptr;
   Call call_ = nullptr;
-  int first_ = 0, last_ = 0;
+  int first_ = 0, last_ = 0, bands_ = 1;
 };
 
 // Threads a renderer uses when the caller gives 0: the machine's processors, at most 8.
