@@ -16,7 +16,7 @@
 namespace {
 
 // BRONTAVEL_THREADS=N draws each frame on N threads, 1 on one; unset or not a count of 1 to
-// 64, the machine's cores (at most 8).
+// 64, one thread for every 640 x 480 of the frame, at most the machine's cores and 8.
 int RenderThreadsFromEnvironment() {
   const char* value = std::getenv("BRONTAVEL_THREADS");
   if (value == nullptr) return 0;

@@ -79,7 +79,8 @@ struct Engine {
   int64_t framesShown = 0;
   // Whether shutdown opens the slot's program or document (a headless render does not).
   bool openRunTarget = true;
-  // Threads the renderer draws each frame with; 0 for the machine's cores, at most 8.
+  // Threads the renderer draws each frame with; 0 for one per 640 x 480 of the frame, at
+  // most the machine's cores and 8.
   int renderThreads = 1;
 };
 

@@ -65,7 +65,7 @@ Renderer::Renderer(int width, int height)
 Renderer::~Renderer() = default;
 
 void Renderer::setThreads(int threads) {
-  if (threads <= 0) threads = DefaultRenderThreads();
+  if (threads <= 0) threads = DefaultRenderThreads(static_cast<int64_t>(backBuffer_.pixels.size()));
   threads = std::min(threads, kMaxRenderThreads);
   if (threads == this->threads()) return;
   workers_ = threads > 1 ? std::make_unique<RenderWorkers>(threads) : nullptr;

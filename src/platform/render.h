@@ -258,7 +258,8 @@ class Renderer final : public ObjectSpace {
   void setSimdLevel(int level) { simd_ = std::min(level, BestSimd()); }
 
   // Threads drawing each large operation, the caller included: 1 draws on the caller alone,
-  // 0 takes DefaultRenderThreads(). The frames are the same whatever the count.
+  // 0 takes DefaultRenderThreads() for the back buffer's size. The frames are the same
+  // whatever the count.
   void setThreads(int threads);
   int threads() const;
 
@@ -289,7 +290,7 @@ class Renderer final : public ObjectSpace {
   void drawQuad(const Sprite& sprite, const RasterPoint quad[4], const RasterPoint texture[4],
                 bool twoTriangles, int opacity);
   // The bilinear path of a quad whose map does not turn (u depends on x only, v on y only).
-  struct SpanRows;  // rows the 3D sprite paths work in, kept between calls, one per band
+  struct SpanRows;  // rows the 3D sprite paths work in, kept between calls, one per thread
   void drawUnturned(const TextureView& view, const RasterPoint* points, int count, Rect clip,
                     const AffineMap& map, double shift, int opacity, Surface& target,
                     SpanRows& rows);
@@ -320,7 +321,7 @@ class Renderer final : public ObjectSpace {
   int simd_ = BestSimd();
   std::vector<SpanRows> spanRows_;
   std::unique_ptr<RenderWorkers> workers_;
-  // Calls band(index, begin, end) over bands of the rows first .. last - 1, in parallel
+  // Calls band(thread, begin, end) over chunks of the rows first .. last - 1, in parallel
   // when the operation covers enough pixels to pay for it.
   template <typename Band>
   void inBands(int first, int last, int64_t pixels, Band band);

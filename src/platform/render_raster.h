@@ -30,8 +30,8 @@ struct Renderer::SpanRows {
   std::vector<uint16_t> filteredRows[2];     // texture rows filtered across, for the same
 };
 
-// A band holds at least this many pixels of an operation: a smaller one costs more to hand
-// out than to draw.
+// A thread takes part in an operation for every this many of its pixels: a smaller share
+// costs more to hand out than to draw.
 inline constexpr int64_t kBandPixels = 16384;
 
 template <typename Band>

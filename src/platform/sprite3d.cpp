@@ -150,7 +150,7 @@ void Renderer::drawQuad(const Sprite& sprite, const RasterPoint quad[4],
   const TextureView view{sprite.pixels.pixels.data(), sprite.pixels.width, sprite.pixels.height,
                          sprite.key};
 
-  // Each band of rows draws the polygons in their order, with rows of its own.
+  // Each chunk of rows draws the polygons in their order, with the scratch rows of its thread.
   auto drawPolygon = [&](const RasterPoint* points, int count, const AffineMap& map, Rect part,
                          SpanRows& rows) {
     // Bilinear taps sit half a texel up and left of the sampled point.
@@ -212,8 +212,8 @@ void Renderer::drawQuad(const Sprite& sprite, const RasterPoint quad[4],
   // The bands share out the rows the quad covers, not the whole viewport.
   const int firstRow = static_cast<int>(std::max<double>(std::floor(top), clip.y));
   const int endRow = static_cast<int>(std::min<double>(std::ceil(bottom) + 1, static_cast<double>(clip.y) + clip.height));
-  inBands(firstRow, endRow, static_cast<int64_t>(covered), [&](int band, int begin, int end) {
-    SpanRows& rows = spanRows_[static_cast<size_t>(band)];
+  inBands(firstRow, endRow, static_cast<int64_t>(covered), [&](int thread, int begin, int end) {
+    SpanRows& rows = spanRows_[static_cast<size_t>(thread)];
     rows.samples.resize(static_cast<size_t>(target.width));
     for (int i = 0; i < polygonCount; ++i)
       drawPolygon(polygons[i].points, polygons[i].count, polygons[i].map, RowsOf(clip, begin, end), rows);

@@ -302,15 +302,14 @@ void Renderer::drawTriangles(int textureSprite, const TexturedVertex* vertices,
     rowsBottom = std::max(rowsBottom, bottom);
     triangles.push_back(triangle);
   }
-  // Each band draws every triangle in order on its rows; the written depth is the union of
-  // the bands' areas.
+  // Each chunk of rows draws every triangle in order on its rows; the written depth is the
+  // union of what the threads wrote.
   if (triangles.empty()) return;
-  Rect written[kMaxRenderThreads];
+  Rect written[kMaxRenderThreads] = {};
   const int firstRow = static_cast<int>(std::max<double>(std::floor(rowsTop), clip.y));
   const int endRow = static_cast<int>(std::min<double>(std::ceil(rowsBottom) + 1, static_cast<double>(clip.y) + clip.height));
-  inBands(firstRow, endRow, pixels, [&](int band, int begin, int end) {
-    Rect& area = written[band];
-    area = {};
+  inBands(firstRow, endRow, pixels, [&](int thread, int begin, int end) {
+    Rect& area = written[thread];
     for (const TriangleSetup& triangle : triangles) {
       ForEachPolygonSpan(triangle.outline, triangle.count, RowsOf(clip, begin, end), [&](int y, int x0, int x1) {
         float* depthRow = nullptr;
@@ -322,8 +321,8 @@ void Renderer::drawTriangles(int textureSprite, const TexturedVertex* vertices,
       });
     }
   });
-  for (int band = 0; band < threads(); ++band)
-    if (written[band].width > 0) UniteArea(depthDirty_, written[band]);
+  for (int thread = 0; thread < threads(); ++thread)
+    if (written[thread].width > 0) UniteArea(depthDirty_, written[thread]);
 }
 
 }  // namespace brontavel
