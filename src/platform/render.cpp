@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <numeric>
 
 #include "platform/picture.h"
 #include "platform/render_raster.h"
@@ -321,12 +322,28 @@ void Renderer::showSpriteColumns(int number, int sourceY, int width, int height,
   // Row by row, the columns in their order within each row: every pixel ends as the last
   // column covering it leaves it, as column after column would, while the writes run along
   // the target's rows instead of down its columns, one cache line each.
+  // The columns by their first row, so each row looks only at the columns that cover it.
+  std::vector<uint32_t> byTop(cuts.size());
+  std::iota(byTop.begin(), byTop.end(), 0u);
+  std::stable_sort(byTop.begin(), byTop.end(), [&](uint32_t a, uint32_t b) { return cuts[a].y < cuts[b].y; });
   const uint32_t key = sprite->key;
   inBands(top, bottom, pixels, [&](int, int begin, int end) {
+    // The columns covering the row, in their own order.
+    std::vector<uint32_t> covering;
+    for (uint32_t i = 0; i < cuts.size(); ++i)
+      if (cuts[i].y <= begin && begin < cuts[i].y + cuts[i].h) covering.push_back(i);
+    size_t next = static_cast<size_t>(
+        std::upper_bound(byTop.begin(), byTop.end(), begin, [&](int row, uint32_t i) { return row < cuts[i].y; }) -
+        byTop.begin());
     for (int y = begin; y < end; ++y) {
+      if (y > begin) {
+        std::erase_if(covering, [&](uint32_t i) { return y >= cuts[i].y + cuts[i].h; });
+        for (; next < byTop.size() && cuts[byTop[next]].y == y; ++next)
+          covering.insert(std::upper_bound(covering.begin(), covering.end(), byTop[next]), byTop[next]);
+      }
       uint32_t* out = target->row(y);
-      for (const Cut& cut : cuts) {
-        if (y < cut.y || y >= cut.y + cut.h) continue;
+      for (uint32_t index : covering) {
+        const Cut& cut = cuts[index];
         const uint32_t* in = sprite->pixels.row(cut.sy + (y - cut.y)) + cut.sx;
         if (cut.w == 1) {
           if (!keyed || (*in & 0xFFFFFF) != key) out[cut.x] = *in;
