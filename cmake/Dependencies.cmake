@@ -52,3 +52,12 @@ if(NOT MINGW_CC OR NOT MINGW_DLLTOOL)
 endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/Carried.cmake)
+
+add_library(bv_zlib INTERFACE)
+target_link_libraries(bv_zlib INTERFACE PkgConfig::ZLIB)
+# What the SDL backend calls of the desktop itself. GTK is opened at run time: the setup
+# dialog takes only its headers.
+add_library(bv_desktop INTERFACE)
+target_link_libraries(bv_desktop INTERFACE PkgConfig::X11 PkgConfig::WAYLAND_CLIENT PkgConfig::ALSA)
+target_include_directories(bv_desktop SYSTEM INTERFACE
+  $<TARGET_PROPERTY:PkgConfig::GTK3,INTERFACE_INCLUDE_DIRECTORIES>)

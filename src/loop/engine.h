@@ -77,6 +77,10 @@ struct Engine {
   // renderer sets one).
   int64_t frameLimit = -1;
   int64_t framesShown = 0;
+  // Frames before this one are played without drawing on the screen: every effect, the
+  // schedule, the random numbers and the music move on as ever, only nobody sees them (a
+  // headless run seeking ahead).
+  int64_t firstDrawnFrame = 0;
   // Whether shutdown opens the slot's program or document (a headless render does not).
   bool openRunTarget = true;
   // Threads the renderer draws each frame with; 0 for one per 640 x 480 of the frame, at

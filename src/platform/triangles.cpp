@@ -211,7 +211,7 @@ Rect Renderer::viewport() const {
 
 void Renderer::clearViewport(uint32_t colour) {
   Surface* target = passSurface();
-  if (target == nullptr) return;
+  if (target == nullptr || skipsDrawOn(target)) return;
   const Rect area = viewport();
   inBands(area.y, area.y + area.height, static_cast<int64_t>(area.width) * area.height,
           [&](int, int begin, int end) {
@@ -268,7 +268,9 @@ void Renderer::drawTriangles(int textureSprite, const TexturedVertex* vertices,
                              size_t vertexCount) {
   const Sprite* texture = findSprite(textureSprite);
   Surface* target = passSurface();
-  if (!passOpen_ || texture == nullptr || target == nullptr || vertices == nullptr) return;
+  if (!passOpen_ || texture == nullptr || target == nullptr || vertices == nullptr ||
+      skipsDrawOn(target))
+    return;
   const Rect clip = viewport();
   if (clip.width <= 0 || clip.height <= 0) return;
   const TriangleShading shading{{texture->pixels.pixels.data(), texture->pixels.width,
