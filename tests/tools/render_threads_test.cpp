@@ -1,6 +1,7 @@
 // A frame drawn on 1, 2, 4 or 8 threads is the same to the byte: both packed demos played
 // for 30 s at their own size, and the showcase full screen at 3840 x 2160, every frame's
-// hash held against the one-thread run.
+// hash held against the one-thread run. A sanitizer build, many times slower, plays the
+// first fifth of each demo and 60 frames of the large one.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,6 +16,18 @@
 
 namespace brontavel {
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kShare = 5;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int kShare = 5;
+#else
+constexpr int kShare = 1;
+#endif
+#else
+constexpr int kShare = 1;
+#endif
 
 uint64_t HashOf(const Surface& frame) {
   uint64_t hash = 1469598103934665603ull;
@@ -41,9 +54,9 @@ struct Case {
 
 TEST(RenderThreads, FramesAreTheSameOnAnyNumberOfThreads) {
   const Case cases[] = {
-      {"default", test::kPlayer, 0, 0, 3000},
-      {"showcase", test::kShowcasePlayer, 0, 0, 3000},
-      {"showcase at 3840 x 2160", test::kShowcasePlayer, 3840, 2160, 150},
+      {"default", test::kPlayer, 0, 0, 3000 / kShare},
+      {"showcase", test::kShowcasePlayer, 0, 0, 3000 / kShare},
+      {"showcase at 3840 x 2160", test::kShowcasePlayer, 3840, 2160, kShare == 1 ? 150 : 60},
   };
   for (const Case& c : cases) {
     test::SlotImage image = test::PlayerSlots(c.player);
