@@ -12,6 +12,7 @@
 #include "core/arena.h"
 #include "core/object_numbers.h"
 #include "core/options.h"
+#include "core/paths.h"
 #include "core/slot_data.h"
 #include "core/slots.h"
 #include "core/switches.h"
@@ -86,6 +87,9 @@ struct Engine {
   // Threads the renderer draws each frame with; 0 for one per 640 x 480 of the frame, at
   // most the machine's cores and 8.
   int renderThreads = 1;
+  // Where a screenshot goes when the folder above the pictures folder takes none (HOME unset
+  // or not writable): the home the password database names, then the player's own folder.
+  std::vector<std::string> screenshotFallbacks = {AccountHomeFolder(), ProgramFolder()};
 };
 
 inline uint32_t PlatformMilliseconds(Engine& engine) { return engine.backend.milliseconds(); }
