@@ -78,6 +78,7 @@ HeadlessRun PlayHeadless(Demo& demo, const RenderOptions& options, int64_t frame
   Engine engine(demo.slots.data(), backend);
   engine.commandLine.parameters = options.playerOptions;
   engine.openRunTarget = false;  // a render never starts other programs
+  engine.renderThreads = options.jobs;  // 0: by the frame's size and the machine's cores
   engine.frameLimit = frameLimit;
   if (firstDrawn) engine.firstDrawnFrame = firstDrawn();
   bool notExact = false;

@@ -51,8 +51,9 @@ inline constexpr OptionRow kRenderOptionTable[] = {
      "quality of .mp4 (0..51, default 20) and .webm (0..63, default 31); lower is better and "
      "larger", kCrfOption},
     {"jobs", 'j', "N",
-     "threads compressing PNG frames and encoding video (default the number of processors, at "
-     "most 8)"},
+     "threads compressing PNG frames and encoding video (default the number of processors, "
+     "at most 8) and drawing the frames (default one per 640x480 of the frame, as many at "
+     "most); the frames are the same whatever the count"},
     {"quiet", 'q', nullptr, "say nothing but errors: no progress, no summary, no encoder warnings"},
     {"verbose", 'v', nullptr, "say more: the encoders' own messages and each file written"},
     {"help", 'h', nullptr, "this text"},
