@@ -105,6 +105,11 @@ int run(int argc, char** argv) {
   studio.serve();
   pthread_kill(stopper.native_handle(), SIGTERM);
   stopper.join();
+  const std::string recovery = studio.writeRecovery();
+  if (!recovery.empty()) {
+    std::fprintf(stderr, "brontavel-studio: the unsaved edits are in %s; the next start offers them\n",
+                 recovery.c_str());
+  }
   return 0;
 }
 
