@@ -35,7 +35,10 @@ export class Preview {
     this.scrub.addEventListener('input', () => this.seek(Number(this.scrub.value)));
     this.scrub.addEventListener('pointerdown', () => { this.scrubbing = true; });
     this.scrub.addEventListener('pointerup', () => { this.scrubbing = false; });
+    // Browsers play sound only after a gesture in the page: the button says so until then.
+    this.soundButton = document.getElementById('sound');
     document.addEventListener('pointerdown', () => this.startAudio(), { once: true });
+    document.addEventListener('keydown', () => this.startAudio(), { once: true });
 
     this.read();
     const draw = () => { this.draw(); requestAnimationFrame(draw); };
@@ -51,6 +54,14 @@ export class Preview {
   startAudio() {
     if (!this.audio) this.audio = new AudioContext({ sampleRate: kSampleRate });
     if (this.audio.state === 'suspended') this.audio.resume();
+    this.audio.onstatechange = () => { this.soundButton.hidden = this.audio.state === 'running'; };
+    this.soundButton.hidden = this.audio.state === 'running';
+  }
+
+  // Paused at a moment: the frame keys.
+  async pauseAt(seconds) {
+    if (this.playing) await this.setPlaying(false);
+    await this.seek(seconds);
   }
 
   async control(request) {

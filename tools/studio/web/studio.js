@@ -24,37 +24,81 @@ const withToken = (path) => `${path}${path.includes('?') ? '&' : '?'}token=${tok
 const status = document.getElementById('status');
 const say = (text) => { status.textContent = text; };
 
+// The value of "key" or "array[i].key" in a table of the demo.
+function valueOf(demo, table, key) {
+  let node = demo[table];
+  for (const part of key.split('.')) {
+    const record = part.match(/^(.*)\[(\d+)\]$/);
+    node = node == null ? undefined : record ? (node[record[1]] || [])[Number(record[2])] : node[part];
+  }
+  return node === undefined ? null : node;
+}
+
+// Every edit is a list of keys with their values before and after; undo sends the befores.
+const kHistorySteps = 500;
+const history = { done: [], undone: [] };
+const kEditGoalMs = 250;  // an edit's frame later than this: the page says it is catching up
+
 const studio = {
-  api, withToken, say, token,
+  api, withToken, say, token, valueOf,
   schema: (await api('GET', '/api/schema')).data,
   demo: (await api('GET', '/api/demo')).data,
-  // Sets one key; the answer of the pack goes beside its field.
-  async set(table, key, value) {
+  version: 0,
+  // Sets keys as one change ([{ table, key, value }]); the answer of the pack goes beside
+  // the field. record: false for undo and redo themselves.
+  async edit(edits, record = true) {
+    const before = edits.map(({ table, key }) => ({ table, key, value: valueOf(studio.demo, table, key) }));
     const started = performance.now();
-    const answer = await api('PATCH', '/api/demo', { table, key, value });
+    const answer = await api('PATCH', '/api/demo', { edits });
+    const { table, key } = edits[0];
     if (answer.status === 200) {
       studio.demo = answer.data;
       studio.preview.expectGeneration(answer.generation, started);
-      form.showMessage(table, key, null);
-      form.fill(studio.demo);
-      timeline.update(studio.demo);
+      watchCatchingUp(answer.generation);
+      for (const edit of edits) form.showMessage(edit.table, edit.key, null);
+      if (record) {
+        history.done.push({ before, after: edits });
+        if (history.done.length > kHistorySteps) history.done.shift();
+        history.undone = [];
+      }
+      refresh();
       await showWarnings();
     } else {
-      form.showMessage(table, key, answer.data ? answer.data.error : `refused (${answer.status})`, 'error');
+      form.showMessage(answer.data?.table || table, answer.data?.key || key,
+        answer.data ? answer.data.error : `refused (${answer.status})`, 'error');
     }
     return answer;
   },
-  // Sends a dropped file to a data field, which then names it.
+  set(table, key, value) { return studio.edit([{ table, key, value }]); },
+  async undo() {
+    const step = history.done.pop();
+    if (!step) { say('Nothing to undo'); return; }
+    const answer = await studio.edit(step.before, false);
+    if (answer.status === 200) { history.undone.push(step); say(`Undone (${history.done.length} more)`); }
+    else history.done.push(step);
+  },
+  async redo() {
+    const step = history.undone.pop();
+    if (!step) { say('Nothing to redo'); return; }
+    const answer = await studio.edit(step.after, false);
+    if (answer.status === 200) { history.done.push(step); say('Redone'); }
+    else history.undone.push(step);
+  },
+  history,
+  // Sends a dropped file to a data field, which then names it; undo names the old one again.
   async upload(table, key, file) {
     const name = encodeURIComponent(file.name);
     const path = `/api/assets/${name}?table=${table}&key=${encodeURIComponent(key)}`;
+    const before = [{ table, key, value: valueOf(studio.demo, table, key) }];
     const started = performance.now();
     const answer = await api('PUT', path, file);
     if (answer.status === 200) {
       studio.demo = answer.data.demo;
       studio.preview.expectGeneration(answer.generation, started);
+      history.done.push({ before, after: [{ table, key, value: answer.data.name }] });
+      history.undone = [];
       form.showMessage(table, key, null);
-      form.fill(studio.demo);
+      refresh();
       await showWarnings();
     } else {
       form.showMessage(table, key, answer.data ? answer.data.error : `refused (${answer.status})`, 'error');
@@ -71,6 +115,21 @@ const timeline = new Timeline(document.getElementById('timeline'), studio);
 studio.timeline = timeline;
 timeline.update(studio.demo);
 
+function refresh() {
+  form.fill(studio.demo);
+  timeline.update(studio.demo);
+}
+
+// An edit whose frame takes longer than the goal says so until the frame is there.
+const catchingUp = document.getElementById('catching-up');
+function watchCatchingUp(generation) {
+  setTimeout(function look() {
+    const behind = studio.preview.stats.generation < generation && studio.preview.stats.drawn > 0;
+    catchingUp.hidden = !behind;
+    if (behind) setTimeout(look, 100);
+  }, kEditGoalMs);
+}
+
 async function showWarnings() {
   const warnings = (await api('GET', '/api/warnings')).data || [];
   form.showWarnings(warnings);
@@ -85,17 +144,109 @@ await showWarnings();
 
 document.getElementById('filter').addEventListener('input', (event) => form.filter(event.target.value));
 
-document.getElementById('save').addEventListener('click', async () => {
+async function save() {
   say('Saving…');
   const answer = await api('POST', '/api/save');
   if (answer.status === 200) {
     studio.demo = answer.data;
-    form.fill(studio.demo);
-    timeline.update(studio.demo);
+    form.clearMessages();
+    refresh();
+    await showWarnings();
     say('Saved demo.toml');
   } else {
     say(`Not saved: ${answer.data ? answer.data.error : answer.status}`);
   }
+}
+document.getElementById('save').addEventListener('click', save);
+
+// The state every page shares, from the studio's event stream: a change made in another
+// tab or in the file on disk shows here at once.
+const unsavedMark = document.getElementById('unsaved');
+const notices = document.getElementById('notices');
+studio.state = (await api('GET', '/api/state')).data;
+const dismissed = new Set();  // conflicts answered "keep this page's"
+
+function notice(text, buttons) {
+  const item = document.createElement('div');
+  item.className = 'notice';
+  item.append(document.createTextNode(text));
+  for (const [label, action] of buttons) {
+    const button = document.createElement('button');
+    button.textContent = label;
+    button.addEventListener('click', action);
+    item.append(' ', button);
+  }
+  return item;
+}
+
+const shown = (value) => value === null ? '(not set)' : JSON.stringify(value);
+function showState(state) {
+  studio.state = state;
+  unsavedMark.hidden = !state.unsaved;
+  document.title = `${state.unsaved ? '● ' : ''}Brontavel Studio`;
+  const items = [];
+  if (state.diskError) items.push(notice(`demo.toml changed on disk but is not taken: ${state.diskError}`, []));
+  for (const conflict of state.conflicts) {
+    const id = `${state.version} ${conflict.table} ${conflict.key}`;
+    if (dismissed.has(id)) continue;
+    items.push(notice(`${conflict.table}.${conflict.key} changed both here (${shown(conflict.page)}) and in demo.toml on disk (${shown(conflict.disk)}).`, [
+      ['Keep this page’s', () => { dismissed.add(id); showState(studio.state); }],
+      ['Take the file’s', async () => { dismissed.add(id); await studio.set(conflict.table, conflict.key, conflict.disk); }],
+    ]));
+  }
+  if (state.recovery.length) {
+    items.push(notice(`Unsaved edits of an earlier session are in ${state.recoveryFile} (${state.recovery.join(', ')}).`, [
+      ['Restore them', async () => {
+        const answer = await api('POST', '/api/recovery', { action: 'restore' });
+        if (answer.status === 200) { studio.demo = answer.data; refresh(); say('Restored the unsaved edits'); }
+        else say(`Not restored: ${answer.data ? answer.data.error : answer.status}`);
+      }],
+      ['Discard them', () => api('POST', '/api/recovery', { action: 'discard' })],
+    ]));
+  }
+  notices.replaceChildren(...items);
+}
+showState(studio.state);
+
+const events = new EventSource(withToken('/api/events'));
+events.addEventListener('message', async (event) => {
+  const state = JSON.parse(event.data);
+  const changed = state.version !== studio.state.version;
+  showState(state);
+  if (!changed) return;
+  studio.demo = (await api('GET', '/api/demo')).data;
+  refresh();
+  await showWarnings();
+});
+
+window.addEventListener('beforeunload', (event) => {
+  if (!studio.state.unsaved) return;
+  event.preventDefault();
+  event.returnValue = '';  // the browser asks whether to leave
+});
+
+// Keys: undo and redo anywhere but in a text being typed (which has its own), the transport
+// keys when no field has the focus.
+document.addEventListener('keydown', (event) => {
+  const typing = event.target.closest('input, textarea, select');
+  const key = event.key.toLowerCase();
+  if ((event.ctrlKey || event.metaKey) && !event.altKey) {
+    if (typing && typing.type !== 'checkbox' && typing.type !== 'range') return;
+    if (key === 'z' && !event.shiftKey) { event.preventDefault(); studio.undo(); }
+    else if ((key === 'z' && event.shiftKey) || key === 'y') { event.preventDefault(); studio.redo(); }
+    else if (key === 's') { event.preventDefault(); save(); }
+    return;
+  }
+  if (typing || event.altKey) return;
+  const preview = studio.preview;
+  const rate = Math.max(1, preview.stats.framesPerSecond || 1);
+  const now = preview.stats.frame / rate;
+  if (event.key === ' ') preview.setPlaying(!preview.playing);
+  else if (event.key === 'ArrowLeft') preview.pauseAt(Math.max(0, now - (event.shiftKey ? 1 : 1 / rate)));
+  else if (event.key === 'ArrowRight') preview.pauseAt(now + (event.shiftKey ? 1 : 1 / rate));
+  else if (event.key === 'Home') preview.pauseAt(0);
+  else return;
+  event.preventDefault();
 });
 
 document.getElementById('download').href = withToken('/api/player');
