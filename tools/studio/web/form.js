@@ -59,13 +59,12 @@ export function buildForm(container, studio) {
       control = element('input', { type: 'checkbox' });
       control.addEventListener('change', () => send(control.checked));
     } else if (field.kind === 'integer' || field.kind === 'float') {
-      control = element('input', { type: 'number', step: field.kind === 'integer' ? '1' : 'any' });
-      if (field.min !== undefined) { control.min = field.min; control.max = field.max; }
+      // A text field, so that what is no number is seen and refused here rather than
+      // emptied by the browser (an empty field removes the key).
+      control = element('input', { type: 'text', inputmode: field.kind === 'integer' ? 'numeric' : 'decimal', class: 'number' });
       control.addEventListener('change', () => {
-        // What the browser cannot read as a number leaves the field empty: that is no
-        // removal of the key but a mistake, said beside the field.
         const value = readControl(field, control);
-        if (control.validity.badInput || typeof value === 'string') {
+        if (typeof value === 'string') {
           showMessage(table, key, `not a number: ${field.kindText}${field.range ? ` (${field.range})` : ''}`, 'error');
           return;
         }

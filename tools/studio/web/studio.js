@@ -39,51 +39,58 @@ const kHistorySteps = 500;
 const history = { done: [], undone: [] };
 const kEditGoalMs = 250;  // an edit's frame later than this: the page says it is catching up
 
+// Edits, undos and redos go to the studio one after another, in the order they were made, so
+// that a key pressed while a drag's edit is on its way undoes that drag.
+let queue = Promise.resolve();
+const inTurn = (work) => (queue = queue.then(work, work));
+
+async function sendEdit(edits, record) {
+  const before = edits.map(({ table, key }) => ({ table, key, value: valueOf(studio.demo, table, key) }));
+  const started = performance.now();
+  const answer = await api('PATCH', '/api/demo', { edits });
+  const { table, key } = edits[0];
+  if (answer.status === 200) {
+    studio.demo = answer.data;
+    studio.preview.expectGeneration(answer.generation, started);
+    watchCatchingUp(answer.generation);
+    for (const edit of edits) form.showMessage(edit.table, edit.key, null);
+    if (record) {
+      history.done.push({ before, after: edits });
+      if (history.done.length > kHistorySteps) history.done.shift();
+      history.undone = [];
+    }
+    refresh();
+    await showWarnings();
+  } else {
+    form.showMessage(answer.data?.table || table, answer.data?.key || key,
+      answer.data ? answer.data.error : `refused (${answer.status})`, 'error');
+  }
+  return answer;
+}
+
 const studio = {
   api, withToken, say, token, valueOf,
   schema: (await api('GET', '/api/schema')).data,
   demo: (await api('GET', '/api/demo')).data,
   version: 0,
   // Sets keys as one change ([{ table, key, value }]); the answer of the pack goes beside
-  // the field. record: false for undo and redo themselves.
-  async edit(edits, record = true) {
-    const before = edits.map(({ table, key }) => ({ table, key, value: valueOf(studio.demo, table, key) }));
-    const started = performance.now();
-    const answer = await api('PATCH', '/api/demo', { edits });
-    const { table, key } = edits[0];
-    if (answer.status === 200) {
-      studio.demo = answer.data;
-      studio.preview.expectGeneration(answer.generation, started);
-      watchCatchingUp(answer.generation);
-      for (const edit of edits) form.showMessage(edit.table, edit.key, null);
-      if (record) {
-        history.done.push({ before, after: edits });
-        if (history.done.length > kHistorySteps) history.done.shift();
-        history.undone = [];
-      }
-      refresh();
-      await showWarnings();
-    } else {
-      form.showMessage(answer.data?.table || table, answer.data?.key || key,
-        answer.data ? answer.data.error : `refused (${answer.status})`, 'error');
-    }
-    return answer;
-  },
+  // the field.
+  edit: (edits) => inTurn(() => sendEdit(edits, true)),
   set(table, key, value) { return studio.edit([{ table, key, value }]); },
-  async undo() {
+  undo: () => inTurn(async () => {
     const step = history.done.pop();
     if (!step) { say('Nothing to undo'); return; }
-    const answer = await studio.edit(step.before, false);
+    const answer = await sendEdit(step.before, false);
     if (answer.status === 200) { history.undone.push(step); say(`Undone (${history.done.length} more)`); }
     else history.done.push(step);
-  },
-  async redo() {
+  }),
+  redo: () => inTurn(async () => {
     const step = history.undone.pop();
     if (!step) { say('Nothing to redo'); return; }
-    const answer = await studio.edit(step.after, false);
+    const answer = await sendEdit(step.after, false);
     if (answer.status === 200) { history.done.push(step); say('Redone'); }
     else history.undone.push(step);
-  },
+  }),
   history,
   // Sends a dropped file to a data field, which then names it; undo names the old one again.
   async upload(table, key, file) {
