@@ -3,6 +3,7 @@
 // equal to brontavel-render's, a downloaded player that renders headless, and a save that
 // packs back to the same slots.
 #include <arpa/inet.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -24,6 +25,7 @@
 #include "core/slot_file.h"
 #include "platform/picture.h"
 #include "server.h"
+#include "support/player_process.h"
 #include "support/programs.h"
 #include "support/run_program.h"
 #include "support/scratch.h"
@@ -194,6 +196,54 @@ TEST_F(StudioTest, SlowClientsDoNotStarveOthers) {
   EXPECT_EQ(answer->status, 200);
   EXPECT_LT(took, std::chrono::seconds(1));
   for (int socket : slow) ::close(socket);
+}
+
+// A stop signal ends the studio within 2 s while a video exports and frame requests wait
+// for the engine: nothing queued holds it.
+TEST(StudioProcess, StopsPromptlyWhateverIsQueued) {
+  test::TemporaryFolder scratch{"studio-stop"};
+  const fs::path folder = scratch.path() / "demo";
+  fs::create_directory(folder);
+  for (const fs::directory_entry& entry : fs::directory_iterator(test::kDemoFolder)) {
+    fs::copy(entry.path(), folder / entry.path().filename());
+  }
+  const int probe = ::socket(AF_INET, SOCK_STREAM, 0);  // a port that is free now
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), size), 0);
+  ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  const int port = ntohs(address.sin_port);
+  ::close(probe);
+
+  test::PlayerProcess studio(scratch.path(), {"--no-browser", "--port", std::to_string(port),
+                                              (folder / "demo.toml").string()},
+                             {}, BRONTAVEL_BINARY_DIR "/tools/brontavel-studio");
+  std::string token;
+  ASSERT_TRUE(test::PollUntil([&] {
+    const std::string log = studio.log();
+    const size_t at = log.find("token=");
+    if (at == std::string::npos || log.size() < at + 6 + 32) return false;
+    token = log.substr(at + 6, 32);
+    return true;
+  }, std::chrono::seconds(30)));
+  httplib::Client client("127.0.0.1", port);
+  client.set_read_timeout(30);
+  const httplib::Headers withToken = {{"X-Studio-Token", token}};
+  ASSERT_EQ(client.Post("/api/video?format=mkv&seconds=60", withToken, "", "text/plain")->status, 202);
+  std::vector<std::thread> waiting;
+  for (int i = 0; i < 4; ++i) {
+    waiting.emplace_back([&, i] {
+      httplib::Client own("127.0.0.1", port);
+      own.set_read_timeout(30);
+      own.Get("/api/frame?t=" + std::to_string(20 + i), withToken);
+    });
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ::kill(studio.pid(), SIGINT);
+  EXPECT_EQ(studio.waitExit(std::chrono::seconds(2)), 0) << studio.log();
+  for (std::thread& request : waiting) request.join();
 }
 
 // A value the pack refuses comes back as 422 with the pack's message for it, and the demo

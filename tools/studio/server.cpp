@@ -39,7 +39,7 @@ constexpr auto kDiskLook = std::chrono::milliseconds(400);  // how often demo.to
 class ConnectionThreads : public httplib::TaskQueue {
  public:
   static constexpr int kMostConnections = 256;
-  static constexpr auto kShutdownWait = std::chrono::milliseconds(1500);
+  static constexpr auto kShutdownWait = std::chrono::milliseconds(1000);
 
   void enqueue(std::function<void()> work) override {
     std::unique_lock lock(state_->mutex);
