@@ -524,7 +524,11 @@ void Studio::route() {
 
   server.Post("/api/save", [this](const Request&, Response& response) {
     std::lock_guard lock(demoMutex_);
-    preview_.exclusive([&] { demo_.save(); });
+    preview_.exclusive([&] {
+      const std::vector<uint8_t> before = demo_.block();
+      demo_.save();  // which takes in what changed on disk first
+      if (demo_.block() != before) preview_.showDemo(demo_.block());
+    });
     conflicts_.clear();
     diskError_.clear();
     changedLocked();

@@ -238,9 +238,10 @@ bool StudioDemo::unsaved() const { return !pack::SameNode(&root_, &base_); }
 
 bool StudioDemo::changedOnDisk() const {
   try {
-    return readText(path_) != baseText_;
+    const std::string text = readText(path_);
+    return text != baseText_ && (unreadable_ || text != failedText_);
   } catch (const PackError&) {
-    return true;  // gone or unreadable: followDisk says so
+    return !unreadable_;  // gone or unreadable: followDisk says so, once
   }
 }
 
@@ -249,8 +250,10 @@ std::optional<DiskChange> StudioDemo::followDisk() {
   try {
     text = readText(path_);
   } catch (const PackError& error) {
+    unreadable_ = true;
     return DiskChange{{}, error.what()};
   }
+  unreadable_ = false;
   if (text == baseText_) return std::nullopt;
   DiskChange change;
   toml::table disk;
@@ -258,6 +261,7 @@ std::optional<DiskChange> StudioDemo::followDisk() {
     disk = parseText(text, path_);
   } catch (const PackError& error) {
     change.error = error.what();
+    failedText_ = std::move(text);
     return change;
   }
   // The page's edits go onto the file as it is now; where the file changed a key the page
@@ -276,8 +280,10 @@ std::optional<DiskChange> StudioDemo::followDisk() {
     block_ = pack(merged);
   } catch (const PackError& error) {
     change.error = error.what();
+    failedText_ = std::move(text);
     return change;
   }
+  failedText_.clear();
   baseText_ = std::move(text);
   base_ = std::move(disk);
   root_ = std::move(merged);

@@ -107,6 +107,10 @@ class StudioDemo {
 
   std::filesystem::path path_;
   std::string baseText_;  // the file as read or last saved
+  // The file as last found on disk when it was not taken: its text when it did not parse or
+  // pack, or unreadable; a file found so again is not looked into again.
+  std::string failedText_;
+  bool unreadable_ = false;
   toml::table base_;      // and as parsed
   toml::table root_;      // the demo with the page's edits
   std::vector<uint8_t> block_;
