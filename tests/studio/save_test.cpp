@@ -102,10 +102,12 @@ const std::vector<SaveCase> kCases = {
       {"velqdat", "starfield_enabled", false},
       {"velqrgi", "entry[0].on", false},
       {"velqrgi", "entry[1].layer_type", 4},
-      {"velqf08", "picture", "font08.png"}},
+      {"velqf08", "picture", "font08.png"},
+      {"velqdat", "text_scrollers_enabled", nullptr}},
      {{"star_count = 0x200 ", "star_count = 0x300 "},
       {"\"speed\" = 0.25\nmode = 2\n", "\"speed\" = 0.5\nmode = 2\nrotate_x = true\n"},
       {"starfield_enabled   =   true ", "starfield_enabled   =   false "},
+      {"text_scrollers_enabled = false\n", ""},
       {"{ layer_type = 3, on = true, start_step = 0, end_step = 0 } ]",
        "{ layer_type = 3, on = false, start_step = 0, end_step = 0 }, { layer_type = 4 } ]"},
       {"screen_height = 480", "screen_height = 480\n\n[velqf08]\npicture = \"font08.png\"\n"}}},
@@ -143,6 +145,70 @@ TEST(StudioSave, ChangesOnlyTheEditedValuesInPlace) {
     // Read again, the saved file is the demo the studio had.
     EXPECT_EQ(studio::StudioDemo((folder / "demo.toml").string()).block(), demo.block());
   }
+}
+
+// A change made to the file on disk while the studio runs is taken in beside the page's
+// edits; where both changed one key the page's value stays and the conflict is reported;
+// a save then writes both into the file as it is on disk now.
+TEST(StudioSave, TakesInWhatChangedOnDisk) {
+  test::TemporaryFolder scratch{"studio-disk"};
+  const fs::path folder = scratch.path() / "demo";
+  fs::create_directory(folder);
+  for (const fs::directory_entry& entry : fs::directory_iterator(test::kDemoFolder)) {
+    fs::copy(entry.path(), folder / entry.path().filename());
+  }
+  const fs::path file = folder / "demo.toml";
+  const std::string original = readText(file);
+  const auto edited = [&](std::string text, const std::vector<std::pair<std::string, std::string>>& changes) {
+    for (const auto& [from, to] : changes) text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+
+  studio::StudioDemo demo(file.string());
+  EXPECT_FALSE(demo.followDisk());  // unchanged
+  ASSERT_FALSE(demo.set({{"velqscr", "border_percent", 5}, {"velqsta", "layers", 3}}));
+  std::ofstream(file, std::ios::binary)
+      << edited(original, {{"# Moving bars", "# By hand: moving bars"},
+                           {"speed = 0.1\n", "speed = 0.2\n"},
+                           {"border_percent = 0\n", "border_percent = 8\n"}});
+  EXPECT_TRUE(demo.changedOnDisk());
+  const std::optional<studio::DiskChange> change = demo.followDisk();
+  ASSERT_TRUE(change);
+  EXPECT_EQ(change->error, "");
+  ASSERT_EQ(change->conflicts.size(), 1u);
+  EXPECT_EQ(change->conflicts[0].table, "velqscr");
+  EXPECT_EQ(change->conflicts[0].key, "border_percent");
+  EXPECT_EQ(change->conflicts[0].page, 5);
+  EXPECT_EQ(change->conflicts[0].disk, 8);
+  const json tables = demo.tables();
+  EXPECT_EQ(tables["velqsta"]["speed"], 0.2);
+  EXPECT_EQ(tables["velqsta"]["layers"], 3);
+  EXPECT_EQ(tables["velqscr"]["border_percent"], 5);
+
+  // A file that does not parse is reported and nothing of it is taken.
+  std::ofstream(file, std::ios::binary) << "[velqscr\n";
+  const std::optional<studio::DiskChange> broken = demo.followDisk();
+  ASSERT_TRUE(broken);
+  EXPECT_NE(broken->error, "");
+  EXPECT_FALSE(demo.changedOnDisk());  // not looked into again while it stays so
+  EXPECT_EQ(demo.tables()["velqsta"]["speed"], 0.2);
+
+  // Mended back, the report goes.
+  std::ofstream(file, std::ios::binary)
+      << edited(original, {{"# Moving bars", "# By hand: moving bars"},
+                           {"speed = 0.1\n", "speed = 0.2\n"},
+                           {"border_percent = 0\n", "border_percent = 8\n"}});
+  EXPECT_TRUE(demo.changedOnDisk());
+  const std::optional<studio::DiskChange> mended = demo.followDisk();
+  ASSERT_TRUE(mended);
+  EXPECT_EQ(mended->error, "");
+  EXPECT_FALSE(demo.changedOnDisk());
+  demo.save();
+  EXPECT_EQ(readText(file), edited(original, {{"# Moving bars", "# By hand: moving bars"},
+                                              {"speed = 0.1\n", "speed = 0.2\n"},
+                                              {"layers = 7\n", "layers = 3\n"},
+                                              {"border_percent = 0\n", "border_percent = 5\n"}}));
+  EXPECT_FALSE(demo.unsaved());
 }
 
 }  // namespace

@@ -315,7 +315,7 @@ void Studio::followDisk() {
     if (!change) continue;
     if (change->error != diskError_ || change->error.empty()) {
       diskError_ = change->error;
-      if (change->error.empty()) conflicts_ = change->conflicts;
+      if (!change->conflicts.empty()) conflicts_ = change->conflicts;
       changedLocked();
     }
   }

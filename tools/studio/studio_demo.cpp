@@ -239,7 +239,9 @@ bool StudioDemo::unsaved() const { return !pack::SameNode(&root_, &base_); }
 bool StudioDemo::changedOnDisk() const {
   try {
     const std::string text = readText(path_);
-    return text != baseText_ && (unreadable_ || text != failedText_);
+    const bool failed = unreadable_ || !failedText_.empty();
+    if (text == baseText_) return failed;  // mended back: the report of it goes
+    return unreadable_ || text != failedText_;
   } catch (const PackError&) {
     return !unreadable_;  // gone or unreadable: followDisk says so, once
   }
@@ -253,8 +255,12 @@ std::optional<DiskChange> StudioDemo::followDisk() {
     unreadable_ = true;
     return DiskChange{{}, error.what()};
   }
+  const bool failed = unreadable_ || !failedText_.empty();
   unreadable_ = false;
-  if (text == baseText_) return std::nullopt;
+  if (text == baseText_) {
+    failedText_.clear();
+    return failed ? std::optional<DiskChange>(DiskChange{}) : std::nullopt;
+  }
   DiskChange change;
   toml::table disk;
   try {
