@@ -39,7 +39,7 @@ constexpr auto kDiskLook = std::chrono::milliseconds(400);  // how often demo.to
 class ConnectionThreads : public httplib::TaskQueue {
  public:
   static constexpr int kMostConnections = 256;
-  static constexpr auto kShutdownWait = std::chrono::milliseconds(1000);
+  static constexpr auto kShutdownWait = std::chrono::milliseconds(1200);
 
   void enqueue(std::function<void()> work) override {
     std::unique_lock lock(state_->mutex);
@@ -230,7 +230,7 @@ Studio::Studio(const StudioOptions& options)
   server_->set_payload_max_length(largestField());
   server_->set_read_timeout(5);
   server_->set_write_timeout(5);
-  server_->set_keep_alive_timeout(2);
+  server_->set_keep_alive_timeout(1);  // an idle connection ends before the shutdown waits out
   port_ = options.port == 0 ? server_->bind_to_any_port("127.0.0.1")
                             : (server_->bind_to_port("127.0.0.1", options.port) ? options.port
                                                                                  : -1);
