@@ -151,7 +151,13 @@ await showWarnings();
 
 document.getElementById('filter').addEventListener('input', (event) => form.filter(event.target.value));
 
-async function save() {
+// After the edits on their way; a field being typed in gives up its focus first, so that
+// its value goes out before the save.
+const save = () => {
+  document.activeElement?.blur();
+  return inTurn(writeDemo);
+};
+async function writeDemo() {
   say('Saving…');
   const answer = await api('POST', '/api/save');
   if (answer.status === 200) {
@@ -238,10 +244,10 @@ document.addEventListener('keydown', (event) => {
   const typing = event.target.closest('input, textarea, select');
   const key = event.key.toLowerCase();
   if ((event.ctrlKey || event.metaKey) && !event.altKey) {
+    if (key === 's') { event.preventDefault(); save(); return; }
     if (typing && typing.type !== 'checkbox' && typing.type !== 'range') return;
     if (key === 'z' && !event.shiftKey) { event.preventDefault(); studio.undo(); }
     else if ((key === 'z' && event.shiftKey) || key === 'y') { event.preventDefault(); studio.redo(); }
-    else if (key === 's') { event.preventDefault(); save(); }
     return;
   }
   if (typing || event.altKey) return;
