@@ -287,6 +287,20 @@ class StudioPage(unittest.TestCase):
         for key in ['Ctrl+Z', 'Ctrl+Y', 'Space', 'Home']:
             self.assertIn(key, keys)
 
+    def test_8b_the_search_reads_descriptions(self):
+        search = self.browser.find_element(By.ID, 'filter')
+        for words, key in [('scroll text', 'velqtxt block[0].text'), ('tune', 'velqmus data'),
+                           ('background colour', 'velqscr clear_colour'), ('star count', 'velqsta star_count')]:
+            search.clear()
+            search.send_keys(words)
+            shown = self.browser.execute_script(
+                'return [...document.querySelectorAll(".field:not(.hidden)")]'
+                '.filter((row) => row.offsetParent).map((row) => row.dataset.table + " " + row.dataset.key)')
+            self.assertIn(key, shown, words)
+        self.browser.execute_script('arguments[0].value = ""; window.studio.form.filter("")', search)
+        heading = self.browser.find_element(By.CSS_SELECTOR, 'details[data-table="velqsta"] summary')
+        self.assertEqual(heading.text, 'Starfield — velqsta')
+
     def test_9_a_second_tab_and_the_file_on_disk_are_followed(self):
         first = self.browser.current_window_handle
         self.browser.switch_to.new_window('tab')

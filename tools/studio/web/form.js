@@ -204,14 +204,16 @@ export function buildForm(container, studio) {
     }
   }
 
-  // Every word must be in the key's names, its description or its table's.
+  // Every word must be in the key's names, its description or its table's, or a word the
+  // descriptions use for it.
+  const kSameAs = { tune: 'music', song: 'music', sound: 'music', color: 'colour', image: 'picture', background: 'clear' };
   function filter(text) {
     const words = text.trim().toLowerCase().split(/\s+/).filter(Boolean);
     for (const section of sections) {
       let shown = 0;
       for (const row of section.querySelectorAll('.field')) {
         const haystack = `${section.dataset.words} ${row.dataset.words}`;
-        const match = words.every((word) => haystack.includes(word));
+        const match = words.every((word) => haystack.includes(word) || (kSameAs[word] && haystack.includes(kSameAs[word])));
         row.classList.toggle('hidden', !match);
         shown += match;
       }
