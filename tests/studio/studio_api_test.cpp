@@ -199,7 +199,7 @@ TEST_F(StudioTest, SlowClientsDoNotStarveOthers) {
 }
 
 // A stop signal ends the studio within 2 s while a video exports and frame requests wait
-// for the engine: nothing queued holds it.
+// for the engine: nothing queued holds it. A save meanwhile is written at once.
 TEST(StudioProcess, StopsPromptlyWhateverIsQueued) {
   test::TemporaryFolder scratch{"studio-stop"};
   const fs::path folder = scratch.path() / "demo";
@@ -231,6 +231,8 @@ TEST(StudioProcess, StopsPromptlyWhateverIsQueued) {
   httplib::Client client("127.0.0.1", port);
   client.set_read_timeout(30);
   const httplib::Headers withToken = {{"X-Studio-Token", token}};
+  const json edit = {{"table", "velqscr"}, {"key", "border_percent"}, {"value", 5}};
+  ASSERT_EQ(client.Patch("/api/demo", withToken, edit.dump(), "application/json")->status, 200);
   ASSERT_EQ(client.Post("/api/video?format=mkv&seconds=60", withToken, "", "text/plain")->status, 202);
   std::vector<std::thread> waiting;
   for (int i = 0; i < 4; ++i) {
@@ -241,6 +243,12 @@ TEST(StudioProcess, StopsPromptlyWhateverIsQueued) {
     });
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // A save writes text and waits for no export.
+  const httplib::Result saved = client.Post("/api/save", withToken, "", "application/json");
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->status, 200) << saved->body;
+  EXPECT_EQ(json::parse(client.Get("/api/video", withToken)->body)["running"], true);
+  EXPECT_NE(readText((folder / "demo.toml").string()).find("border_percent = 5\n"), std::string::npos);
   ::kill(studio.pid(), SIGINT);
   EXPECT_EQ(studio.waitExit(std::chrono::seconds(2)), 0) << studio.log();
   for (std::thread& request : waiting) request.join();

@@ -306,18 +306,21 @@ void Studio::changedLocked() {
 void Studio::followDisk() {
   std::unique_lock lock(demoMutex_);
   while (!versionChanged_.wait_for(lock, kDiskLook, [this] { return stopping_; })) {
-    if (!demo_.changedOnDisk()) continue;
-    std::optional<DiskChange> change;
-    preview_.exclusive([&] {
-      change = demo_.followDisk();
-      if (change && change->error.empty()) preview_.showDemo(demo_.block());
-    });
-    if (!change) continue;
-    if (change->error != diskError_ || change->error.empty()) {
-      diskError_ = change->error;
-      if (!change->conflicts.empty()) conflicts_ = change->conflicts;
-      changedLocked();
-    }
+    if (demo_.changedOnDisk()) takeDiskLocked();
+  }
+}
+
+void Studio::takeDiskLocked() {
+  std::optional<DiskChange> change;
+  preview_.exclusive([&] {  // packing the file found uses the music libraries
+    change = demo_.followDisk();
+    if (change && change->error.empty()) preview_.showDemo(demo_.block());
+  });
+  if (!change) return;
+  if (change->error != diskError_ || change->error.empty()) {
+    diskError_ = change->error;
+    if (!change->conflicts.empty()) conflicts_ = change->conflicts;
+    changedLocked();
   }
 }
 
@@ -523,12 +526,15 @@ void Studio::route() {
   });
 
   server.Post("/api/save", [this](const Request&, Response& response) {
+    // Only a file changed on disk needs the engine (to pack what it holds); a save itself
+    // writes text, so it does not wait for an export.
     std::lock_guard lock(demoMutex_);
-    preview_.exclusive([&] {
-      const std::vector<uint8_t> before = demo_.block();
-      demo_.save();  // which takes in what changed on disk first
-      if (demo_.block() != before) preview_.showDemo(demo_.block());
-    });
+    if (demo_.changedOnDisk()) takeDiskLocked();
+    if (!diskError_.empty()) {
+      return sendError(response, 422, diskError_ + " (demo.toml changed on disk and is not taken: "
+                                                   "mend it there, then save)");
+    }
+    demo_.save();
     conflicts_.clear();
     diskError_.clear();
     changedLocked();

@@ -54,6 +54,7 @@ class Studio {
   nlohmann::json stateLocked();
   void changedLocked();  // a new version of the demo, for every page's event stream
   void followDisk();     // the watch thread: the file read again when it changed
+  void takeDiskLocked();  // the file's change taken in, with demoMutex_ held
 
   std::string player_;
   std::mutex demoMutex_;

@@ -341,8 +341,9 @@ std::vector<uint8_t> StudioDemo::readAsset(const std::string& name) const {
 }
 
 void StudioDemo::save() {
-  if (const std::optional<DiskChange> disk = followDisk(); disk && !disk->error.empty()) {
-    throw PackError(disk->error + " (the file changed on disk; mend it there, or undo there)");
+  if (readText(path_) != baseText_) {
+    throw PackError(path_.string() + ": changed on disk since it was read; the studio takes "
+                    "the change in first, then save again");
   }
   const std::string text = pack::EditedToml(baseText_, root_);
   pack::WriteFileAtomically(path_.string(), std::vector<uint8_t>(text.begin(), text.end()), false);

@@ -88,8 +88,9 @@ class StudioDemo {
   // A file of the demo's folder by its plain name; throws BadRequest or PackError.
   std::vector<uint8_t> readAsset(const std::string& name) const;
 
-  // Writes the edited values into the author's file, in place (toml_edit.h), after taking in
-  // what changed on disk meanwhile. Removes a recovery file: it is older than this.
+  // Writes the edited values into the author's file, in place (toml_edit.h); throws PackError
+  // when the file changed on disk since it was read (followDisk takes that in first). Packs
+  // nothing, so it needs no engine. Removes a recovery file: it is older than this.
   void save();
 
   // The edits not saved, written beside the description (DEMO.toml.unsaved); the path, or
