@@ -85,7 +85,18 @@ json jsonAt(const toml::table& root, const pack::TomlPath& path) {
 // The file names a value from the page gives: the value of a data field or of payload_file,
 // and the file of a { file = ... } table.
 std::vector<std::string> namedFiles(const std::string& table, const std::string& key,
-                                    const json& value);
+                                    const json& value) {
+  if (value.is_object()) {
+    const auto file = value.find("file");
+    if (file != value.end() && file->is_string()) return {file->get<std::string>()};
+    return {};
+  }
+  if (!value.is_string()) return {};
+  const bool payloadFile = key == pack::kPayloadFileKey;
+  if (payloadFile || AssetFieldCapacity(table, key) > 0) return {value.get<std::string>()};
+  return {};
+}
+
 
 void insertValue(toml::table& table, const std::string& key, const json& value) {
   switch (value.type()) {
@@ -398,23 +409,6 @@ void StudioDemo::discardRecovery() {
   std::error_code ignored;
   std::filesystem::remove(recoveryPath(), ignored);
 }
-
-namespace {
-
-std::vector<std::string> namedFiles(const std::string& table, const std::string& key,
-                                    const json& value) {
-  if (value.is_object()) {
-    const auto file = value.find("file");
-    if (file != value.end() && file->is_string()) return {file->get<std::string>()};
-    return {};
-  }
-  if (!value.is_string()) return {};
-  const bool payloadFile = key == pack::kPayloadFileKey;
-  if (payloadFile || AssetFieldCapacity(table, key) > 0) return {value.get<std::string>()};
-  return {};
-}
-
-}  // namespace
 
 size_t AssetFieldCapacity(const std::string& table, const std::string& key) {
   const std::optional<SlotId> id = slotOfTable(table);
