@@ -97,7 +97,6 @@ std::vector<std::string> namedFiles(const std::string& table, const std::string&
   return {};
 }
 
-
 void insertValue(toml::table& table, const std::string& key, const json& value) {
   switch (value.type()) {
     case json::value_t::boolean: table.insert_or_assign(key, value.get<bool>()); break;
