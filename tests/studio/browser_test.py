@@ -282,7 +282,8 @@ class StudioPage(unittest.TestCase):
         self.press(Keys.SPACE)
         wait_for(lambda: self.stats()['frame'] > 20, what='playing again')
         self.press(Keys.SPACE)
-        wait_for(lambda: self.api('/api/preview')['playing'] is False, what='paused')
+        tab = self.browser.execute_script('return window.studio.tab')
+        wait_for(lambda: self.api(f'/api/preview?tab={tab}')['playing'] is False, what='paused')
         keys = self.browser.find_element(By.ID, 'keys').get_attribute('textContent')
         for key in ['Ctrl+Z', 'Ctrl+Y', 'Space', 'Home']:
             self.assertIn(key, keys)
@@ -308,7 +309,11 @@ class StudioPage(unittest.TestCase):
         wait_for(lambda: self.browser.execute_script('return window.studio && window.studio.state'),
                  what='the second tab')
         second = self.browser.current_window_handle
+        # Its own preview plays while the first tab's stays paused.
+        wait_for(lambda: self.stats()['frame'] > 50, what="the second tab's preview playing")
         self.browser.switch_to.window(first)
+        tab = self.browser.execute_script('return window.studio.tab')
+        self.assertIs(self.api(f'/api/preview?tab={tab}')['playing'], False)
         self.set_number('velqscr', 'window_y', '33')
         self.browser.switch_to.window(second)
         control = self.field('velqscr', 'window_y').find_element(By.CSS_SELECTOR, 'input')

@@ -1,7 +1,5 @@
 #include "server.h"
 
-#include <sys/random.h>
-
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -14,6 +12,7 @@
 #include "pack_demo.h"
 #include "pack_error.h"
 #include "platform/picture.h"
+#include "platform/random_source.h"
 #include "play_headless.h"
 #include "player_file.h"
 #include "schema.h"
@@ -29,6 +28,7 @@ using nlohmann::json;
 
 constexpr const char* kTokenHeader = "X-Studio-Token";
 constexpr double kLongestRender = 3600;  // seconds of a frame or video asked for
+constexpr int kLongestFrame = 300;       // seconds into the demo of a single frame asked for
 constexpr size_t kIdlePacketBytes = 24;  // a stream packet's header, all zero
 constexpr int kDeepestJson = 32;         // the page's bodies nest 3 levels at most
 constexpr auto kDiskLook = std::chrono::milliseconds(400);  // how often demo.toml is looked at
@@ -202,15 +202,8 @@ json conflictJson(const KeyConflict& conflict) {
 
 std::string RandomToken() {
   unsigned char bytes[16];
-  size_t filled = 0;
-  while (filled < sizeof bytes) {
-    const ssize_t got = getrandom(bytes + filled, sizeof bytes - filled, 0);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw std::runtime_error(std::string("no random token: ") + std::strerror(errno));
-    }
-    filled += static_cast<size_t>(got);
-  }
+  std::string error;
+  if (!FillRandomBytes(bytes, sizeof bytes, error)) throw std::runtime_error("no random token: " + error);
   static const char digits[] = "0123456789abcdef";
   std::string token;
   for (unsigned char byte : bytes) {
@@ -223,7 +216,7 @@ std::string RandomToken() {
 Studio::Studio(const StudioOptions& options)
     : player_(options.player),
       demo_(options.demo),
-      preview_(demo_.block(), 1),
+      previews_(demo_.block(), 1),
       server_(std::make_unique<httplib::Server>()),
       token_(RandomToken()) {
   server_->new_task_queue = [] { return new ConnectionThreads; };
@@ -247,14 +240,15 @@ Studio::~Studio() {
   if (diskWatch_.joinable()) diskWatch_.join();
 }
 
-// A change packs on the engine thread, and a good one goes to the preview from there before
-// the preview plays on; a refused one answers 422 with the pack's message.
-void Studio::change(Response& response, const std::function<std::optional<KeyMessage>()>& edit) {
+// A change packs on the engine thread, and a good one goes to every tab's preview from there;
+// a refused one answers 422 with the pack's message. The generation answered is tab's.
+void Studio::change(Response& response, const std::string& tab,
+                    const std::function<std::optional<KeyMessage>()>& edit) {
   std::optional<KeyMessage> problem;
   uint32_t generation = 0;
-  preview_.exclusive([&] {
+  previews_.shared().exclusive([&] {
     problem = edit();
-    if (!problem) generation = preview_.showDemo(demo_.block());
+    if (!problem) generation = previews_.showDemo(demo_.block(), tab);  // every tab's
   });
   if (problem) {
     return sendJson(
@@ -278,7 +272,7 @@ void Studio::stop() {
     stopping_ = true;
     versionChanged_.notify_all();  // the event streams end
   }
-  preview_.stop();  // first: it ends the streams and the waits on the engine
+  previews_.stop();  // first: it ends the streams and the waits on the engines
   server_->stop();
 }
 
@@ -312,9 +306,9 @@ void Studio::followDisk() {
 
 void Studio::takeDiskLocked() {
   std::optional<DiskChange> change;
-  preview_.exclusive([&] {  // packing the file found uses the music libraries
+  previews_.shared().exclusive([&] {  // packing the file found uses the music libraries
     change = demo_.followDisk();
-    if (change && change->error.empty()) preview_.showDemo(demo_.block());
+    if (change && change->error.empty()) previews_.showDemo(demo_.block(), "");
   });
   if (!change) return;
   if (change->error != diskError_ || change->error.empty()) {
@@ -408,7 +402,7 @@ void Studio::route() {
       edits.push_back({edit["table"], edit["key"], edit["value"]});
     }
     std::lock_guard lock(demoMutex_);
-    change(response, [&] { return demo_.set(edits); });
+    change(response, request.get_param_value("tab"), [&] { return demo_.set(edits); });
     if (response.status == 200) sendJson(response, demo_.tables());
   });
   server.Get("/api/state", [this](const Request&, Response& response) {
@@ -443,7 +437,7 @@ void Studio::route() {
     }
     if (action != "restore") return sendError(response, 400, "action: restore or discard");
     if (demo_.recoveredKeys().empty()) return sendError(response, 404, "no unsaved edits were left");
-    change(response, [&] { return demo_.restoreRecovery(); });
+    change(response, request.get_param_value("tab"), [&] { return demo_.restoreRecovery(); });
     if (response.status == 200) sendJson(response, demo_.tables());
   });
   server.Get("/api/warnings", [this](const Request&, Response& response) {
@@ -470,7 +464,8 @@ void Studio::route() {
     const std::vector<uint8_t> bytes(request.body.begin(), request.body.end());
     std::lock_guard lock(demoMutex_);
     const StoredAsset stored = demo_.storeAsset(request.matches[1], bytes);
-    change(response, [&] { return demo_.set(table, key, stored.name); });
+    change(response, request.get_param_value("tab"),
+           [&] { return demo_.set(table, key, stored.name); });
     if (response.status == 200) {
       sendJson(response, {{"name", stored.name}, {"demo", demo_.tables()}});
     } else if (stored.created) {
@@ -500,8 +495,15 @@ void Studio::route() {
       std::lock_guard lock(demoMutex_);
       block = demo_.block();
     }
+    if (seconds > kLongestFrame) {
+      return sendError(response, 400, "t: at most " + std::to_string(kLongestFrame) + " seconds");
+    }
     const int64_t frame = std::llround(seconds * DemoFrameRate(block.data()));
-    const Surface shown = preview_.renderFrame(std::move(block), frame);
+    // A tab's next frame request cancels the one it waits for.
+    const FrameRender render =
+        previews_.shared().renderFrame(std::move(block), frame, request.get_param_value("tab"));
+    if (render.superseded) return sendError(response, 409, "a later frame was asked for");
+    const Surface& shown = render.frame;
     if (shown.pixels.empty()) {
       return sendError(response, 404, "the demo ends before frame " + std::to_string(frame));
     }
@@ -558,13 +560,13 @@ void Studio::route() {
     if (seconds <= 0) return sendError(response, 400, "seconds: more than 0, at most 3600");
     const int64_t frames = std::llround(seconds * DemoFrameRate(block.data()));
     const std::string name = unusedName(folder, folder.filename().string(), "." + format);
-    if (!preview_.startVideo(std::move(block), (folder / name).string(), frames)) {
+    if (!previews_.shared().startVideo(std::move(block), (folder / name).string(), frames)) {
       return sendError(response, 409, "a video is being exported already");
     }
     sendJson(response, {{"file", name}, {"frames", frames}}, 202);
   });
   server.Get("/api/video", [this](const Request&, Response& response) {
-    const VideoProgress progress = preview_.videoProgress();
+    const VideoProgress progress = previews_.shared().videoProgress();
     sendJson(response, {{"running", progress.running},
                         {"done", progress.done},
                         {"total", progress.total},
@@ -572,7 +574,7 @@ void Studio::route() {
                         {"error", progress.error}});
   });
   server.Get("/api/video/file", [this](const Request&, Response& response) {
-    const std::string name = std::filesystem::path(preview_.videoProgress().file).filename();
+    const std::string name = std::filesystem::path(previews_.shared().videoProgress().file).filename();
     if (name.empty()) return sendError(response, 404, "no video has been exported yet");
     std::vector<uint8_t> bytes;
     {
@@ -584,8 +586,9 @@ void Studio::route() {
                          mimeType(name));
   });
 
-  server.Get("/api/preview", [this](const Request&, Response& response) {
-    const PreviewState state = preview_.state();
+  // Each tab (?tab=) has a preview of its own.
+  server.Get("/api/preview", [this](const Request& request, Response& response) {
+    const PreviewState state = previews_.of(request.get_param_value("tab"))->state();
     std::vector<uint8_t> block;
     std::string demo;
     {
@@ -605,13 +608,14 @@ void Studio::route() {
     const json body = bodyOf(request);
     const std::string action =
         body.is_object() && body.value("action", json()).is_string() ? body["action"] : "";
+    const std::shared_ptr<Preview> preview = previews_.of(request.get_param_value("tab"));
     uint32_t generation = 0;
     if (action == "play") {
-      generation = preview_.play();
+      generation = preview->play();
     } else if (action == "pause") {
-      preview_.pause();
+      preview->pause();
     } else if (action == "restart") {
-      generation = preview_.seek(0);
+      generation = preview->seek(0);
     } else if (action == "seek" && body.value("t", json()).is_number()) {
       const double seconds = body["t"];
       if (!(seconds >= 0 && seconds <= kLongestRender)) {
@@ -619,28 +623,29 @@ void Studio::route() {
       }
       std::lock_guard lock(demoMutex_);
       std::vector<uint8_t> block = demo_.block();
-      generation = preview_.seek(std::llround(seconds * DemoFrameRate(block.data())));
+      generation = preview->seek(std::llround(seconds * DemoFrameRate(block.data())));
     } else {
       return sendError(response, 400, "action: play, pause, restart, or seek with t");
     }
     sendJson(response, {{"generation", generation}});
   });
-  server.Get("/api/stream", [this](const Request&, Response& response) {
+  server.Get("/api/stream", [this](const Request& request, Response& response) {
     auto cursor = std::make_shared<StreamCursor>();
-    preview_.watch(true);
+    const std::shared_ptr<Preview> preview = previews_.of(request.get_param_value("tab"));
+    preview->watch(true);
     response.set_chunked_content_provider(
-        "application/octet-stream", [this, cursor](size_t, httplib::DataSink& sink) {
+        "application/octet-stream", [preview, cursor](size_t, httplib::DataSink& sink) {
           std::string packet;
-          if (preview_.nextPacket(*cursor, packet, std::chrono::seconds(1))) {
+          if (preview->nextPacket(*cursor, packet, std::chrono::seconds(1))) {
             return sink.write(packet.data(), packet.size());
           }
-          if (!preview_.running()) return false;
+          if (!preview->running()) return false;
           // Nothing new (paused): a packet without a frame, so that a page gone away is seen
           // by the failed write and its thread is free again.
           const std::string idle(kIdlePacketBytes, '\0');
           return sink.write(idle.data(), idle.size());
         },
-        [this](bool) { preview_.watch(false); });
+        [preview](bool) { preview->watch(false); });
   });
 }
 

@@ -47,7 +47,7 @@ class Studio {
 
  private:
   void route();
-  void change(httplib::Response& response,
+  void change(httplib::Response& response, const std::string& tab,
               const std::function<std::optional<KeyMessage>()>& edit);
   // The page's view of the demo's state: its version, unsaved edits, what the file on disk
   // brought. With demoMutex_ held.
@@ -64,7 +64,7 @@ class Studio {
   std::string diskError_;
   std::condition_variable versionChanged_;
   bool stopping_ = false;
-  Preview preview_;
+  TabPreviews previews_;
   std::unique_ptr<httplib::Server> server_;
   std::string token_;
   int port_ = 0;

@@ -104,7 +104,7 @@ export class Preview {
   async read() {
     for (;;) {
       try {
-        const response = await fetch('/api/stream', { headers: { 'X-Studio-Token': this.studio.token } });
+        const response = await fetch(this.studio.withTab('/api/stream'), { headers: { 'X-Studio-Token': this.studio.token } });
         const reader = response.body.getReader();
         let buffer = new Uint8Array(0);
         for (;;) {

@@ -6,6 +6,11 @@ const [{ buildForm }, { Preview }, { Timeline }] = await Promise.all([
   import(`./form.js${query}`), import(`./preview.js${query}`), import(`./timeline.js${query}`),
 ]);
 
+// This tab's name for its own preview: its play, pause, jumps, stream and the generation of
+// its edits are its own, whatever another tab does.
+const tab = Array.from(crypto.getRandomValues(new Uint8Array(8)), (byte) => byte.toString(16).padStart(2, '0')).join('');
+const withTab = (path) => `${path}${path.includes('?') ? '&' : '?'}tab=${tab}`;
+
 // One request to the studio; JSON in and out unless body is a Blob or File.
 async function api(method, path, body) {
   const headers = { 'X-Studio-Token': token };
@@ -14,7 +19,7 @@ async function api(method, path, body) {
     headers['Content-Type'] = 'application/json';
     payload = JSON.stringify(body);
   }
-  const response = await fetch(path, { method, headers, body: payload });
+  const response = await fetch(withTab(path), { method, headers, body: payload });
   const type = response.headers.get('Content-Type') || '';
   const data = type.startsWith('application/json') ? await response.json() : null;
   return { status: response.status, data, generation: Number(response.headers.get('X-Preview-Generation') || 0) };
@@ -69,7 +74,7 @@ async function sendEdit(edits, record) {
 }
 
 const studio = {
-  api, withToken, say, token, valueOf,
+  api, withToken, withTab, say, token, valueOf, tab,
   schema: (await api('GET', '/api/schema')).data,
   demo: (await api('GET', '/api/demo')).data,
   version: 0,
