@@ -20,6 +20,12 @@ inline constexpr OptionRow kStudioOptionTable[] = {
     {"version", 'V', nullptr, "the version"},
 };
 
+inline constexpr ExampleRow kStudioExamples[] = {
+    {"cp -r /usr/share/brontavel/demos/showcase mydemo && brontavel-studio mydemo/demo.toml",
+     "edits a copy of the showcase in the browser"},
+    {"brontavel-studio --no-browser --port 8090 mydemo/demo.toml", "serves the page on port 8090 only"},
+};
+
 inline constexpr ProgramOptions kStudioProgram = {
     "brontavel-studio",
     "edit a demo in the browser while it plays beside the form",
@@ -28,10 +34,15 @@ inline constexpr ProgramOptions kStudioProgram = {
     "form. The page is served on 127.0.0.1 only; its address carries a token without which the "
     "studio answers nothing.",
     kStudioOptionTable,
+    "Ctrl-C ends the studio; edits not saved are written to DEMO.toml.unsaved, which the "
+    "next start offers to restore.",
+    "0 when a stop signal ends it; 2 for bad arguments or a demo that does not pack, with one "
+    "message, before it listens.",
+    kStudioExamples,
     "Save writes the edited values into DEMO.toml in place; its comments, order and asset "
-    "names stay. Ctrl-C ends the studio; edits not saved are written to DEMO.toml.unsaved, "
-    "which the next start offers to restore.\n\nBad arguments exit with 2 and one message "
-    "naming the option.",
+    "names stay. The demos installed with it are in share/brontavel/demos/ under the "
+    "installation prefix (/usr/share/brontavel/demos/ for the package); copy one before "
+    "editing it.",
 };
 
 }  // namespace brontavel::studio
