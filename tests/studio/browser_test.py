@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """The studio's page in a real browser: headless Chromium driven through chromedriver opens
 the page of a running brontavel-studio, sees the preview play, types a scroll text, enters a
-value the pack refuses, drags a schedule bar, downloads the player and renders it headless.
+value the pack refuses, drags a schedule bar, downloads the player and renders it headless;
+undoes and redoes, drives the preview by keys, follows a second tab's edits and the file's
+changes on disk, marks unsaved edits, and offers the edits a stopped studio left behind.
 It also measures what the page shows: the edit-to-preview latency and the frame rate.
 
 usage: browser_test.py --studio PROGRAM --render PROGRAM --demo FOLDER [--screenshot FILE]
@@ -12,6 +14,7 @@ import json
 import os
 import re
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -45,15 +48,7 @@ class StudioPage(unittest.TestCase):
         cls.work = tempfile.mkdtemp(prefix='brontavel-studio-browser-')
         cls.demo = os.path.join(cls.work, 'demo')
         shutil.copytree(ARGS.demo, cls.demo)
-        cls.studio = subprocess.Popen(
-            [ARGS.studio, '--no-browser', os.path.join(cls.demo, 'demo.toml')],
-            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        line = cls.studio.stdout.readline()
-        match = re.search(r'(http://127\.0\.0\.1:(\d+)/\?token=([0-9a-f]+))', line)
-        if not match:
-            cls.studio.kill()
-            raise AssertionError(f'no address from the studio: {line!r} {cls.studio.stderr.read()}')
-        cls.address, cls.port, cls.token = match.group(1), match.group(2), match.group(3)
+        cls.start_studio()
         cls.downloads = os.path.join(cls.work, 'downloads')
         os.mkdir(cls.downloads)
 
@@ -87,11 +82,59 @@ class StudioPage(unittest.TestCase):
     def stats(cls):
         return cls.browser.execute_script('return window.studio && window.studio.preview.stats')
 
-    def api(self, path):
-        request = urllib.request.Request(f'http://127.0.0.1:{self.port}{path}',
-                                         headers={'X-Studio-Token': self.token})
+    @classmethod
+    def start_studio(cls):
+        cls.studio = subprocess.Popen(
+            [ARGS.studio, '--no-browser', os.path.join(cls.demo, 'demo.toml')],
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        line = cls.studio.stdout.readline()
+        match = re.search(r'(http://127\.0\.0\.1:(\d+)/\?token=([0-9a-f]+))', line)
+        if not match:
+            cls.studio.kill()
+            raise AssertionError(f'no address from the studio: {line!r} {cls.studio.stderr.read()}')
+        cls.address, cls.port, cls.token = match.group(1), match.group(2), match.group(3)
+
+    def api(self, path, method='GET', body=None):
+        request = urllib.request.Request(f'http://127.0.0.1:{self.port}{path}', method=method,
+                                         data=None if body is None else json.dumps(body).encode(),
+                                         headers={'X-Studio-Token': self.token,
+                                                  'Content-Type': 'application/json'})
         with urllib.request.urlopen(request) as answer:
             return json.load(answer)
+
+    def key_value(self, table, key):
+        return self.api('/api/demo')[table].get(key)
+
+    def entry(self, i):
+        return self.api('/api/demo')['velqrgi']['entry'][i]
+
+    def press(self, *keys):
+        """The last key with the ones before it held down, outside every field."""
+        self.browser.execute_script('document.activeElement.blur()')
+        chain = ActionChains(self.browser)
+        for modifier in keys[:-1]:
+            chain.key_down(modifier)
+        chain.send_keys(keys[-1])
+        for modifier in reversed(keys[:-1]):
+            chain.key_up(modifier)
+        chain.perform()
+
+    def set_number(self, table, key, text):
+        control = self.field(table, key).find_element(By.CSS_SELECTOR, 'input')
+        control.send_keys(Keys.CONTROL, 'a')
+        control.send_keys(text, Keys.TAB)
+
+    def notice(self, words):
+        """The text of the notice that holds words, once there."""
+        return wait_for(lambda: self.browser.execute_script(
+            'const n = [...document.querySelectorAll("#notices .notice")]'
+            '.find((n) => n.textContent.includes(arguments[0])); return n && n.textContent', words),
+            what=f'a notice of {words}')
+
+    def answer_notice(self, words, button):
+        self.browser.execute_script(
+            '[...document.querySelectorAll("#notices .notice")].find((n) => n.textContent.includes(arguments[0]))'
+            '.querySelectorAll("button")[arguments[1]].click()', words, button)
 
     def canvas(self):
         data = self.browser.execute_script(
@@ -181,6 +224,148 @@ class StudioPage(unittest.TestCase):
                               capture_output=True, text=True)
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertEqual(len(os.listdir(frames)), 5)
+
+    def test_7_undo_and_redo_cover_fields_and_drags(self):
+        start = self.key_value('velqsta', 'speed')
+        self.set_number('velqsta', 'speed', '0.7')
+        wait_for(lambda: self.key_value('velqsta', 'speed') == 0.7, what='the new speed')
+        # Not a number: refused beside the field, the key stays.
+        self.set_number('velqsta', 'speed', 'abc')
+        message = self.field('velqsta', 'speed').find_element(By.CSS_SELECTOR, '.message')
+        wait_for(lambda: 'not a number' in message.text, what='the refusal')
+        self.assertEqual(self.key_value('velqsta', 'speed'), 0.7)
+        # A drag of a bar's middle moves both steps: one edit, one undo.
+        self.browser.execute_script(
+            'return window.studio.edit([{table: "velqrgi", key: "entry[13].start_step", value: 4},'
+            ' {table: "velqrgi", key: "entry[13].end_step", value: 40}])')
+        wait_for(lambda: self.entry(13)['end_step'] == 40, what='the bar set')
+        bar = self.browser.find_elements(By.CSS_SELECTOR, '#timeline .bar')[13]
+        self.browser.execute_script('arguments[0].scrollIntoView({block: "center"})', bar)
+        ActionChains(self.browser).move_to_element(bar).click_and_hold().move_by_offset(60, 0) \
+            .release().perform()
+        moved = wait_for(lambda: (lambda e: e['start_step'] != 4 and e)(self.entry(13)),
+                         what='the moved bar')
+        self.assertEqual(moved['end_step'] - moved['start_step'], 36)
+        self.press(Keys.CONTROL, 'z')
+        wait_for(lambda: self.entry(13)['start_step'] == 4, what='the drag undone')
+        self.assertEqual(self.entry(13)['end_step'], 40)
+        self.press(Keys.CONTROL, 'z')
+        wait_for(lambda: self.entry(13)['end_step'] != 40, what='the two steps undone')
+        self.press(Keys.CONTROL, 'z')
+        wait_for(lambda: self.key_value('velqsta', 'speed') == start, what='the speed undone')
+        self.press(Keys.CONTROL, 'y')
+        wait_for(lambda: self.key_value('velqsta', 'speed') == 0.7, what='the speed redone')
+        self.press(Keys.CONTROL, Keys.SHIFT, 'z')
+        wait_for(lambda: self.entry(13)['end_step'] == 40, what='the steps redone')
+        self.press(Keys.CONTROL, Keys.SHIFT, 'z')
+        wait_for(lambda: self.entry(13) == moved, what='the drag redone')
+        # Far more steps than a short history would keep: each undoes in turn.
+        for x in range(1, 211):
+            self.browser.execute_script(f'window.studio.history.done.push({{before: [{{table: "velqscr",'
+                                        f' key: "window_x", value: {x - 1}}}], after: [{{table: "velqscr",'
+                                        f' key: "window_x", value: {x}}}]}})')
+        for _ in range(3):
+            self.press(Keys.CONTROL, 'z')
+        wait_for(lambda: self.key_value('velqscr', 'window_x') == 207, what='three undos')
+        self.assertGreaterEqual(self.browser.execute_script('return window.studio.history.done.length'), 200)
+
+    def test_8_keys_drive_the_preview(self):
+        self.pause_at(2)
+        self.press(Keys.ARROW_RIGHT)
+        wait_for(lambda: self.stats()['frame'] == 201, what='one frame on')
+        self.press(Keys.SHIFT, Keys.ARROW_RIGHT)
+        wait_for(lambda: self.stats()['frame'] == 301, what='one second on')
+        self.press(Keys.ARROW_LEFT)
+        wait_for(lambda: self.stats()['frame'] == 300, what='one frame back')
+        self.press(Keys.HOME)
+        wait_for(lambda: self.stats()['frame'] == 0, what='the start')
+        self.press(Keys.SPACE)
+        wait_for(lambda: self.stats()['frame'] > 20, what='playing again')
+        self.press(Keys.SPACE)
+        tab = self.browser.execute_script('return window.studio.tab')
+        wait_for(lambda: self.api(f'/api/preview?tab={tab}')['playing'] is False, what='paused')
+        keys = self.browser.find_element(By.ID, 'keys').get_attribute('textContent')
+        for key in ['Ctrl+Z', 'Ctrl+Y', 'Space', 'Home']:
+            self.assertIn(key, keys)
+
+    def test_8b_the_search_reads_descriptions(self):
+        search = self.browser.find_element(By.ID, 'filter')
+        for words, key in [('scroll text', 'velqtxt block[0].text'), ('tune', 'velqmus data'),
+                           ('background colour', 'velqscr clear_colour'), ('star count', 'velqsta star_count')]:
+            search.clear()
+            search.send_keys(words)
+            shown = self.browser.execute_script(
+                'return [...document.querySelectorAll(".field:not(.hidden)")]'
+                '.filter((row) => row.offsetParent).map((row) => row.dataset.table + " " + row.dataset.key)')
+            self.assertIn(key, shown, words)
+        self.browser.execute_script('arguments[0].value = ""; window.studio.form.filter("")', search)
+        heading = self.browser.find_element(By.CSS_SELECTOR, 'details[data-table="velqsta"] summary')
+        self.assertEqual(heading.text, 'Starfield — velqsta')
+
+    def test_9_a_second_tab_and_the_file_on_disk_are_followed(self):
+        first = self.browser.current_window_handle
+        self.browser.switch_to.new_window('tab')
+        self.browser.get(self.address)
+        wait_for(lambda: self.browser.execute_script('return window.studio && window.studio.state'),
+                 what='the second tab')
+        second = self.browser.current_window_handle
+        # Its own preview plays while the first tab's stays paused.
+        wait_for(lambda: self.stats()['frame'] > 50, what="the second tab's preview playing")
+        self.browser.switch_to.window(first)
+        tab = self.browser.execute_script('return window.studio.tab')
+        self.assertIs(self.api(f'/api/preview?tab={tab}')['playing'], False)
+        self.set_number('velqscr', 'window_y', '33')
+        self.browser.switch_to.window(second)
+        control = self.field('velqscr', 'window_y').find_element(By.CSS_SELECTOR, 'input')
+        wait_for(lambda: control.get_attribute('value') == '33', what='the edit in the other tab')
+        self.browser.close()
+        self.browser.switch_to.window(first)
+
+        # Saved, the marker goes; the file changed on disk is read again and the page follows.
+        self.browser.find_element(By.ID, 'save').click()
+        marker = self.browser.find_element(By.ID, 'unsaved')
+        wait_for(lambda: not marker.is_displayed(), what='no unsaved marker')
+        leaving = ('const e = new Event("beforeunload", {cancelable: true}); dispatchEvent(e);'
+                   ' return e.defaultPrevented')
+        self.assertFalse(self.browser.execute_script(leaving))
+        path = os.path.join(self.demo, 'demo.toml')
+        with open(path) as file:
+            text = file.read()
+        with open(path, 'w') as file:
+            file.write(text.replace('border_percent = 0', 'border_percent = 7'))
+        control = self.field('velqscr', 'border_percent').find_element(By.CSS_SELECTOR, 'input')
+        wait_for(lambda: control.get_attribute('value') == '7', what='the value from the disk')
+        self.assertFalse(marker.is_displayed())
+
+        # Both change one key: the page says so and takes the file's value when asked.
+        self.set_number('velqscr', 'border_percent', '9')
+        wait_for(lambda: marker.is_displayed(), what='the unsaved marker')
+        self.assertTrue(self.browser.execute_script(leaving))
+        with open(path, 'w') as file:
+            file.write(text.replace('border_percent = 0', 'border_percent = 11'))
+        notice = self.notice('border_percent')
+        self.assertIn('(9)', notice)
+        self.assertIn('(11)', notice)
+        self.assertEqual(self.key_value('velqscr', 'border_percent'), 9)
+        self.answer_notice('border_percent', 1)
+        wait_for(lambda: self.key_value('velqscr', 'border_percent') == 11, what="the file's value")
+
+    def test_z_a_stopped_studio_leaves_its_unsaved_edits_for_the_next(self):
+        self.set_number('velqscr', 'window_x', '21')
+        wait_for(lambda: self.key_value('velqscr', 'window_x') == 21, what='the edit')
+        self.studio.send_signal(signal.SIGTERM)
+        self.assertEqual(self.studio.wait(timeout=20), 0)
+        recovery = os.path.join(self.demo, 'demo.toml.unsaved')
+        self.assertIn(recovery, self.studio.stderr.read())
+        with open(recovery) as file:
+            self.assertIn('window_x = 21', file.read())
+        type(self).start_studio()
+        self.assertNotEqual(self.key_value('velqscr', 'window_x'), 21)
+        self.browser.get(self.address)
+        self.assertIn('velqscr.window_x', self.notice('demo.toml.unsaved'))
+        self.answer_notice('demo.toml.unsaved', 0)
+        wait_for(lambda: self.key_value('velqscr', 'window_x') == 21, what='the edits restored')
+        self.assertFalse(os.path.exists(recovery))
 
 
 if __name__ == '__main__':

@@ -2,13 +2,19 @@
 // uploads over their field, names leaving the demo's folder), the pack's own messages, frames
 // equal to brontavel-render's, a downloaded player that renders headless, and a save that
 // packs back to the same slots.
+#include <arpa/inet.h>
+#include <signal.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <httplib.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -19,6 +25,7 @@
 #include "core/slot_file.h"
 #include "platform/picture.h"
 #include "server.h"
+#include "support/player_process.h"
 #include "support/programs.h"
 #include "support/run_program.h"
 #include "support/scratch.h"
@@ -103,6 +110,10 @@ TEST_F(StudioTest, RequestsAreAnsweredOnlyWithTheTokenAndTheStudiosHost) {
        "not a file name inside"},
       {"a hidden name", "/api/assets/.demo.toml?token=" + token, {}, 400, "not a file name"},
       {"a time that is no number", "/api/frame?t=soon&token=" + token, {}, 400, "t:"},
+      {"another site's page", "/api/demo?token=" + token, {{"Origin", "http://evil.example"}},
+       403, "another site"},
+      {"the studio's own page", "/api/demo?token=" + token,
+       {{"Origin", "http://127.0.0.1:" + port}}, 200, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -114,6 +125,133 @@ TEST_F(StudioTest, RequestsAreAnsweredOnlyWithTheTokenAndTheStudiosHost) {
           << answer->body;
     }
   }
+}
+
+// What another process or page may send to stop or misuse the studio is refused, and the
+// studio goes on answering.
+TEST_F(StudioTest, HostileRequestsAreRefused) {
+  const std::string deepObject = "{\"table\": \"velqscr\", \"key\": \"title\", \"value\": " +
+                                 std::string(100000, '{') + std::string(100000, '}') + "}";
+  const std::string deepAction = "{\"action\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
+  httplib::Headers crossSite = withToken();
+  crossSite.emplace("Sec-Fetch-Site", "cross-site");
+  struct Case {
+    const char* what;
+    std::function<httplib::Result()> send;
+    int status;
+  };
+  const Case cases[] = {
+      {"a value nested 100,000 objects deep",
+       [&] { return client->Patch("/api/demo", withToken(), deepObject, "application/json"); }, 400},
+      {"an action nested 100,000 arrays deep",
+       [&] { return client->Post("/api/preview", withToken(), deepAction, "application/json"); }, 400},
+      {"a change from another site without an Origin",
+       [&] { return client->Post("/api/save", crossSite, "", "application/json"); }, 403},
+      {"music from outside the folder", [&] { return patch("velqmus", "data", "/etc/passwd"); }, 422},
+      {"a picture up and out", [&] {
+         fs::copy_file(demoFolder / "font08.png", scratch.path() / "font08.png");
+         return patch("velqf08", "picture", "../font08.png");
+       }, 422},
+      {"a text from a file outside", [&] {
+         return patch("velqtxt", "block[0].text", json{{"file", "/etc/passwd"}});
+       }, 422},
+      {"a picture by a link out of the folder", [&] {
+         fs::create_symlink(test::kDemoFolder + std::string("font08.png"), demoFolder / "link.png");
+         return patch("velqf08", "picture", "link.png");
+       }, 422},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const httplib::Result answer = c.send();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, c.status) << answer->body;
+    if (c.status == 422) EXPECT_NE(answer->body.find("outside the demo's folder"), std::string::npos);
+  }
+  const json demo = json::parse(client->Get("/api/demo", withToken())->body);
+  EXPECT_EQ(demo["velqmus"]["data"], "music.mod");
+  EXPECT_EQ(demo["velqf08"]["picture"], "font08.png");
+  const httplib::Result page = client->Get("/?token=" + studio->token());
+  EXPECT_NE(page->get_header_value("Content-Security-Policy").find("frame-ancestors 'none'"),
+            std::string::npos);
+}
+
+// Clients that send their request a byte at a time hold only their own connection: a normal
+// request is still answered at once, and the studio stops within a bound while they hang on.
+TEST_F(StudioTest, SlowClientsDoNotStarveOthers) {
+  std::vector<int> slow;
+  for (int i = 0; i < 32; ++i) {
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(studio->port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::send(socket, "GET /api/sch", 12, 0), 12);  // and never the rest
+    slow.push_back(socket);
+  }
+  const auto started = std::chrono::steady_clock::now();
+  const httplib::Result answer = client->Get("/api/schema", withToken());
+  const auto took = std::chrono::steady_clock::now() - started;
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->status, 200);
+  EXPECT_LT(took, std::chrono::seconds(1));
+  for (int socket : slow) ::close(socket);
+}
+
+// A stop signal ends the studio within 2 s while a video exports and frame requests wait
+// for the engine: nothing queued holds it. A save meanwhile is written at once.
+TEST(StudioProcess, StopsPromptlyWhateverIsQueued) {
+  test::TemporaryFolder scratch{"studio-stop"};
+  const fs::path folder = scratch.path() / "demo";
+  fs::create_directory(folder);
+  for (const fs::directory_entry& entry : fs::directory_iterator(test::kDemoFolder)) {
+    fs::copy(entry.path(), folder / entry.path().filename());
+  }
+  const int probe = ::socket(AF_INET, SOCK_STREAM, 0);  // a port that is free now
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), size), 0);
+  ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  const int port = ntohs(address.sin_port);
+  ::close(probe);
+
+  test::PlayerProcess studio(scratch.path(), {"--no-browser", "--port", std::to_string(port),
+                                              (folder / "demo.toml").string()},
+                             {}, BRONTAVEL_BINARY_DIR "/tools/brontavel-studio");
+  std::string token;
+  ASSERT_TRUE(test::PollUntil([&] {
+    const std::string log = studio.log();
+    const size_t at = log.find("token=");
+    if (at == std::string::npos || log.size() < at + 6 + 32) return false;
+    token = log.substr(at + 6, 32);
+    return true;
+  }, std::chrono::seconds(30)));
+  httplib::Client client("127.0.0.1", port);
+  client.set_read_timeout(30);
+  const httplib::Headers withToken = {{"X-Studio-Token", token}};
+  const json edit = {{"table", "velqscr"}, {"key", "border_percent"}, {"value", 5}};
+  ASSERT_EQ(client.Patch("/api/demo", withToken, edit.dump(), "application/json")->status, 200);
+  ASSERT_EQ(client.Post("/api/video?format=mkv&seconds=60", withToken, "", "text/plain")->status, 202);
+  std::vector<std::thread> waiting;
+  for (int i = 0; i < 4; ++i) {
+    waiting.emplace_back([&, i] {
+      httplib::Client own("127.0.0.1", port);
+      own.set_read_timeout(30);
+      own.Get("/api/frame?t=" + std::to_string(20 + i), withToken);
+    });
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // A save writes text and waits for no export.
+  const httplib::Result saved = client.Post("/api/save", withToken, "", "application/json");
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->status, 200) << saved->body;
+  EXPECT_EQ(json::parse(client.Get("/api/video", withToken)->body)["running"], true);
+  EXPECT_NE(readText((folder / "demo.toml").string()).find("border_percent = 5\n"), std::string::npos);
+  ::kill(studio.pid(), SIGINT);
+  EXPECT_EQ(studio.waitExit(std::chrono::seconds(2)), 0) << studio.log();
+  for (std::thread& request : waiting) request.join();
 }
 
 // A value the pack refuses comes back as 422 with the pack's message for it, and the demo
@@ -237,15 +375,19 @@ TEST_F(StudioTest, FramesAreTheRendersOfTheDownloadedPlayer) {
   }
 }
 
-// Save writes the dump's form (every key with its note); packed again it gives the slots the
-// studio plays, and the studio goes on from the saved file.
-TEST_F(StudioTest, SaveWritesTheDumpsFormOfTheDemoPlayed) {
+// Save writes the edit into the author's file, which keeps its comments; packed again it
+// gives the slots the studio plays. The state says when edits are unsaved.
+TEST_F(StudioTest, SaveWritesTheEditIntoTheAuthorsFile) {
+  const auto unsaved = [&] { return json::parse(client->Get("/api/state", withToken())->body)["unsaved"]; };
+  EXPECT_EQ(unsaved(), false);
   ASSERT_EQ(patch("velqsin", "block[0].text", "SAVED BY THE STUDIO")->status, 200);
+  EXPECT_EQ(unsaved(), true);
   const httplib::Result saved = client->Post("/api/save", withToken(), "", "application/json");
   ASSERT_EQ(saved->status, 200) << saved->body;
+  EXPECT_EQ(unsaved(), false);
   const std::string text = readText((demoFolder / "demo.toml").string());
-  EXPECT_NE(text.find("text = \"SAVED BY THE STUDIO\"  # scroll text"), std::string::npos);
-  EXPECT_NE(text.find("screen_width = 640  # configured width in pixels"), std::string::npos);
+  EXPECT_NE(text.find("text = \"\"\"\\\nSAVED BY THE STUDIO\"\"\"\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("quit_key = 1                # the left mouse button\n"), std::string::npos);
 
   const test::ProgramResult packed = test::RunProgram(
       test::kPackProgram, {(demoFolder / "demo.toml").string(), "-o", scratch.file("saved"),
@@ -262,6 +404,7 @@ TEST_F(StudioTest, SaveWritesTheDumpsFormOfTheDemoPlayed) {
 // Export video renders the demo's first moments into its folder while the page polls its
 // progress, and serves the finished file.
 TEST_F(StudioTest, ExportedVideosLandInTheDemosFolder) {
+  writeFile((demoFolder / "demo.mkv").string(), "the author's own video");
   EXPECT_EQ(client->Post("/api/video?format=avi", withToken(), "", "text/plain")->status, 400);
   const httplib::Result started =
       client->Post("/api/video?format=mkv&seconds=0.5", withToken(), "", "text/plain");
@@ -275,11 +418,12 @@ TEST_F(StudioTest, ExportedVideosLandInTheDemosFolder) {
   }
   EXPECT_EQ(progress["error"], "");
   EXPECT_EQ(progress["done"], 50);
-  EXPECT_EQ(progress["file"], "demo.mkv");
+  EXPECT_EQ(progress["file"], "demo-2.mkv");  // demo.mkv is the author's
+  EXPECT_EQ(readText((demoFolder / "demo.mkv").string()), "the author's own video");
   const httplib::Result file = client->Get("/api/video/file", withToken());
   ASSERT_EQ(file->status, 200);
   EXPECT_EQ(file->body.substr(0, 4), "\x1A\x45\xDF\xA3");  // Matroska's signature
-  EXPECT_EQ(file->body, readText((demoFolder / "demo.mkv").string()));
+  EXPECT_EQ(file->body, readText((demoFolder / "demo-2.mkv").string()));
 }
 
 // Bad command lines and demos that do not pack end the studio before it listens: exit 2 and

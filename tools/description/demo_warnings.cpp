@@ -229,6 +229,13 @@ void checkAssets(const Slots& slots, std::vector<PackWarning>& warnings) {
 
 }  // namespace
 
+std::string_view LayerSwitchKey(int layerType) {
+  for (const EffectSwitch& effect : kEffectSwitches) {
+    if (effect.layerType == layerType) return effect.key;
+  }
+  return {};
+}
+
 std::string WarningLine(const PackWarning& warning) {
   return warning.table + "." + warning.key + ": " + warning.message;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace brontavel::pack {
@@ -15,6 +16,9 @@ struct PackWarning {
   std::string key;      // the key in it, e.g. "starfield_enabled"
   std::string message;  // what is wrong and what would fix it, one line
 };
+
+// The velqdat key of the master switch of a layer type's effect; empty for none.
+std::string_view LayerSwitchKey(int layerType);
 
 // "velqdat.starfield_enabled: is on, but ..."
 std::string WarningLine(const PackWarning& warning);

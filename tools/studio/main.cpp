@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "ffmpeg_log.h"
 #include "pack_error.h"
 #include "server.h"
 #include "studio_options.h"
@@ -62,6 +63,7 @@ void openBrowser(const std::string& address) {
 int run(int argc, char** argv) {
   StudioOptions options;
   bool browser = true;
+  brontavel::Verbosity verbosity = brontavel::Verbosity::Normal;
   opterr = 0;
   for (;;) {
     const int previous = optind;
@@ -71,6 +73,7 @@ int run(int argc, char** argv) {
       case kPortOption: options.port = portValue(optarg); break;
       case kNoBrowserOption: browser = false; break;
       case 'p': options.player = optarg; break;
+      case 'v': verbosity = brontavel::Verbosity::Verbose; break;
       case 'h': std::fputs(brontavel::HelpText(kStudioProgram).c_str(), stdout); return 0;
       case 'V': std::printf("brontavel-studio %s\n", BRONTAVEL_VERSION); return 0;
       case ':': throw UsageError{std::string(argv[optind - 1]) + ": needs a value"};
@@ -90,6 +93,8 @@ int run(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stops, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
+  // The encoders' progress lines only when asked for: the export's progress is on the page.
+  brontavel::SetUpFfmpegLog(verbosity);
   Studio studio(options);
   std::printf("Brontavel Studio: %s\n", studio.address().c_str());
   std::fflush(stdout);
@@ -102,6 +107,11 @@ int run(int argc, char** argv) {
   studio.serve();
   pthread_kill(stopper.native_handle(), SIGTERM);
   stopper.join();
+  const std::string recovery = studio.writeRecovery();
+  if (!recovery.empty()) {
+    std::fprintf(stderr, "brontavel-studio: the unsaved edits are in %s; the next start offers them\n",
+                 recovery.c_str());
+  }
   return 0;
 }
 

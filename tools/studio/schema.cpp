@@ -3,6 +3,8 @@
 #include <string>
 
 #include "core/slot_layout.h"
+#include "demo_warnings.h"
+#include "loop/layers.h"
 #include "field_notes.h"
 
 namespace brontavel::studio {
@@ -75,7 +77,13 @@ json SlotSchema() {
                       {"fields", fields(layout.fields, payloadCapacity(layout.id))},
                       {"arrays", std::move(arrays)}});
   }
-  return {{"tables", std::move(tables)}};
+  // The master switch of each layer type, so that the timeline shows an entry whose effect is
+  // switched off as off.
+  json layerSwitches = json::array();
+  for (int layer = 0; layer <= LayerType::PictureBand; ++layer) {
+    layerSwitches.push_back(std::string(pack::LayerSwitchKey(layer)));
+  }
+  return {{"tables", std::move(tables)}, {"layerSwitches", std::move(layerSwitches)}};
 }
 
 }  // namespace brontavel::studio

@@ -29,8 +29,42 @@ using nlohmann::json;
 constexpr const char* kTokenHeader = "X-Studio-Token";
 constexpr double kLongestRender = 3600;  // seconds of a frame or video asked for
 constexpr int kLongestFrame = 300;       // seconds into the demo of a single frame asked for
-constexpr int kHttpThreads = 16;         // streams hold one each
 constexpr size_t kIdlePacketBytes = 24;  // a stream packet's header, all zero
+constexpr int kDeepestJson = 32;         // the page's bodies nest 3 levels at most
+constexpr auto kDiskLook = std::chrono::milliseconds(400);  // how often demo.toml is looked at
+
+// A thread for each connection, up to kMostConnections at once, so that clients slow to send
+// their request hold only their own thread and everyone else is still answered. At shutdown
+// the queue waits a moment for the threads, not for a client that never finishes.
+class ConnectionThreads : public httplib::TaskQueue {
+ public:
+  static constexpr int kMostConnections = 256;
+  static constexpr auto kShutdownWait = std::chrono::milliseconds(1200);
+
+  void enqueue(std::function<void()> work) override {
+    std::unique_lock lock(state_->mutex);
+    state_->changed.wait(lock, [&] { return state_->running < kMostConnections; });
+    ++state_->running;
+    std::thread([state = state_, work = std::move(work)] {
+      work();
+      std::lock_guard done(state->mutex);
+      --state->running;
+      state->changed.notify_all();
+    }).detach();
+  }
+  void shutdown() override {
+    std::unique_lock lock(state_->mutex);
+    state_->changed.wait_for(lock, kShutdownWait, [&] { return state_->running == 0; });
+  }
+
+ private:
+  struct State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int running = 0;
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};
 
 void sendJson(Response& response, const json& body, int status = 200) {
   response.status = status;
@@ -116,6 +150,54 @@ std::string attachment(const std::string& name) {
   return "attachment; filename=\"" + name + "\"";
 }
 
+// Whether a JSON text nests arrays and objects deeper than kDeepestJson, found before it is
+// parsed, so that no deep value reaches code that walks it by recursion.
+bool nestsTooDeep(const std::string& text) {
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kDeepestJson) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
+// A request's JSON body; BadRequest when it is none or nests too deep.
+json bodyOf(const Request& request) {
+  if (nestsTooDeep(request.body)) {
+    throw BadRequest("the body nests deeper than " + std::to_string(kDeepestJson) + " levels");
+  }
+  json body = json::parse(request.body, nullptr, false);
+  if (body.is_discarded()) throw BadRequest("the body is no JSON");
+  return body;
+}
+
+// A file name in folder that names no file there: NAME, NAME-2, NAME-3, ...
+std::string unusedName(const std::filesystem::path& folder, const std::string& stem,
+                       const std::string& extension) {
+  for (int copy = 1;; ++copy) {
+    std::string name = stem;
+    if (copy > 1) name += '-' + std::to_string(copy);
+    name += extension;
+    std::error_code failed;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(folder / name, failed))) return name;
+  }
+}
+
+json conflictJson(const KeyConflict& conflict) {
+  return {{"table", conflict.table}, {"key", conflict.key}, {"page", conflict.page},
+          {"disk", conflict.disk}};
+}
+
 }  // namespace
 
 std::string RandomToken() {
@@ -137,8 +219,11 @@ Studio::Studio(const StudioOptions& options)
       previews_(demo_.block(), 1),
       server_(std::make_unique<httplib::Server>()),
       token_(RandomToken()) {
-  server_->new_task_queue = [] { return new httplib::ThreadPool(kHttpThreads); };
+  server_->new_task_queue = [] { return new ConnectionThreads; };
   server_->set_payload_max_length(largestField());
+  server_->set_read_timeout(5);
+  server_->set_write_timeout(5);
+  server_->set_keep_alive_timeout(1);  // an idle connection ends before the shutdown waits out
   port_ = options.port == 0 ? server_->bind_to_any_port("127.0.0.1")
                             : (server_->bind_to_port("127.0.0.1", options.port) ? options.port
                                                                                  : -1);
@@ -147,9 +232,13 @@ Studio::Studio(const StudioOptions& options)
                              " (in use, or not allowed)");
   }
   route();
+  diskWatch_ = std::thread([this] { followDisk(); });
 }
 
-Studio::~Studio() { stop(); }
+Studio::~Studio() {
+  stop();
+  if (diskWatch_.joinable()) diskWatch_.join();
+}
 
 // A change packs on the engine thread, and a good one goes to every tab's preview from there;
 // a refused one answers 422 with the pack's message. The generation answered is tab's.
@@ -168,6 +257,7 @@ void Studio::change(Response& response, const std::string& tab,
   }
   response.status = 200;
   response.set_header("X-Preview-Generation", std::to_string(generation));
+  changedLocked();
 }
 
 std::string Studio::address() const {
@@ -177,8 +267,55 @@ std::string Studio::address() const {
 void Studio::serve() { server_->listen_after_bind(); }
 
 void Studio::stop() {
+  {
+    std::lock_guard lock(demoMutex_);
+    stopping_ = true;
+    versionChanged_.notify_all();  // the event streams end
+  }
   previews_.stop();  // first: it ends the streams and the waits on the engines
   server_->stop();
+}
+
+std::string Studio::writeRecovery() {
+  std::lock_guard lock(demoMutex_);
+  return demo_.writeRecovery();
+}
+
+json Studio::stateLocked() {
+  json conflicts = json::array();
+  for (const KeyConflict& conflict : conflicts_) conflicts.push_back(conflictJson(conflict));
+  return {{"version", version_},
+          {"unsaved", demo_.unsaved()},
+          {"conflicts", conflicts},
+          {"diskError", diskError_},
+          {"recovery", demo_.recoveredKeys()},
+          {"recoveryFile", demo_.recoveryPath().filename().string()}};
+}
+
+void Studio::changedLocked() {
+  ++version_;
+  versionChanged_.notify_all();
+}
+
+void Studio::followDisk() {
+  std::unique_lock lock(demoMutex_);
+  while (!versionChanged_.wait_for(lock, kDiskLook, [this] { return stopping_; })) {
+    if (demo_.changedOnDisk()) takeDiskLocked();
+  }
+}
+
+void Studio::takeDiskLocked() {
+  std::optional<DiskChange> change;
+  previews_.shared().exclusive([&] {  // packing the file found uses the music libraries
+    change = demo_.followDisk();
+    if (change && change->error.empty()) previews_.showDemo(demo_.block(), "");
+  });
+  if (!change) return;
+  if (change->error != diskError_ || change->error.empty()) {
+    diskError_ = change->error;
+    if (!change->conflicts.empty()) conflicts_ = change->conflicts;
+    changedLocked();
+  }
 }
 
 void Studio::route() {
@@ -199,6 +336,16 @@ void Studio::route() {
     if (!sameToken(given, token_)) {
       sendError(response, 403, "the studio's token is missing or wrong: open the address "
                                "brontavel-studio printed");
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    // A page of another site may send the token it never saw, but not forge its Origin;
+    // where a browser sends no Origin, it still says where a request came from.
+    const std::string origin = request.get_header_value("Origin");
+    const bool changes = request.method != "GET" && request.method != "HEAD";
+    if (!origin.empty() ? origin != "http://" + loopback && origin != "http://" + localhost
+                        : changes && request.has_header("Sec-Fetch-Site") &&
+                              request.get_header_value("Sec-Fetch-Site") != "same-origin") {
+      sendError(response, 403, "a request from another site than the studio's own page");
       return httplib::Server::HandlerResponse::Handled;
     }
     response.set_header("Cache-Control", "no-store");
@@ -222,7 +369,8 @@ void Studio::route() {
     const WebFile* page = webFile("index.html");
     const std::string html(reinterpret_cast<const char*>(page->bytes), page->size);
     response.set_header("Content-Security-Policy",
-                        "default-src 'self'; img-src 'self' blob: data:; style-src 'self'");
+                        "default-src 'self'; img-src 'self' blob: data:; style-src 'self'; "
+                        "frame-ancestors 'none'");
     response.set_content(replaced(html, "{{TOKEN}}", token_), mimeType("index.html"));
   });
   server.Get(R"(/([a-z_]+\.(?:js|css)))", [](const Request& request, Response& response) {
@@ -240,15 +388,56 @@ void Studio::route() {
     std::lock_guard lock(demoMutex_);
     sendJson(response, demo_.tables());
   });
+  // One key, or several as one change: {"edits": [{"table", "key", "value"}, ...]}.
   server.Patch("/api/demo", [this](const Request& request, Response& response) {
-    const json body = json::parse(request.body, nullptr, false);
-    if (!body.is_object() || !body.contains("table") || !body["table"].is_string() ||
-        !body.contains("key") || !body["key"].is_string() || !body.contains("value")) {
-      return sendError(response, 400, "give {\"table\": ..., \"key\": ..., \"value\": ...}");
+    const json body = bodyOf(request);
+    const json list = body.is_object() && body.contains("edits") ? body["edits"] : json::array({body});
+    std::vector<KeyEdit> edits;
+    for (const json& edit : list.is_array() ? list : json::array({json()})) {
+      if (!edit.is_object() || !edit.contains("table") || !edit["table"].is_string() ||
+          !edit.contains("key") || !edit["key"].is_string() || !edit.contains("value")) {
+        return sendError(response, 400, "give {\"table\": ..., \"key\": ..., \"value\": ...}, "
+                                        "or {\"edits\": [such, ...]}");
+      }
+      edits.push_back({edit["table"], edit["key"], edit["value"]});
     }
     std::lock_guard lock(demoMutex_);
-    change(response, request.get_param_value("tab"),
-           [&] { return demo_.set(body["table"], body["key"], body["value"]); });
+    change(response, request.get_param_value("tab"), [&] { return demo_.set(edits); });
+    if (response.status == 200) sendJson(response, demo_.tables());
+  });
+  server.Get("/api/state", [this](const Request&, Response& response) {
+    std::lock_guard lock(demoMutex_);
+    sendJson(response, stateLocked());
+  });
+  // Server-sent events: the state again whenever the demo changes, from any page or the disk.
+  server.Get("/api/events", [this](const Request&, Response& response) {
+    auto seen = std::make_shared<uint64_t>(0);
+    response.set_chunked_content_provider("text/event-stream", [this, seen](size_t, httplib::DataSink& sink) {
+      std::unique_lock lock(demoMutex_);
+      versionChanged_.wait_for(lock, std::chrono::seconds(1),
+                               [&] { return stopping_ || version_ != *seen; });
+      if (stopping_) return false;
+      std::string event = ": idle\n\n";  // a page gone away is seen by the failed write
+      if (version_ != *seen) {
+        *seen = version_;
+        event = "data: " + stateLocked().dump(-1, ' ', false, json::error_handler_t::replace) + "\n\n";
+      }
+      lock.unlock();
+      return sink.write(event.data(), event.size());
+    });
+  });
+  server.Post("/api/recovery", [this](const Request& request, Response& response) {
+    const json body = bodyOf(request);
+    const std::string action = body.is_object() && body.value("action", json()).is_string() ? body["action"] : "";
+    std::lock_guard lock(demoMutex_);
+    if (action == "discard") {
+      demo_.discardRecovery();
+      changedLocked();
+      return sendJson(response, stateLocked());
+    }
+    if (action != "restore") return sendError(response, 400, "action: restore or discard");
+    if (demo_.recoveredKeys().empty()) return sendError(response, 404, "no unsaved edits were left");
+    change(response, request.get_param_value("tab"), [&] { return demo_.restoreRecovery(); });
     if (response.status == 200) sendJson(response, demo_.tables());
   });
   server.Get("/api/warnings", [this](const Request&, Response& response) {
@@ -339,8 +528,18 @@ void Studio::route() {
   });
 
   server.Post("/api/save", [this](const Request&, Response& response) {
+    // Only a file changed on disk needs the engine (to pack what it holds); a save itself
+    // writes text, so it does not wait for an export.
     std::lock_guard lock(demoMutex_);
-    previews_.shared().exclusive([&] { demo_.save(); });
+    if (demo_.changedOnDisk()) takeDiskLocked();
+    if (!diskError_.empty()) {
+      return sendError(response, 422, diskError_ + " (demo.toml changed on disk and is not taken: "
+                                                   "mend it there, then save)");
+    }
+    demo_.save();
+    conflicts_.clear();
+    diskError_.clear();
+    changedLocked();
     sendJson(response, demo_.tables());
   });
 
@@ -360,7 +559,7 @@ void Studio::route() {
     const double seconds = secondsParam(request, "seconds", schedule > 0 ? schedule : 30);
     if (seconds <= 0) return sendError(response, 400, "seconds: more than 0, at most 3600");
     const int64_t frames = std::llround(seconds * DemoFrameRate(block.data()));
-    const std::string name = folder.filename().string() + "." + format;
+    const std::string name = unusedName(folder, folder.filename().string(), "." + format);
     if (!previews_.shared().startVideo(std::move(block), (folder / name).string(), frames)) {
       return sendError(response, 409, "a video is being exported already");
     }
@@ -406,7 +605,7 @@ void Studio::route() {
                         {"scheduleSeconds", scheduleSeconds(block)}});
   });
   server.Post("/api/preview", [this](const Request& request, Response& response) {
-    const json body = json::parse(request.body, nullptr, false);
+    const json body = bodyOf(request);
     const std::string action =
         body.is_object() && body.value("action", json()).is_string() ? body["action"] : "";
     const std::shared_ptr<Preview> preview = previews_.of(request.get_param_value("tab"));

@@ -5,11 +5,13 @@
 // only inside the demo's folder, and no request runs a command.
 #pragma once
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "preview.h"
 #include "studio_demo.h"
@@ -40,19 +42,33 @@ class Studio {
 
   void serve();  // answers requests until stop()
   void stop();
+  // After stop(): the unsaved edits written beside the demo; their path, or empty.
+  std::string writeRecovery();
 
  private:
   void route();
   void change(httplib::Response& response, const std::string& tab,
               const std::function<std::optional<KeyMessage>()>& edit);
+  // The page's view of the demo's state: its version, unsaved edits, what the file on disk
+  // brought. With demoMutex_ held.
+  nlohmann::json stateLocked();
+  void changedLocked();  // a new version of the demo, for every page's event stream
+  void followDisk();     // the watch thread: the file read again when it changed
+  void takeDiskLocked();  // the file's change taken in, with demoMutex_ held
 
   std::string player_;
   std::mutex demoMutex_;
   StudioDemo demo_;
+  uint64_t version_ = 1;
+  std::vector<KeyConflict> conflicts_;
+  std::string diskError_;
+  std::condition_variable versionChanged_;
+  bool stopping_ = false;
   TabPreviews previews_;
   std::unique_ptr<httplib::Server> server_;
   std::string token_;
   int port_ = 0;
+  std::thread diskWatch_;
 };
 
 // A random token of 32 hexadecimal digits from the kernel's random source.

@@ -7,7 +7,7 @@ namespace brontavel::studio {
 
 enum StudioLongOnly { kPortOption = 256, kNoBrowserOption };
 
-inline constexpr const char* kStudioUsage[] = {"[--port N] [--no-browser] [--player TEMPLATE] DEMO.toml"};
+inline constexpr const char* kStudioUsage[] = {"[--port N] [--no-browser] [--player TEMPLATE] [-v] DEMO.toml"};
 
 inline constexpr OptionRow kStudioOptionTable[] = {
     {"port", 0, "N", "the port to listen on (default: a free one)", kPortOption},
@@ -15,6 +15,7 @@ inline constexpr OptionRow kStudioOptionTable[] = {
     {"player", 'p', "FILE",
      "the template player of Download player; default: brontavel-blank beside this program (or "
      "in ../src/ beside it)", 0, Completion::File},
+    {"verbose", 'v', nullptr, "say more: the video encoders' own messages while exporting"},
     {"help", 'h', nullptr, "this help"},
     {"version", 'V', nullptr, "the version"},
 };
@@ -33,13 +34,15 @@ inline constexpr ProgramOptions kStudioProgram = {
     "form. The page is served on 127.0.0.1 only; its address carries a token without which the "
     "studio answers nothing.",
     kStudioOptionTable,
-    "Ctrl-C ends the studio; what was not saved is lost.",
+    "Ctrl-C ends the studio; edits not saved are written to DEMO.toml.unsaved, which the "
+    "next start offers to restore.",
     "0 when a stop signal ends it; 2 for bad arguments or a demo that does not pack, with one "
     "message, before it listens.",
     kStudioExamples,
-    "Save writes DEMO.toml and its assets into the demo's folder. The demos installed with it "
-    "are in share/brontavel/demos/ under the installation prefix "
-    "(/usr/share/brontavel/demos/ for the package); copy one before editing it.",
+    "Save writes the edited values into DEMO.toml in place; its comments, order and asset "
+    "names stay. The demos installed with it are in share/brontavel/demos/ under the "
+    "installation prefix (/usr/share/brontavel/demos/ for the package); copy one before "
+    "editing it.",
 };
 
 }  // namespace brontavel::studio

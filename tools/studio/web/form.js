@@ -59,9 +59,17 @@ export function buildForm(container, studio) {
       control = element('input', { type: 'checkbox' });
       control.addEventListener('change', () => send(control.checked));
     } else if (field.kind === 'integer' || field.kind === 'float') {
-      control = element('input', { type: 'number', step: field.kind === 'integer' ? '1' : 'any' });
-      if (field.min !== undefined) { control.min = field.min; control.max = field.max; }
-      control.addEventListener('change', () => send(readControl(field, control)));
+      // A text field, so that what is no number is seen and refused here rather than
+      // emptied by the browser (an empty field removes the key).
+      control = element('input', { type: 'text', inputmode: field.kind === 'integer' ? 'numeric' : 'decimal', class: 'number' });
+      control.addEventListener('change', () => {
+        const value = readControl(field, control);
+        if (typeof value === 'string') {
+          showMessage(table, key, `not a number: ${field.kindText}${field.range ? ` (${field.range})` : ''}`, 'error');
+          return;
+        }
+        send(value);
+      });
     } else if (field.kind === 'colour') {
       const text = element('input', { type: 'text', placeholder: '#RRGGBB', size: 9 });
       const picker = element('input', { type: 'color' });
@@ -80,6 +88,7 @@ export function buildForm(container, studio) {
     }
     const input = field.kind === 'colour' ? element('div', { class: 'colour' }, control.picker, control) : control;
     row.append(element('label', { class: 'key', text: key.replace(/^.*\./, '') }), input, note);
+    row.dataset.words = `${table} ${key} ${field.meaning} ${field.kindText}`.toLowerCase();
     if (field.kind === 'text' && /control codes|scroll text/.test(field.meaning)) {
       row.append(element('div', { class: 'codes' }, 'Control codes: ',
         ...kControlCodes.flatMap(([code, what]) => [element('code', { text: code }), ` ${what}; `])));
@@ -132,8 +141,10 @@ export function buildForm(container, studio) {
   }
 
   for (const table of studio.schema.tables) {
+    const title = table.meaning.charAt(0).toUpperCase() + table.meaning.slice(1);
     const section = element('details', { class: 'table', 'data-table': table.table },
-      element('summary', {}, table.table, element('span', { text: table.meaning })));
+      element('summary', {}, element('strong', { text: title }), ` — ${table.table}`));
+    section.dataset.words = `${table.table} ${table.meaning}`.toLowerCase();
     for (const field of table.fields) section.append(makeField(table.table, field.key, field, [field.key]));
     for (const array of table.arrays) {
       for (let i = 0; i < array.count; ++i) {
@@ -193,19 +204,30 @@ export function buildForm(container, studio) {
     }
   }
 
+  // Every word must be in the key's names, its description or its table's, or a word the
+  // descriptions use for it.
+  const kSameAs = { tune: 'music', song: 'music', sound: 'music', color: 'colour', image: 'picture', background: 'clear' };
   function filter(text) {
-    const words = text.trim().toLowerCase();
+    const words = text.trim().toLowerCase().split(/\s+/).filter(Boolean);
     for (const section of sections) {
       let shown = 0;
       for (const row of section.querySelectorAll('.field')) {
-        const match = !words || `${row.dataset.table} ${row.dataset.key}`.includes(words);
+        const haystack = `${section.dataset.words} ${row.dataset.words}`;
+        const match = words.every((word) => haystack.includes(word) || (kSameAs[word] && haystack.includes(kSameAs[word])));
         row.classList.toggle('hidden', !match);
         shown += match;
       }
       section.classList.toggle('hidden', shown === 0);
-      section.open = Boolean(words) && shown > 0;
+      section.open = words.length > 0 && shown > 0;
     }
   }
 
-  return { fill, showMessage, showWarnings, filter, fields };
+  // After a save the form shows the demo as saved: messages about refused values are stale.
+  function clearMessages() {
+    for (const [id, entry] of fields) {
+      if (entry.row.classList.contains('bad')) showMessage(id.slice(0, id.indexOf(' ')), id.slice(id.indexOf(' ') + 1), null);
+    }
+  }
+
+  return { fill, showMessage, showWarnings, filter, fields, clearMessages };
 }

@@ -35,7 +35,10 @@ export class Preview {
     this.scrub.addEventListener('input', () => this.seek(Number(this.scrub.value)));
     this.scrub.addEventListener('pointerdown', () => { this.scrubbing = true; });
     this.scrub.addEventListener('pointerup', () => { this.scrubbing = false; });
+    // Browsers play sound only after a gesture in the page: the button says so until then.
+    this.soundButton = document.getElementById('sound');
     document.addEventListener('pointerdown', () => this.startAudio(), { once: true });
+    document.addEventListener('keydown', () => this.startAudio(), { once: true });
 
     this.read();
     const draw = () => { this.draw(); requestAnimationFrame(draw); };
@@ -51,6 +54,14 @@ export class Preview {
   startAudio() {
     if (!this.audio) this.audio = new AudioContext({ sampleRate: kSampleRate });
     if (this.audio.state === 'suspended') this.audio.resume();
+    this.audio.onstatechange = () => { this.soundButton.hidden = this.audio.state === 'running'; };
+    this.soundButton.hidden = this.audio.state === 'running';
+  }
+
+  // Paused at a moment: the frame keys.
+  async pauseAt(seconds) {
+    if (this.playing) await this.setPlaying(false);
+    await this.seek(seconds);
   }
 
   async control(request) {
@@ -93,7 +104,7 @@ export class Preview {
   async read() {
     for (;;) {
       try {
-        const response = await fetch('/api/stream', { headers: { 'X-Studio-Token': this.studio.token } });
+        const response = await fetch(this.studio.withTab('/api/stream'), { headers: { 'X-Studio-Token': this.studio.token } });
         const reader = response.body.getReader();
         let buffer = new Uint8Array(0);
         for (;;) {

@@ -92,7 +92,7 @@ export class Timeline {
     for (let i = 0; i < this.count; ++i) this.drawRow(i);
     // The dashed line is the start-over; the corner says how long a step is.
     this.mark.hidden = this.length <= 0;
-    this.mark.style.left = `calc((100% - 170px) * ${this.length / this.steps})`;
+    this.mark.style.left = `calc((100% - var(--label)) * ${this.length / this.steps})`;
     this.mark.firstChild.textContent = `starts over at step ${this.length} (${(this.length * this.stepSeconds).toFixed(1)} s)`;
     this.corner.textContent = `steps of ${this.stepSeconds.toFixed(3)} s${this.length > 0 ? '' : ', no start-over'}`;
   }
@@ -112,10 +112,15 @@ export class Timeline {
   drawRow(i, override) {
     const { layer, on, start, end, given } = override || this.entry(i);
     const row = this.rows[i];
-    row.row.classList.toggle('off', !on);
+    // An entry draws only while its effect's master switch is on too.
+    const switchKey = this.studio.schema.layerSwitches[layer];
+    const switched = this.demo.velqdat || {};
+    const effectOn = !switchKey || switched[switchKey] === true || (typeof switched[switchKey] === 'number' && switched[switchKey] !== 0);
+    row.row.classList.toggle('off', !on || !effectOn);
     row.on.checked = on;
-    row.name.textContent = `${i}: ${this.names[layer] ?? `layer type ${layer}`}${given ? '' : ' (not set)'}`;
-    row.row.title = `entry[${i}]: layer type ${layer}, steps ${start} to ${end === 0 ? 'the end' : end}`;
+    row.name.textContent = `${i}: ${this.names[layer] ?? `layer type ${layer}`}${given ? '' : ' (not set)'}${effectOn ? '' : ' (effect off)'}`;
+    row.row.title = `entry[${i}]: layer type ${layer}, steps ${start} to ${end === 0 ? 'the end' : end}` +
+      (effectOn ? '' : `; velqdat.${switchKey} is off`);
     const last = end > 0 ? end : this.steps;
     row.bar.style.left = `${(100 * start) / this.steps}%`;
     row.bar.style.width = `${(100 * Math.max(0, last - start)) / this.steps}%`;
@@ -124,7 +129,7 @@ export class Timeline {
 
   showTime(seconds) {
     const within = this.length > 0 ? seconds % (this.length * this.stepSeconds) : seconds;
-    this.playhead.style.left = `calc((100% - 170px) * ${Math.min(1, within / this.seconds)})`;
+    this.playhead.style.left = `calc((100% - var(--label)) * ${Math.min(1, within / this.seconds)})`;
   }
 
   // Moves the bar with the pointer in whole steps; the steps are sent when it is let go.
@@ -153,8 +158,11 @@ export class Timeline {
       window.removeEventListener('pointermove', onMove);
       window.removeEventListener('pointerup', onUp);
       this.dragging = false;
-      if (moved.start !== original.start) await this.studio.set('velqrgi', `entry[${i}].start_step`, moved.start);
-      if (moved.end !== original.end) await this.studio.set('velqrgi', `entry[${i}].end_step`, moved.end);
+      // Both steps in one change, so that the start never lies after the end, and one undo.
+      const edits = [];
+      if (moved.start !== original.start) edits.push({ table: 'velqrgi', key: `entry[${i}].start_step`, value: moved.start });
+      if (moved.end !== original.end) edits.push({ table: 'velqrgi', key: `entry[${i}].end_step`, value: moved.end });
+      if (edits.length) await this.studio.edit(edits);
       this.update(this.studio.demo);
     };
     window.addEventListener('pointermove', onMove);
