@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -167,6 +168,55 @@ TEST_F(WindowsPrograms, ImportOnlyDllsEveryWindowsHas) {
       EXPECT_TRUE(systemDll) << name << " is no DLL every Windows 10 has";
     }
   }
+}
+
+TEST_F(WindowsPrograms, PackWritesAWindowsPlayerForAnExeOrTheWindowsTargetAndReadsOneBack) {
+  // The Windows build puts its blank beside the Linux one, where the pack looks.
+  ASSERT_TRUE(fs::exists(fs::path(test::kBlankPlayer).string() + ".exe"));
+  const std::string description = std::string(test::kDemoFolder) + "demo.toml";
+  struct Case {
+    const char* output;
+    const char* target;  // empty: by the output's name
+    const char* magic;   // the first bytes of the player written; empty: refused
+  };
+  const Case cases[] = {
+      {"demo.exe", "", "MZ"},
+      {"DEMO.EXE", "", "MZ"},
+      {"demo", "", "\x7f" "ELF"},
+      {"demo-for-windows", "windows", "MZ"},
+      {"demo-linux.exe", "linux", "\x7f" "ELF"},
+      {"demo-mac", "macos", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    const fs::path output = scratch_.path() / c.output;
+    const std::string target = *c.target ? std::string(" --target ") + c.target : "";
+    const CommandResult packed = runCommand(quoted(test::kPackProgram) + " -q " + quoted(description) + target +
+                                            " -o " + quoted(output.string()));
+    if (!*c.magic) {
+      EXPECT_EQ(packed.status >> 8, 2);
+      EXPECT_NE(packed.output.find("--target: 'macos'"), std::string::npos) << packed.output;
+      EXPECT_FALSE(fs::exists(output));
+      continue;
+    }
+    ASSERT_EQ(packed.status, 0) << packed.output;
+    const std::vector<uint8_t> bytes = test::ReadFileBytes(output.string());
+    ASSERT_GE(bytes.size(), 4u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + std::strlen(c.magic)), c.magic);
+  }
+  // The Linux tools read a Windows player's demo as a Linux one's.
+  const fs::path dump = scratch_.path() / "dump";
+  const CommandResult dumped = runCommand(quoted(test::kPackProgram) + " -q --dump " + quoted(kPlayerExe) + " " +
+                                          quoted(dump.string()));
+  ASSERT_EQ(dumped.status, 0) << dumped.output;
+  EXPECT_TRUE(fs::exists(dump / "demo.toml"));
+  const std::string span = " --seconds 2 --every 50 --seed 1 -q";
+  for (const std::string& player : {kPlayerExe, std::string(test::kPlayer)}) {
+    const CommandResult rendered = runCommand(quoted(test::kRenderProgram) + " " + quoted(player) + span + " --out " +
+                                              quoted((scratch_.path() / fs::path(player).filename()).string()));
+    ASSERT_EQ(rendered.status, 0) << rendered.output;
+  }
+  EXPECT_TRUE(folderFiles(scratch_.path() / "brontavel.exe") == folderFiles(scratch_.path() / "brontavel"));
 }
 
 // A mapped top-level window of the private X server: on it only the program under test has
