@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstring>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -98,8 +99,14 @@ class WinePrefix {
 class WindowsPrograms : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const std::string& program : {kBlankExe, kPlayerExe, kShowcaseExe, kRenderExe})
-      ASSERT_TRUE(fs::exists(program)) << program << " is missing: build the windows preset";
+    // scripts/test builds the windows preset, so in CI a missing program is a failure.
+    const char* ci = std::getenv("CI");
+    const bool required = ci && std::string(ci) == "true";
+    for (const std::string& program : {kBlankExe, kPlayerExe, kShowcaseExe, kRenderExe}) {
+      if (fs::exists(program)) continue;
+      if (!required) GTEST_SKIP() << program << " is missing: build the windows preset (scripts/test does)";
+      FAIL() << program << " is missing: scripts/test builds the windows preset first";
+    }
     ASSERT_EQ(access(kWine, X_OK), 0) << "Wine is not installed (Debian's wine and wine64)";
   }
   test::TemporaryFolder scratch_{"wine"};
@@ -282,7 +289,7 @@ class WindowsPlayerUnderWine : public WindowsPrograms {
 
   void SetUp() override {
     WindowsPrograms::SetUp();
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure() || IsSkipped()) return;
     if (!test::SharedXvfbSession().ownServer())
       GTEST_SKIP() << "Xvfb is not installed: the player is only run on a private X server";
     if (!keys_.available()) GTEST_SKIP() << test::FakeInput::kSkipMessage;
