@@ -53,11 +53,11 @@ endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/Carried.cmake)
 
-add_library(bv_zlib INTERFACE)
-target_link_libraries(bv_zlib INTERFACE PkgConfig::ZLIB)
-# What the SDL backend calls of the desktop itself. GTK is opened at run time: the setup
-# dialog takes only its headers.
+# What the SDL backend calls of the desktop itself. GTK, X11, Wayland and ALSA are opened at
+# run time: the backend takes only their headers.
 add_library(bv_desktop INTERFACE)
-target_link_libraries(bv_desktop INTERFACE PkgConfig::X11 PkgConfig::WAYLAND_CLIENT PkgConfig::ALSA)
-target_include_directories(bv_desktop SYSTEM INTERFACE
-  $<TARGET_PROPERTY:PkgConfig::GTK3,INTERFACE_INCLUDE_DIRECTORIES>)
+target_link_libraries(bv_desktop INTERFACE ${CMAKE_DL_LIBS})
+foreach(opened IN ITEMS GTK3 X11 WAYLAND_CLIENT ALSA)
+  target_include_directories(bv_desktop SYSTEM INTERFACE
+    $<TARGET_PROPERTY:PkgConfig::${opened},INTERFACE_INCLUDE_DIRECTORIES>)
+endforeach()

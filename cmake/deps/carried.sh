@@ -31,6 +31,7 @@ case $platform in
       sdl2
       ffmpeg
       libopenmpt
+      libsidplayfp
     ) ;;
   windows|web)
     store=${XDG_CACHE_HOME:-$HOME/.cache}/brontavel/carried/$platform
