@@ -6,6 +6,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -150,6 +151,32 @@ TEST_F(WindowsPrograms, RendererWritesTheFramesAndMusicOfTheLinuxRenderer) {
     EXPECT_GT(music.size(), 44u + 8 * 44100 * 4 - 4096);
     EXPECT_TRUE(music == test::ReadFileBytes((linux / "music.wav").string())) << "the music differs";
   }
+}
+
+TEST_F(WindowsPrograms, CtrlCStopsTheRendererAndRemovesWhatIsUnfinished) {
+  WinePrefix wine(scratch_.path());
+  ASSERT_TRUE(wine.made());
+  const fs::path frames = scratch_.path() / "frames", music = scratch_.path() / "music.wav";
+  test::PlayerProcess render(scratch_.path(),
+                             {kRenderExe, kShowcaseExe, "--seconds", "120", "--every", "10", "--out",
+                              winePath(frames), "--wav", winePath(music)},
+                             {}, kWine);
+  ASSERT_TRUE(render.started());
+  // Wine hands a SIGINT to a console program as Ctrl+C.
+  const auto written = [&] {
+    std::error_code error;
+    return std::distance(fs::directory_iterator(frames, error), fs::directory_iterator()) >= 3;
+  };
+  ASSERT_TRUE(test::PollUntil(written, kAppearBound)) << render.log();
+  kill(render.pid(), SIGINT);
+  EXPECT_EQ(render.waitExit(kExitBound), 128 + SIGINT) << render.log();
+  EXPECT_NE(render.log().find("stopped by signal 2"), std::string::npos) << render.log();
+  // The music is written under a hidden name beside music.wav and renamed when complete.
+  for (const fs::directory_entry& entry : fs::directory_iterator(scratch_.path()))
+    EXPECT_EQ(entry.path().filename().string().find("music.wav"), std::string::npos)
+        << entry.path() << ": an unfinished output stayed";
+  for (const fs::directory_entry& entry : fs::directory_iterator(frames))
+    EXPECT_EQ(entry.path().filename().string().front(), 'f') << entry.path() << ": an unfinished frame stayed";
 }
 
 TEST_F(WindowsPrograms, ImportOnlyDllsEveryWindowsHas) {
