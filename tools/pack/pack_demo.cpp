@@ -35,6 +35,7 @@ void PackDemo(const PackRequest& request, DemoInputs& inputs) {
       }
     }
   }
+  for (const std::string& note : inputs.notes) Note(note);
   const std::vector<PackWarning> warnings = WarningsFor(block.data());
   for (const PackWarning& warning : warnings) {
     if (request.strict) std::fprintf(stderr, "brontavel-pack: error: %s\n", WarningLine(warning).c_str());
