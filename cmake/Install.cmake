@@ -26,6 +26,9 @@ endif()")
 # The player carrying the default demo is made by packing, not linking.
 install(PROGRAMS ${PROJECT_BINARY_DIR}/src/brontavel DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS ${BRONTAVEL_INSTALLED_TARGETS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The Windows blank, which the windows preset's build puts beside the Linux one, where the
+# pack finds it for an output ending in .exe.
+install(PROGRAMS ${PROJECT_BINARY_DIR}/src/brontavel-blank.exe DESTINATION ${CMAKE_INSTALL_BINDIR} OPTIONAL)
 
 # The demos as the build leaves them: each demo.toml beside the assets it names.
 install(DIRECTORY ${PROJECT_BINARY_DIR}/demo/ DESTINATION ${CMAKE_INSTALL_DATADIR}/brontavel/demos)

@@ -20,7 +20,7 @@ BRONTAVEL_PACKAGES=(
 read -r -a carried_packages <<<"$("$BRONTAVEL_ROOT/cmake/deps/carried.sh" packages)"
 BRONTAVEL_PACKAGES+=("${carried_packages[@]}")
 read -r -a carried_packages <<<"$("$BRONTAVEL_ROOT/cmake/deps/carried.sh" --platform windows packages)"
-BRONTAVEL_PACKAGES+=("${carried_packages[@]}" wine64)
+BRONTAVEL_PACKAGES+=("${carried_packages[@]}" wine64 wine)
 
 brontavel_install_missing() {
   local missing=()

@@ -7,6 +7,7 @@
 #include "fxlib/numeric.h"
 #include "platform/platform.h"
 #include "platform/render.h"
+#include "platform/trig.h"
 
 namespace brontavel {
 namespace {
@@ -64,7 +65,7 @@ float factorValue(Factor factor, float a, float theta) {
     case kCosTheta: return dcos(theta);
     case kSinTheta: return dsin(theta);
     case kOne: return 1.0f;
-    case kSinARadians: return std::sin(a);
+    case kSinARadians: return Sin(a);
   }
   return 0;
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/trig.h"
+
 namespace brontavel {
 
 // Angles A, B, C about the X, Y and Z axes, radians; steps in radians per frame.
@@ -66,8 +68,8 @@ struct AxisTurns {
 };
 
 inline AxisTurns TurnsOf(float angleA, float angleB, float angleC) {
-  return {std::cos(angleA), std::sin(angleA), std::cos(angleB),
-          std::sin(angleB), std::cos(angleC), std::sin(angleC)};
+  return {Cos(angleA), Sin(angleA), Cos(angleB),
+          Sin(angleB), Cos(angleC), Sin(angleC)};
 }
 
 // Rotates (x, y, z) about X, then Y, then Z: the one rotation the point objects and the

@@ -11,6 +11,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/trig.h"
+
 namespace brontavel {
 
 inline constexpr float kPi = 3.14159274f;
@@ -57,11 +59,11 @@ inline int32_t divideTowardZero(int32_t a, int32_t b) {
   return a / b;
 }
 
-inline float dsin(float degrees) { return std::sin(degrees * kDegreesToRadians); }
-inline float dcos(float degrees) { return std::cos(degrees * kDegreesToRadians); }
+inline float dsin(float degrees) { return Sin(degrees * kDegreesToRadians); }
+inline float dcos(float degrees) { return Cos(degrees * kDegreesToRadians); }
 
 // Sine and cosine of a phase in library angle units.
-inline float wave(float phase) { return std::sin(phase * kPi / 360.0f); }
-inline float waveCos(float phase) { return std::cos(phase * kPi / 360.0f); }
+inline float wave(float phase) { return Sin(phase * kPi / 360.0f); }
+inline float waveCos(float phase) { return Cos(phase * kPi / 360.0f); }
 
 }  // namespace brontavel

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "platform/trig.h"
+
 namespace brontavel {
 
 struct Matrix4 {
@@ -46,7 +48,7 @@ inline Matrix4 TranslationMatrix(float x, float y, float z) {
 // (x, y cos a - z sin a, y sin a + z cos a)
 inline Matrix4 RotationXMatrix(float a) {
   Matrix4 r;
-  const float c = std::cos(a), s = std::sin(a);
+  const float c = Cos(a), s = Sin(a);
   r.m[1][1] = c;
   r.m[1][2] = s;
   r.m[2][1] = -s;
@@ -57,7 +59,7 @@ inline Matrix4 RotationXMatrix(float a) {
 // (x cos b + z sin b, y, -x sin b + z cos b)
 inline Matrix4 RotationYMatrix(float b) {
   Matrix4 r;
-  const float c = std::cos(b), s = std::sin(b);
+  const float c = Cos(b), s = Sin(b);
   r.m[0][0] = c;
   r.m[0][2] = -s;
   r.m[2][0] = s;
@@ -68,7 +70,7 @@ inline Matrix4 RotationYMatrix(float b) {
 // (x cos c - y sin c, x sin c + y cos c, z)
 inline Matrix4 RotationZMatrix(float angle) {
   Matrix4 r;
-  const float c = std::cos(angle), s = std::sin(angle);
+  const float c = Cos(angle), s = Sin(angle);
   r.m[0][0] = c;
   r.m[0][1] = s;
   r.m[1][0] = -s;

@@ -1,5 +1,6 @@
 #include "player_file.h"
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 
@@ -75,15 +76,23 @@ std::string FindProgram(const std::string& name) {
   return {};
 }
 
-std::string DefaultPlayerPath() {
+std::string DefaultPlayerPath(bool windows) {
+  const std::string suffix = windows ? ".exe" : "";
   for (const char* name : {"brontavel-blank", "brontavel"}) {
-    std::string path = FindProgram(name);
+    std::string path = FindProgram(name + suffix);
     if (!path.empty()) return path;
   }
   const std::vector<std::filesystem::path> folders = programFolders();
-  throw PackError("no template player: brontavel-blank or brontavel is neither in " +
-                  folders[0].string() + " nor in " + folders[1].string() +
-                  "; name one with --player");
+  throw PackError("no template player: brontavel-blank" + suffix + " or brontavel" + suffix +
+                  " is neither in " + folders[0].string() + " nor in " + folders[1].string() +
+                  (windows ? " (the windows preset's build puts it there)" : "") + "; name one with --player");
+}
+
+bool NamesWindowsProgram(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string end = path.substr(path.size() - 4);
+  for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return end == ".exe";
 }
 
 }  // namespace brontavel::pack

@@ -23,8 +23,12 @@ size_t FindSlotBlock(const std::vector<uint8_t>& file, const std::string& path);
 // players); empty when in neither.
 std::string FindProgram(const std::string& name);
 
-// The template players are packed into: brontavel-blank, else brontavel, as FindProgram
-// finds them. Throws PackError saying where it looked when neither is there.
-std::string DefaultPlayerPath();
+// The template players are packed into: brontavel-blank, else brontavel (with windows their
+// .exe), as FindProgram finds them. Throws PackError saying where it looked when neither is
+// there.
+std::string DefaultPlayerPath(bool windows = false);
+
+// True for a path whose name ends in ".exe", in any case.
+bool NamesWindowsProgram(const std::string& path);
 
 }  // namespace brontavel::pack

@@ -33,7 +33,7 @@ struct UsageError {
 };
 
 struct Options {
-  std::string output, player, dump, preview;
+  std::string output, player, dump, preview, target;
   double seconds = 3;
   bool force = false, watch = false, run = false, formatDoc = false, help = false,
        version = false, secondsGiven = false, strict = false;
@@ -83,6 +83,11 @@ Options parse(int argc, char** argv) {
       case 'q': options.verbosity = Verbosity::Quiet; break;
       case 'v': options.verbosity = Verbosity::Verbose; break;
       case kStrictOption: options.strict = true; break;
+      case kTargetOption:
+        if (std::string(optarg) != "linux" && std::string(optarg) != "windows")
+          throw UsageError{"--target: '" + std::string(optarg) + "' is neither linux nor windows"};
+        options.target = optarg;
+        break;
       case 'h': options.help = true; break;
       case 'V': options.version = true; break;
       case ':': throw UsageError{spelling(argc, argv) + ": needs a value"};
@@ -142,8 +147,14 @@ int run(int argc, char** argv) {
   }
   expectOperands(options, 1, "the demo description (DEMO.toml)");
   if (options.output.empty()) throw UsageError{"missing the output: -o OUTPUT"};
+  if (!options.player.empty() && !options.target.empty()) {
+    throw UsageError{"--player and --target exclude each other: the template says the system"};
+  }
+  const std::string target = !options.target.empty()           ? options.target
+                             : NamesWindowsProgram(options.output) ? "windows"
+                                                                   : "linux";
   const PackRequest request{options.operands[0], options.output,
-                            options.player.empty() ? DefaultPlayerPath() : options.player,
+                            options.player.empty() ? DefaultPlayerPath(target == "windows") : options.player,
                             options.strict};
   if (options.watch) {
     const WatchAction action = options.run               ? WatchAction::Run

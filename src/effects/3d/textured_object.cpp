@@ -6,6 +6,7 @@
 #include "fxlib/colour_key.h"
 #include "fxlib/slot_picture.h"
 #include "platform/picture.h"
+#include "platform/trig.h"
 
 namespace brontavel {
 namespace {
@@ -127,7 +128,7 @@ TextureTransform advanceTexture(TexturedObject& object) {
   TextureTransform transform;
   if (s.textureTurn != 0) {
     object.textureAngle += s.textureTurn;
-    const float c = std::cos(object.textureAngle), sine = std::sin(object.textureAngle);
+    const float c = Cos(object.textureAngle), sine = Sin(object.textureAngle);
     transform = {c, -sine, sine, c, 0, 0};
   }
   if (s.scrollU != 0 || s.scrollV != 0) {

@@ -5,6 +5,7 @@
 #include "effects/picture/logo.h"
 #include "fxlib/numeric.h"
 #include "platform/render.h"
+#include "platform/trig.h"
 
 namespace brontavel {
 
@@ -185,8 +186,8 @@ void Rotate(Logo& logo, Renderer& renderer, int x, int y, bool clockwise) {
 
 }  // namespace
 
-float LogoSin(float degrees) { return std::sin(degrees * kLogoDegreesToRadians); }
-float LogoCos(float degrees) { return std::cos(degrees * kLogoDegreesToRadians); }
+float LogoSin(float degrees) { return Sin(degrees * kLogoDegreesToRadians); }
+float LogoCos(float degrees) { return Cos(degrees * kLogoDegreesToRadians); }
 
 void DrawLogoMode(Logo& logo, Renderer& renderer, int32_t mode, int x, int y) {
   LogoModeCounters& c = logo.counters;
