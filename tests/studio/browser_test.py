@@ -215,7 +215,7 @@ class StudioPage(unittest.TestCase):
               f'max {max(latencies):.0f})', file=sys.stderr)
 
     def test_6_the_downloaded_player_renders(self):
-        self.browser.find_element(By.ID, 'download').click()
+        self.browser.find_element(By.ID, 'download-linux').click()
         player = os.path.join(self.downloads, 'demo')
         wait_for(lambda: os.path.exists(player) and not os.path.exists(player + '.crdownload')
                  and os.path.getsize(player) > 0, what='the download', timeout=30)

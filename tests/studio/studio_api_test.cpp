@@ -12,9 +12,11 @@
 #include <httplib.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <regex>
 #include <string>
 #include <thread>
@@ -36,6 +38,9 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
+// The Windows blank as the windows preset's tree builds it.
+constexpr char kBlankWindowsPlayer[] = BRONTAVEL_WINDOWS_DIR "/src/brontavel-blank.exe";
+
 void writeFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
@@ -45,15 +50,55 @@ std::string readText(const std::string& path) {
   return std::string(bytes.begin(), bytes.end());
 }
 
+// The default demo's files copied into folder, made if need be.
+void copyDefaultDemo(const fs::path& folder) {
+  fs::create_directories(folder);
+  for (const fs::directory_entry& entry : fs::directory_iterator(test::kDemoFolder)) {
+    fs::copy(entry.path(), folder / entry.path().filename());
+  }
+}
+
+// Every file of a folder by name, with its contents.
+std::map<std::string, std::string> folderFiles(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    files[entry.path().filename().string()] = readText(entry.path().string());
+  }
+  return files;
+}
+
+// A port that is free now.
+int freePort() {
+  const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  ::bind(probe, reinterpret_cast<sockaddr*>(&address), size);
+  ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
+  ::close(probe);
+  return ntohs(address.sin_port);
+}
+
+// The token a studio process prints with its address, once it listens.
+bool waitForToken(const test::PlayerProcess& studio, std::string& token) {
+  return test::PollUntil([&] {
+    const std::string log = studio.log();
+    const size_t at = log.find("token=");
+    if (at == std::string::npos || log.size() < at + 6 + 32) return false;
+    token = log.substr(at + 6, 32);
+    return true;
+  }, std::chrono::seconds(30));
+}
+
 // A copy of the default demo's folder served by a studio on a free port.
 class StudioTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const fs::directory_entry& entry : fs::directory_iterator(test::kDemoFolder)) {
-      fs::copy(entry.path(), demoFolder / entry.path().filename());
-    }
+    copyDefaultDemo(demoFolder);
     studio = std::make_unique<studio::Studio>(
-        studio::StudioOptions{(demoFolder / "demo.toml").string(), test::kBlankPlayer, 0});
+        studio::StudioOptions{(demoFolder / "demo.toml").string(),
+                              {test::kBlankPlayer, kBlankWindowsPlayer}, 0});
     serving = std::thread([this] { studio->serve(); });
     client = std::make_unique<httplib::Client>("127.0.0.1", studio->port());
     client->set_read_timeout(60);
@@ -203,31 +248,13 @@ TEST_F(StudioTest, SlowClientsDoNotStarveOthers) {
 TEST(StudioProcess, StopsPromptlyWhateverIsQueued) {
   test::TemporaryFolder scratch{"studio-stop"};
   const fs::path folder = scratch.path() / "demo";
-  fs::create_directory(folder);
-  for (const fs::directory_entry& entry : fs::directory_iterator(test::kDemoFolder)) {
-    fs::copy(entry.path(), folder / entry.path().filename());
-  }
-  const int probe = ::socket(AF_INET, SOCK_STREAM, 0);  // a port that is free now
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), size), 0);
-  ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size), 0);
-  const int port = ntohs(address.sin_port);
-  ::close(probe);
-
+  copyDefaultDemo(folder);
+  const int port = freePort();
   test::PlayerProcess studio(scratch.path(), {"--no-browser", "--port", std::to_string(port),
                                               (folder / "demo.toml").string()},
                              {}, BRONTAVEL_BINARY_DIR "/tools/brontavel-studio");
   std::string token;
-  ASSERT_TRUE(test::PollUntil([&] {
-    const std::string log = studio.log();
-    const size_t at = log.find("token=");
-    if (at == std::string::npos || log.size() < at + 6 + 32) return false;
-    token = log.substr(at + 6, 32);
-    return true;
-  }, std::chrono::seconds(30)));
+  ASSERT_TRUE(waitForToken(studio, token)) << studio.log();
   httplib::Client client("127.0.0.1", port);
   client.set_read_timeout(30);
   const httplib::Headers withToken = {{"X-Studio-Token", token}};
@@ -399,6 +426,112 @@ TEST_F(StudioTest, SaveWritesTheEditIntoTheAuthorsFile) {
   EXPECT_EQ(ReadSlotBlockFromFile(scratch.file("saved"), error),
             ReadSlotBlockFromFile(scratch.file("served"), error));
   EXPECT_EQ(json::parse(saved->body)["velqsin"]["block"][0]["text"], "SAVED BY THE STUDIO");
+}
+
+// Download player packs the demo as edited into each system's template: the Linux player and a
+// Windows PE file named demo.exe, whose slot blocks the pack's dump reads back the same.
+TEST_F(StudioTest, DownloadsTheEditedDemoForEverySystem) {
+  ASSERT_EQ(patch("velqsin", "block[0].text", "IN BOTH PLAYERS")->status, 200);
+  const json players = json::parse(client->Get("/api/players", withToken())->body);
+  ASSERT_EQ(players.size(), 2u) << players;
+  struct Case {
+    std::string target, file, contentType;
+  };
+  const Case cases[] = {
+      {"linux", "demo", "application/octet-stream"},
+      {"windows", "demo.exe", "application/vnd.microsoft.portable-executable"},
+  };
+  std::vector<std::map<std::string, std::string>> dumps;  // file name: contents
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& expected = cases[i];
+    SCOPED_TRACE(expected.target);
+    EXPECT_EQ(players[i]["target"], expected.target);
+    EXPECT_EQ(players[i]["file"], expected.file);
+    EXPECT_EQ(players[i]["available"], true);
+    const httplib::Result player = client->Get("/api/player?target=" + expected.target, withToken());
+    ASSERT_EQ(player->status, 200) << player->body;
+    EXPECT_EQ(player->get_header_value("Content-Type"), expected.contentType);
+    EXPECT_EQ(player->get_header_value("Content-Disposition"),
+              "attachment; filename=\"" + expected.file + "\"");
+    fs::create_directories(scratch.path() / "downloads");
+    const std::string path = (scratch.path() / "downloads" / expected.file).string();
+    writeFile(path, player->body);
+    const std::string dumped = scratch.file(expected.target + "-dump");
+    const test::ProgramResult dump = test::RunProgram(test::kPackProgram, {"--dump", path, dumped});
+    ASSERT_EQ(dump.exitCode, 0) << dump.errors;
+    dumps.push_back(folderFiles(dumped));
+    // The description's first line names the player it came from; the rest is the demo.
+    std::string& description = dumps.back()["demo.toml"];
+    EXPECT_EQ(description.rfind("# Demo of " + expected.file + ":", 0), 0u) << description;
+    description.erase(0, description.find('\n'));
+    EXPECT_NE(description.find("IN BOTH PLAYERS"), std::string::npos);
+  }
+  EXPECT_GT(dumps[0].size(), 5u);
+  EXPECT_EQ(dumps[0], dumps[1]);
+  // The Windows one is a PE image: "MZ", and "PE\0\0" where its DOS header points.
+  const std::vector<uint8_t> exe = test::ReadFileBytes((scratch.path() / "downloads" / "demo.exe").string());
+  ASSERT_GT(exe.size(), 0x40u);
+  EXPECT_EQ(exe[0], 'M');
+  EXPECT_EQ(exe[1], 'Z');
+  uint32_t peAt = 0;
+  std::memcpy(&peAt, exe.data() + 0x3c, sizeof peAt);
+  ASSERT_LT(peAt + 4, exe.size());
+  EXPECT_EQ(std::memcmp(exe.data() + peAt, "PE\0\0", 4), 0);
+  // The Linux player stays the default download, and no other system is made up.
+  EXPECT_EQ(client->Get("/api/player", withToken())->body,
+            readText((scratch.path() / "downloads" / "demo").string()));
+  const httplib::Result unknown = client->Get("/api/player?target=amiga", withToken());
+  EXPECT_EQ(unknown->status, 400);
+  EXPECT_NE(unknown->body.find("linux, windows"), std::string::npos) << unknown->body;
+}
+
+// A studio whose Windows blank is not built (a tree with only the Linux one beside it), or
+// whose named Windows template is gone, offers that player disabled with the reason and
+// answers its download with 404 and the same reason; the Linux player still downloads.
+TEST(StudioProcess, APlayerWithoutItsTemplateIsOfferedDisabled) {
+  test::TemporaryFolder scratch{"studio-missing"};
+  const fs::path tree = scratch.path() / "tree";
+  fs::create_directories(tree / "tools");
+  fs::create_directories(tree / "src");
+  fs::copy_file(BRONTAVEL_BINARY_DIR "/tools/brontavel-studio", tree / "tools" / "brontavel-studio");
+  fs::copy_file(test::kBlankPlayer, tree / "src" / "brontavel-blank");
+  copyDefaultDemo(scratch.path() / "demo");
+  struct Case {
+    std::vector<std::string> templates;
+    std::string brief, reasonHas;
+  };
+  const Case cases[] = {
+      {{}, "not built", "brontavel-blank.exe"},
+      {{"--player", (scratch.path() / "gone.exe").string()}, "its template is missing", "gone.exe"},
+  };
+  for (const Case& expected : cases) {
+    SCOPED_TRACE(expected.brief);
+    const int port = freePort();
+    std::vector<std::string> arguments = {"--no-browser", "--port", std::to_string(port)};
+    arguments.insert(arguments.end(), expected.templates.begin(), expected.templates.end());
+    arguments.push_back((scratch.path() / "demo" / "demo.toml").string());
+    test::PlayerProcess studio(scratch.path(), arguments, {}, (tree / "tools" / "brontavel-studio").string());
+    std::string token;
+    ASSERT_TRUE(waitForToken(studio, token)) << studio.log();
+    httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(30);
+    const httplib::Headers withToken = {{"X-Studio-Token", token}};
+    const json players = json::parse(client.Get("/api/players", withToken)->body);
+    ASSERT_EQ(players.size(), 2u) << players;
+    EXPECT_EQ(players[0]["available"], true);
+    EXPECT_EQ(players[1]["target"], "windows");
+    EXPECT_EQ(players[1]["available"], false);
+    EXPECT_EQ(players[1]["missing"], expected.brief);
+    EXPECT_NE(players[1]["why"].get<std::string>().find(expected.reasonHas), std::string::npos) << players;
+    const httplib::Result windows = client.Get("/api/player?target=windows", withToken);
+    EXPECT_EQ(windows->status, 404);
+    EXPECT_NE(windows->body.find(expected.reasonHas), std::string::npos) << windows->body;
+    const httplib::Result linux = client.Get("/api/player?target=linux", withToken);
+    EXPECT_EQ(linux->status, 200);
+    EXPECT_EQ(linux->body.size(), fs::file_size(test::kBlankPlayer));
+    ::kill(studio.pid(), SIGINT);
+    EXPECT_EQ(studio.waitExit(std::chrono::seconds(10)), 0) << studio.log();
+  }
 }
 
 // Export video renders the demo's first moments into its folder while the page polls its

@@ -15,6 +15,7 @@
 
 #include "ffmpeg_log.h"
 #include "pack_error.h"
+#include "player_targets.h"
 #include "server.h"
 #include "studio_options.h"
 
@@ -60,6 +61,18 @@ void openBrowser(const std::string& address) {
   posix_spawn_file_actions_destroy(&actions);
 }
 
+// A --player template, for the target its file name says; one per target.
+void addTemplate(StudioOptions& options, const std::string& path) {
+  const PlayerTarget& target = TargetOfTemplate(path);
+  for (const std::string& earlier : options.players) {
+    if (&TargetOfTemplate(earlier) == &target) {
+      throw UsageError{"--player: " + path + " and " + earlier + " are both " + target.label +
+                       " templates; name one per system"};
+    }
+  }
+  options.players.push_back(path);
+}
+
 int run(int argc, char** argv) {
   StudioOptions options;
   bool browser = true;
@@ -72,7 +85,7 @@ int run(int argc, char** argv) {
     switch (option) {
       case kPortOption: options.port = portValue(optarg); break;
       case kNoBrowserOption: browser = false; break;
-      case 'p': options.player = optarg; break;
+      case 'p': addTemplate(options, optarg); break;
       case 'v': verbosity = brontavel::Verbosity::Verbose; break;
       case 'h': std::fputs(brontavel::HelpText(kStudioProgram).c_str(), stdout); return 0;
       case 'V': std::printf("brontavel-studio %s\n", BRONTAVEL_VERSION); return 0;

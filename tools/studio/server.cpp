@@ -14,7 +14,7 @@
 #include "platform/picture.h"
 #include "platform/random_source.h"
 #include "play_headless.h"
-#include "player_file.h"
+#include "player_targets.h"
 #include "schema.h"
 #include "video_export.h"
 #include "web_files.h"
@@ -214,7 +214,7 @@ std::string RandomToken() {
 }
 
 Studio::Studio(const StudioOptions& options)
-    : player_(options.player),
+    : players_(options.players),
       demo_(options.demo),
       previews_(demo_.block(), 1),
       server_(std::make_unique<httplib::Server>()),
@@ -233,6 +233,11 @@ Studio::Studio(const StudioOptions& options)
   }
   route();
   diskWatch_ = std::thread([this] { followDisk(); });
+}
+
+std::string Studio::downloadName() const {
+  const std::string name = demo_.folder().filename().string();
+  return name.empty() ? "demo" : name;
 }
 
 Studio::~Studio() {
@@ -512,19 +517,45 @@ void Studio::route() {
     response.set_content(reinterpret_cast<const char*>(png.data()), png.size(), "image/png");
   });
 
-  server.Get("/api/player", [this](const Request&, Response& response) {
+  // Which players Download player offers, and why one is not there.
+  server.Get("/api/players", [this](const Request&, Response& response) {
+    const std::string name = downloadName();
+    nlohmann::json players = nlohmann::json::array();
+    for (const PlayerTarget& target : PlayerTargets()) {
+      const MissingPlayer missing = MissingTemplate(target, players_);
+      players.push_back({{"target", target.name}, {"label", target.label},
+                         {"file", name + target.suffix}, {"available", missing.message.empty()}});
+      if (!missing.message.empty()) {
+        players.back()["missing"] = missing.brief;
+        players.back()["why"] = missing.message;
+      }
+    }
+    sendJson(response, players);
+  });
+
+  // The demo as it is now, packed into the template of ?target= (default: linux).
+  server.Get("/api/player", [this](const Request& request, Response& response) {
+    const std::string asked = request.has_param("target") ? request.get_param_value("target") : "linux";
+    const PlayerTarget* target = FindPlayerTarget(asked);
+    if (!target) {
+      std::string known;
+      for (const PlayerTarget& each : PlayerTargets()) known += std::string(known.empty() ? "" : ", ") + each.name;
+      return sendError(response, 400, "target '" + asked + "' is none of " + known);
+    }
+    const MissingPlayer missing = MissingTemplate(*target, players_);
+    if (!missing.message.empty()) {
+      return sendError(response, 404, std::string(target->label) + " player " + missing.brief + ": " +
+                                          missing.message);
+    }
     std::vector<uint8_t> block;
-    std::string name;
     {
       std::lock_guard lock(demoMutex_);
       block = demo_.block();
-      name = demo_.folder().filename().string();
     }
-    const pack::InputFile player =
-        pack::PlayerHolding(block.data(), player_.empty() ? pack::DefaultPlayerPath() : player_);
-    response.set_header("Content-Disposition", attachment(name.empty() ? "demo" : name));
+    const pack::InputFile player = pack::PlayerHolding(block.data(), TemplateFor(*target, players_));
+    response.set_header("Content-Disposition", attachment(downloadName() + target->suffix));
     response.set_content(reinterpret_cast<const char*>(player.bytes.data()), player.bytes.size(),
-                         "application/octet-stream");
+                         target->contentType);
   });
 
   server.Post("/api/save", [this](const Request&, Response& response) {

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "preview.h"
 #include "studio_demo.h"
@@ -25,7 +26,7 @@ namespace brontavel::studio {
 
 struct StudioOptions {
   std::string demo;    // the description
-  std::string player;  // the template player; empty: the pack's default
+  std::vector<std::string> players;  // templates named, one per target at most; others: the pack's default
   int port = 0;        // 0: a free one
 };
 
@@ -56,7 +57,10 @@ class Studio {
   void followDisk();     // the watch thread: the file read again when it changed
   void takeDiskLocked();  // the file's change taken in, with demoMutex_ held
 
-  std::string player_;
+  // The file name a downloaded player gets before its target's suffix: the demo's folder's.
+  std::string downloadName() const;
+
+  std::vector<std::string> players_;
   std::mutex demoMutex_;
   StudioDemo demo_;
   uint64_t version_ = 1;

@@ -267,7 +267,23 @@ document.addEventListener('keydown', (event) => {
   event.preventDefault();
 });
 
-document.getElementById('download').href = withToken('/api/player');
+// One button per system the studio packs for; one whose template is not there says why.
+for (const player of (await api('GET', '/api/players')).data) {
+  const button = document.createElement(player.available ? 'a' : 'button');
+  button.id = `download-${player.target}`;
+  button.className = 'button';
+  if (player.available) {
+    button.href = withToken(`/api/player?target=${player.target}`);
+    button.download = player.file;
+    button.textContent = player.label;
+    button.title = `Download ${player.file}`;
+  } else {
+    button.disabled = true;
+    button.textContent = `${player.label}: ${player.missing}`;
+    button.title = player.why;
+  }
+  document.getElementById('downloads').append(button);
+}
 document.getElementById('demo-path').textContent =
   (await api('GET', '/api/preview')).data.demo.split('/').slice(-2).join('/');
 
