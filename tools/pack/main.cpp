@@ -17,6 +17,7 @@
 #include "pack_options.h"
 #include "player_file.h"
 #include "watch.h"
+#include "web_page_file.h"
 
 namespace {
 
@@ -143,7 +144,9 @@ int run(int argc, char** argv) {
   expectOperands(options, 1, "the demo description (DEMO.toml)");
   if (options.output.empty()) throw UsageError{"missing the output: -o OUTPUT"};
   const PackRequest request{options.operands[0], options.output,
-                            options.player.empty() ? DefaultPlayerPath() : options.player,
+                            !options.player.empty()         ? options.player
+                            : NamesWebPage(options.output) ? DefaultPagePath()
+                                                            : DefaultPlayerPath(),
                             options.strict};
   if (options.watch) {
     const WatchAction action = options.run               ? WatchAction::Run

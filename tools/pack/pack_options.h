@@ -15,7 +15,9 @@ inline constexpr const char* kPackUsage[] = {
 };
 
 inline constexpr OptionRow kPackOptionTable[] = {
-    {"output", 'o', "FILE", "the player to write (replaced whole when complete)", 0, Completion::File},
+    {"output", 'o', "FILE",
+     "the player to write (replaced whole when complete); a FILE named *.html is a web page, "
+     "packed into brontavel-blank.html", 0, Completion::File},
     {"player", 'p', "FILE",
      "the template player; default: brontavel-blank beside this program (or in ../src/ beside "
      "it, as in the build tree)", 0, Completion::File},

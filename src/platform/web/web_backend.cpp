@@ -1,0 +1,109 @@
+#include "platform/web/web_backend.h"
+
+#include <emscripten.h>
+#include <zlib.h>
+
+#include "platform/audio.h"
+
+namespace brontavel {
+namespace {
+
+// The page's side (its script, Module.page) of what the engine asks of it.
+EM_JS(double, PageNow, (), { return performance.now(); });
+EM_JS(void, PageDraw, (const uint8_t* rgba, int width, int height),
+      { Module.page.draw(rgba, width, height); });
+EM_ASYNC_JS(void, PageWaitUntil, (double deadline), { await Module.page.waitUntil(deadline); });
+EM_ASYNC_JS(void, PageYield, (), { await new Promise((done) => setTimeout(done, 0)); });
+// Key and button reports since the last call, as (virtual key, down) pairs; their count.
+EM_JS(int, PageTakeKeys, (int* pairs, int capacity),
+      { return Module.page.takeKeys(pairs, capacity); });
+EM_JS(void, PageMouse, (int* state), { Module.page.mouse(state); });
+EM_JS(int, PageAudioRoom, (), { return Module.page.audioRoom(); });
+EM_JS(void, PageSendAudio, (const int16_t* frames, int count),
+      { Module.page.sendAudio(frames, count); });
+
+constexpr int kKeyCapacity = 64;
+constexpr int kTestYieldFrames = 25;  // the test page stays responsive between frames
+constexpr double kLateReset = 100;    // ms behind the deadline: start the deadlines afresh
+
+}  // namespace
+
+WebBackend::WebBackend(HeadlessSettings settings, bool virtualClock)
+    : HeadlessBackend(std::move(settings)), virtualClock_(virtualClock) {}
+
+void WebBackend::setFrameRate(int framesPerSecond) {
+  HeadlessBackend::setFrameRate(framesPerSecond);
+  frameRate_ = framesPerSecond > 0 ? framesPerSecond : currentDisplay().refreshRate;
+  nextDeadline_ = 0;
+}
+
+void WebBackend::present(const Surface& frame) {
+  if (!virtualClock_) {
+    const double now = PageNow();
+    const double period = 1000.0 / (frameRate_ > 0 ? frameRate_ : 60);
+    if (nextDeadline_ == 0 || now - nextDeadline_ > kLateReset) nextDeadline_ = now;
+    nextDeadline_ += period;
+    PageWaitUntil(nextDeadline_);
+  }
+  const size_t pixels = frame.pixels.size();
+  rgba_.resize(pixels * 4);
+  for (size_t i = 0; i < pixels; ++i) {
+    const uint32_t p = frame.pixels[i];
+    rgba_[4 * i] = static_cast<uint8_t>(p >> 16);
+    rgba_[4 * i + 1] = static_cast<uint8_t>(p >> 8);
+    rgba_[4 * i + 2] = static_cast<uint8_t>(p);
+    rgba_[4 * i + 3] = 255;
+  }
+  PageDraw(rgba_.data(), frame.width, frame.height);
+  if (virtualClock_) {
+    uLong crc = crc32(0, nullptr, 0);
+    for (size_t i = 0; i < pixels; ++i) crc = crc32(crc, &rgba_[4 * i], 3);
+    frameChecksums_.push_back(static_cast<uint32_t>(crc));
+  }
+  HeadlessBackend::present(frame);
+  sendAudio();
+  if (virtualClock_ && shownFrames() % kTestYieldFrames == 0) PageYield();
+}
+
+void WebBackend::sendAudio() {
+  const int room = PageAudioRoom();
+  if (room <= 0) return;
+  audioChunk_.resize(static_cast<size_t>(room) * 2);
+  const size_t got = audio().read(audioChunk_.data(), static_cast<size_t>(room));
+  if (got > 0) PageSendAudio(audioChunk_.data(), static_cast<int>(got));
+}
+
+void WebBackend::pollInput() {
+  if (virtualClock_) return;  // the test mode's keys are scripted
+  int pairs[2 * kKeyCapacity];
+  const int count = PageTakeKeys(pairs, kKeyCapacity);
+  for (int i = 0; i < count; ++i) reportKey(pairs[2 * i], pairs[2 * i + 1] != 0);
+}
+
+WindowEventKind WebBackend::pollWindowEvent() {
+  // A page cannot be dragged about like a window.
+  if (!virtualClock_) return WindowEventKind::NoEvent;
+  return HeadlessBackend::pollWindowEvent();
+}
+
+MouseState WebBackend::mouse() {
+  if (virtualClock_) return HeadlessBackend::mouse();
+  int state[4] = {};
+  PageMouse(state);
+  return {state[0], state[1], state[2] != 0, state[3] != 0};
+}
+
+uint32_t WebBackend::milliseconds() {
+  if (virtualClock_) return HeadlessBackend::milliseconds();
+  return static_cast<uint32_t>(PageNow());
+}
+
+void WebBackend::sleep(uint32_t ms) {
+  if (virtualClock_) {
+    HeadlessBackend::sleep(ms);
+    return;
+  }
+  PageWaitUntil(PageNow() + ms);
+}
+
+}  // namespace brontavel
