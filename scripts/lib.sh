@@ -18,6 +18,9 @@ BRONTAVEL_PACKAGES=(
 # What the carried libraries are built with (cmake/deps/).
 read -r -a carried_packages <<<"$("$BRONTAVEL_ROOT/cmake/deps/carried.sh" packages)"
 BRONTAVEL_PACKAGES+=("${carried_packages[@]}")
+# And the web page's (cmake/deps/web/), with Debian's emscripten.
+read -r -a carried_packages <<<"$("$BRONTAVEL_ROOT/cmake/deps/carried.sh" --platform web packages)"
+BRONTAVEL_PACKAGES+=(emscripten "${carried_packages[@]}")
 
 brontavel_install_missing() {
   local missing=()
@@ -50,16 +53,18 @@ brontavel_add_source_lines() {
   $sudo apt-get update -qq
 }
 
-# The static libraries the players carry, built once per version into the user's cache.
+# The static libraries the players carry, built once per version into the user's cache;
+# --platform web: the web page's.
 brontavel_build_carried() {
-  "$BRONTAVEL_ROOT/cmake/deps/carried.sh" prefixes >/dev/null 2>&1 && return 0
+  "$BRONTAVEL_ROOT/cmake/deps/carried.sh" "$@" prefixes >/dev/null 2>&1 && return 0
   brontavel_add_source_lines
-  "$BRONTAVEL_ROOT/cmake/deps/carried.sh" build
+  "$BRONTAVEL_ROOT/cmake/deps/carried.sh" "$@" build
 }
 
 brontavel_build() {
   local preset=$1
   brontavel_build_carried
+  [ "$preset" != web ] || brontavel_build_carried --platform web
   cmake --preset "$preset" -S "$BRONTAVEL_ROOT" >/dev/null
   cmake --build --preset "$preset" -j "$(nproc)"
 }

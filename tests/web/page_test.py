@@ -1,0 +1,223 @@
+#!/usr/bin/python3
+"""A demo packed as one web page, played in headless Chromium from disk: the page's test mode
+gives the frames brontavel-render gives for the same seed, the page starts, takes keys, ends
+on the demo's quit key and fits a phone and a desktop window. It prints what it measures: the
+page's size, its first-frame time and the frames it draws per second.
+
+usage: page_test.py --pack PROGRAM --render PROGRAM --demos FOLDER [--screenshots FOLDER]
+"""
+import argparse
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import zlib
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+
+ARGS = None
+SEED = 7
+FRAMES = 1000  # 10 s at the demos' 100 frames/s
+COMPARED_EVERY = 50  # render frames decoded in Python; the page's checksum of each is compared
+
+
+def wait_for(condition, timeout=120, what='the condition'):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.05)
+    raise AssertionError(f'timed out waiting for {what}')
+
+
+def png_rgb_checksum(path):
+    """CRC-32 of a PNG's pixels as red, green, blue bytes: what the page reports per frame."""
+    with open(path, 'rb') as file:
+        data = file.read()
+    at, idat, width, height = 8, b'', 0, 0
+    while at < len(data):
+        length, kind = struct.unpack('>I4s', data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b'IHDR':
+            width, height, depth, colour = struct.unpack('>IIBB', body[:10])
+            assert (depth, colour) == (8, 2), f'{path}: not 8-bit RGB'
+        elif kind == b'IDAT':
+            idat += body
+        at += 12 + length
+    raw = zlib.decompress(idat)
+    stride = width * 3
+    previous = bytearray(stride)
+    crc = 0
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        row = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        if kind == 1:
+            for i in range(3, stride):
+                row[i] = (row[i] + row[i - 3]) & 255
+        elif kind == 2:
+            row = bytearray((a + b) & 255 for a, b in zip(row, previous))
+        elif kind == 3:
+            for i in range(stride):
+                left = row[i - 3] if i >= 3 else 0
+                row[i] = (row[i] + ((left + previous[i]) >> 1)) & 255
+        elif kind == 4:
+            for i in range(stride):
+                a = row[i - 3] if i >= 3 else 0
+                b, c = previous[i], previous[i - 3] if i >= 3 else 0
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                row[i] = (row[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        crc = zlib.crc32(row, crc)
+        previous = row
+    return crc
+
+
+class WebPage(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.mkdtemp(prefix='brontavel-web-page-')
+        cls.pages = {}
+        for demo in ('default', 'showcase'):
+            page = os.path.join(cls.work, demo + '.html')
+            packed = subprocess.run([ARGS.pack, os.path.join(ARGS.demos, demo, 'demo.toml'),
+                                     '-o', page], capture_output=True, text=True)
+            assert packed.returncode == 0, packed.stderr
+            cls.pages[demo] = page
+        options = webdriver.ChromeOptions()
+        options.binary_location = '/usr/bin/chromium'
+        flags = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+                 '--disable-component-update', '--disable-sync', '--window-size=1920,1080',
+                 '--autoplay-policy=no-user-gesture-required',
+                 '--user-data-dir=' + os.path.join(cls.work, 'profile')]
+        if os.geteuid() == 0:
+            flags.append('--no-sandbox')  # Chromium's sandbox refuses to run as root
+        for flag in flags:
+            options.add_argument(flag)
+        options.set_capability('goog:loggingPrefs', {'performance': 'ALL'})
+        cls.browser = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.quit()
+        shutil.rmtree(cls.work, ignore_errors=True)
+
+    def open(self, demo, fragment=''):
+        self.browser.get('file://' + self.pages[demo] + fragment)
+        self.browser.get_log('performance')  # what loading the page asked for, dropped
+
+    def status(self):
+        return self.browser.execute_script('return window.brontavel && window.brontavel.status')
+
+    def requests_after_load(self):
+        return [entry for entry in self.browser.get_log('performance')
+                if '"Network.requestWillBeSent"' in entry['message']]
+
+    def screenshot(self, name):
+        if ARGS.screenshots:
+            os.makedirs(ARGS.screenshots, exist_ok=True)
+            self.browser.save_screenshot(os.path.join(ARGS.screenshots, name))
+
+    def test_test_mode_frames_equal_the_renders(self):
+        for demo in ('default', 'showcase'):
+            with self.subTest(demo=demo):
+                self.open(demo, f'#test&seed={SEED}&frames={FRAMES}')
+                status = wait_for(lambda: (self.status() or {}).get('ended') and self.status(),
+                                  timeout=600, what=f'{demo}: the test run to end')
+                self.assertEqual(status['ended'], 'ended')
+                checksums = status['checksums']
+                self.assertEqual(len(checksums), FRAMES)
+                frames = os.path.join(self.work, demo + '-frames')
+                rendered = subprocess.run(
+                    [ARGS.render, self.pages[demo], '--seed', str(SEED), '--frames', str(FRAMES),
+                     '--every', str(COMPARED_EVERY), '--out', frames, '--quiet'],
+                    capture_output=True, text=True)
+                self.assertEqual(rendered.returncode, 0, rendered.stderr)
+                differing = []
+                for frame in range(0, FRAMES, COMPARED_EVERY):
+                    expected = png_rgb_checksum(os.path.join(frames, f'frame-{frame:06d}.png'))
+                    if checksums[frame] != expected:
+                        differing.append(frame)
+                print(f'{demo}: {FRAMES // COMPARED_EVERY - len(differing)} of '
+                      f'{FRAMES // COMPARED_EVERY} compared frames equal the render\'s; '
+                      f'differing: {differing}', file=sys.stderr)
+                self.assertEqual(differing, [])
+                self.assertEqual(self.requests_after_load(), [])
+
+    def test_page_starts_takes_keys_and_ends_on_the_quit_key(self):
+        self.browser.set_window_size(1920, 1080)
+        started = time.monotonic()
+        self.open('default')
+        wait_for(lambda: (self.status() or {}).get('frames', 0) > 0, what='the first frame')
+        notice = self.browser.find_element(By.ID, 'notice')
+        self.assertIn('for sound', notice.text)
+        first = self.browser.execute_script(
+            'return window.brontavel.status.firstFrameMs - performance.timing.navigationStart'
+            ' + performance.timeOrigin - performance.timing.navigationStart')
+        print(f'default: first frame {first:.0f} ms after the page began loading '
+              f'({(time.monotonic() - started) * 1000:.0f} ms as the test saw it)', file=sys.stderr)
+        canvas = self.browser.find_element(By.ID, 'screen')
+        # The first key only turns the sound on: the demo goes on.
+        ActionChains(self.browser).send_keys(Keys.SPACE).perform()
+        wait_for(lambda: 'for sound' not in notice.text, what='the sound to be asked for')
+        before = self.status()['frames']
+        time.sleep(1)
+        self.assertGreater(self.status()['frames'], before)
+        self.assertIsNone(self.status()['ended'])
+        self.screenshot('desktop-1920x1080.png')
+        # The default demo's quit key is the left mouse button.
+        ActionChains(self.browser).click(canvas).perform()
+        status = wait_for(lambda: self.status()['ended'] and self.status(), timeout=30,
+                          what='the quit key to end the demo')
+        self.assertEqual(status['ended'], 'ended')
+        self.assertIn('ended', notice.text)
+        self.screenshot('ended.png')
+        self.assertEqual(self.requests_after_load(), [])
+
+    def test_page_fits_a_phone_and_a_desktop(self):
+        for width, height in ((390, 844), (1920, 1080)):
+            with self.subTest(size=f'{width}x{height}'):
+                self.browser.set_window_size(width, height)
+                self.open('showcase')
+                wait_for(lambda: (self.status() or {}).get('frames', 0) > 0,
+                         what='the first frame')
+                box = self.browser.execute_script(
+                    'const box = document.getElementById("screen").getBoundingClientRect();'
+                    'return [box.left, box.top, box.width, box.height, innerWidth, innerHeight]')
+                left, top, shown_width, shown_height, inner_width, inner_height = box
+                self.assertGreaterEqual(left, 0)
+                self.assertGreaterEqual(top, 0)
+                self.assertLessEqual(left + shown_width, inner_width + 1)
+                self.assertLessEqual(top + shown_height, inner_height + 1)
+                # Filling the narrower side, its 4:3 kept.
+                self.assertTrue(abs(shown_width - inner_width) <= 1 or
+                                abs(shown_height - inner_height) <= 1)
+                self.assertAlmostEqual(shown_width / shown_height, 640 / 480, delta=0.02)
+                button = self.browser.find_element(By.ID, 'fullscreen')
+                self.assertTrue(button.is_displayed())
+                time.sleep(3)
+                rate = self.browser.execute_script(
+                    'const s = window.brontavel.status;'
+                    'return s.frames / ((performance.now() - s.firstFrameMs) / 1000)')
+                print(f'showcase at {width}x{height}: {rate:.1f} frames drawn per second',
+                      file=sys.stderr)
+                self.screenshot(f'showcase-{width}x{height}.png')
+
+
+if __name__ == '__main__':
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--pack', required=True)
+    parser.add_argument('--render', required=True)
+    parser.add_argument('--demos', required=True)
+    parser.add_argument('--screenshots')
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0]] + rest)
