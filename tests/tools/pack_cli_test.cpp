@@ -261,9 +261,11 @@ TEST_F(PackCli, FilesThatAreNoRegularFilesOrThatAreTooLargeAreRefusedAtOnce) {
       full.insert(full.end(), {"-o", (out_ / "player").string()});
       if (full.size() == 3) full.insert(full.end(), {"--player", kBlankPlayer});
     }
+    // A FIFO read would block for good: the bound only has to tell that from a refusal, so it
+    // is wide enough for a sanitizer build on a loaded machine.
     const auto start = Clock::now();
     const test::ProgramResult result = pack(full);
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_NE(result.errors.find(message), std::string::npos) << result.errors;
     EXPECT_TRUE(fs::is_empty(out_));
