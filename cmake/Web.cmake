@@ -16,6 +16,15 @@ file(GLOB web_recipes ${CMAKE_CURRENT_LIST_DIR}/deps/web/*)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_LIST_DIR}/deps/carried.sh ${web_recipes})
 
+# What the recipes' platform.bash sets for emscripten, at every compile and link too: the
+# preset's environment reaches the configure step only.
+set(web_environment ${CMAKE_COMMAND} -E env "EM_CACHE=$ENV{HOME}/.cache/brontavel/emscripten"
+  EM_FROZEN_CACHE= NODE_PATH=/usr/share/nodejs)
+foreach(language C CXX)
+  set(CMAKE_${language}_COMPILER_LAUNCHER ${web_environment})
+  set(CMAKE_${language}_LINKER_LAUNCHER ${web_environment})
+endforeach()
+
 # TARGET: the archives ARCHIVES of the browser build PREFIX, with its headers.
 function(brontavel_web_library target prefix)
   set(archives)
@@ -50,7 +59,7 @@ function(brontavel_web_page target)
   set_target_properties(${target} PROPERTIES SUFFIX .html LINK_DEPENDS ${shell})
   target_link_options(${target} PRIVATE --shell-file ${shell} -sSINGLE_FILE=1 -sASYNCIFY=1
     -sASYNCIFY_STACK_SIZE=262144 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728
-    -sENVIRONMENT=web -sEXPORTED_FUNCTIONS=_main,_malloc,_free)
+    -sENVIRONMENT=web -sEXPORTED_FUNCTIONS=_main,_malloc,_free -sMINIFY_HTML=0)
 endfunction()
 
 # The system libraries' Windows calling convention means nothing in wasm.

@@ -6,13 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace brontavel {
+
+// Paths are UTF-8 with '/' between the names, on every system.
 
 // The folder of the running executable, ending with '/'.
 std::string ProgramFolder();
 
 // The private "Brontavel" folder under the user's temporary folder ($TMPDIR, else
-// $XDG_RUNTIME_DIR, else /tmp), created with mode 0700, ending with '/'. An own folder that
+// $XDG_RUNTIME_DIR, else /tmp; on Windows %TEMP%, the user's own), created with mode 0700,
+// ending with '/'. An own folder that
 // others may write to is made private again (0700). Empty when the folder is not a real
 // directory owned by this user (a symlink or someone else's folder) or cannot be made private.
 std::string TemporaryFolder();
@@ -25,22 +30,17 @@ std::string TemporaryFilePath(const std::string& name);
 // symlink. Returns a file descriptor, or -1.
 int CreateTemporaryFile(const std::string& path);
 
-// Opens a file for reading only if it is a regular file: a FIFO, device or directory is
-// refused without the open ever blocking. Its size goes to size. A file descriptor, or -1
-// (errno ENOENT when there is no such file, EINVAL when it is not a regular file).
-int OpenRegularFile(const std::string& path, size_t& size);
-
 // The whole of a regular file of at most largest bytes. Empty with the reason in error
 // ("<path>: no such file", "... not a regular file", "... is larger than N bytes", ...)
 // when it cannot be had.
 std::vector<uint8_t> ReadRegularFile(const std::string& path, size_t largest, std::string& error);
 
-// XDG_PICTURES_DIR from the user-dirs file, else $HOME/Pictures; no trailing '/'. Empty
-// when neither is set.
+// XDG_PICTURES_DIR from the user-dirs file, else $HOME/Pictures (on Windows the Pictures
+// known folder); no trailing '/'. Empty when neither is set.
 std::string PicturesFolder();
 
-// Starts xdg-open on target with the working directory given, without a shell; does not
-// wait for it. False when it could not be started.
+// Starts xdg-open (on Windows the shell's "open") on target with the working directory
+// given, without a shell; does not wait for it. False when it could not be started.
 bool OpenWithDesktop(const std::string& target, const std::string& workingDirectory);
 
 }  // namespace brontavel

@@ -1,6 +1,5 @@
 #include "core/temporary_file.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/paths.h"
@@ -19,14 +18,12 @@ std::string WriteTemporaryFile(const std::string& name, const uint8_t* data, siz
   }
   const bool closed = close(file) == 0;
   if (written == size && closed) return path;
-  unlink(path.c_str());
+  RemoveFile(path);
   return {};
 }
 
 void DeleteTemporaryFile(const std::string& path) {
-  struct stat info;
-  if (path.empty() || lstat(path.c_str(), &info) != 0) return;
-  if (S_ISREG(info.st_mode) && info.st_size > 0) unlink(path.c_str());
+  if (!path.empty() && IsFilledRegularFile(path)) RemoveFile(path);
 }
 
 }  // namespace brontavel

@@ -1,14 +1,12 @@
 #include "music/library_loader.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <utility>
 
 #include "platform/fields.h"
+#include "platform/library_memory.h"
 
 namespace brontavel {
 namespace {
@@ -40,14 +38,14 @@ constexpr uint32_t kMaxImageSize = 64u << 20;
 // Indexed by the execute, read and write bits. Copy-on-write has no meaning for a private
 // mapping, so it is plain write; there is no uncached memory for user code here.
 constexpr int kSectionProtections[8] = {
-    PROT_NONE,
-    PROT_READ | PROT_WRITE,
-    PROT_READ,
-    PROT_READ | PROT_WRITE,
-    PROT_EXEC,
-    PROT_EXEC | PROT_READ | PROT_WRITE,
-    PROT_EXEC | PROT_READ,
-    PROT_EXEC | PROT_READ | PROT_WRITE,
+    kPageNone,
+    kPageRead | kPageWrite,
+    kPageRead,
+    kPageRead | kPageWrite,
+    kPageExecute,
+    kPageExecute | kPageRead | kPageWrite,
+    kPageExecute | kPageRead,
+    kPageExecute | kPageRead | kPageWrite,
 };
 
 struct DataDirectory {
@@ -99,7 +97,7 @@ bool fits(uint64_t offset, uint64_t length, uint64_t limit) {
   return offset <= limit && length <= limit - offset;
 }
 
-size_t pageSize() { return static_cast<size_t>(sysconf(_SC_PAGESIZE)); }
+size_t pageSize() { return MemoryPageSize(); }
 
 // Records why an image is refused, for the editor's message; the player only sees the null.
 bool refuse(std::string& why, std::string reason) {
@@ -218,7 +216,7 @@ void zeroRange(uint8_t* start, size_t length) {
     return;
   }
   std::memset(start, 0, firstWhole - begin);
-  madvise(reinterpret_cast<void*>(firstWhole), lastWhole - firstWhole, MADV_DONTNEED);
+  DiscardLibraryPages(reinterpret_cast<void*>(firstWhole), lastWhole - firstWhole);
   std::memset(reinterpret_cast<void*>(lastWhole), 0, end - lastWhole);
 }
 
@@ -460,16 +458,16 @@ void protectSections(MappedLibrary& library, const ImageHeaders& headers, const 
     }
   }
   const size_t headerPages = (headers.sizeOfHeaders + page - 1) / page;
-  library.pageProtections.assign(pageCount, PROT_READ | PROT_WRITE);
+  library.pageProtections.assign(pageCount, kPageRead | kPageWrite);
   for (size_t p = 0; p < pageCount; ++p) {
     uint8_t* address = library.codeBase + p * page;
     if (rights[p] != kUntouched) {
       library.pageProtections[p] = rights[p];
-      mprotect(address, page, rights[p]);
+      ProtectLibraryPages(address, page, rights[p]);
     } else if (discard[p] && p >= headerPages) {
-      library.pageProtections[p] = PROT_NONE;
-      madvise(address, page, MADV_DONTNEED);
-      mprotect(address, page, PROT_NONE);
+      library.pageProtections[p] = kPageNone;
+      DiscardLibraryPages(address, page);
+      ProtectLibraryPages(address, page, kPageNone);
     }
   }
 }
@@ -480,13 +478,13 @@ bool readable(const MappedLibrary& library, uint64_t rva, uint64_t length) {
   if (length == 0) return true;
   const size_t page = pageSize();
   for (uint64_t p = rva / page; p <= (rva + length - 1) / page; ++p) {
-    if (!(library.pageProtections[p] & PROT_READ)) return false;
+    if (!(library.pageProtections[p] & kPageRead)) return false;
   }
   return true;
 }
 
 bool executable(const MappedLibrary& library, uint32_t rva) {
-  return rva < library.imageSize && (library.pageProtections[rva / pageSize()] & PROT_EXEC);
+  return rva < library.imageSize && (library.pageProtections[rva / pageSize()] & kPageExecute);
 }
 
 int callEntryPoint(const MappedLibrary& library, uint32_t reason) {
@@ -524,15 +522,11 @@ MappedLibrary* mapImage(const uint8_t* image, size_t size, SystemLibraries& syst
 
   const size_t page = pageSize();
   const size_t reservedSize = (size_t{headers.sizeOfImage} + page - 1) / page * page;
-  void* base = MAP_FAILED;
-  const int flags = MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE;
-  if (headers.imageBase != 0 && headers.imageBase % page == 0) {
-    base = mmap(reinterpret_cast<void*>(headers.imageBase), reservedSize, PROT_NONE, flags | MAP_FIXED_NOREPLACE,
-                -1, 0);
-  }
-  if (base == MAP_FAILED) base = mmap(nullptr, reservedSize, PROT_NONE, flags, -1, 0);
-  if (base == MAP_FAILED) {
-    why = "finds no address space for its SizeOfImage";
+  void* preferred = nullptr;
+  if (headers.imageBase != 0 && headers.imageBase % page == 0) preferred = reinterpret_cast<void*>(headers.imageBase);
+  void* base = ReserveLibraryMemory(preferred, reservedSize);
+  if (base == nullptr) {
+    why = "finds no memory for its SizeOfImage";
     return nullptr;
   }
 
@@ -541,11 +535,6 @@ MappedLibrary* mapImage(const uint8_t* image, size_t size, SystemLibraries& syst
   library->reservedSize = reservedSize;
   library->imageSize = headers.sizeOfImage;
   library->system = &system;
-  if (mprotect(base, reservedSize, PROT_READ | PROT_WRITE) != 0) {
-    why = "finds no memory for its SizeOfImage";
-    UnmapLibraryImage(library);
-    return nullptr;
-  }
 
   // SizeOfHeaders counts from the start of the file, so it already holds the DOS header.
   std::memcpy(library->codeBase, image, headers.sizeOfHeaders);
@@ -662,7 +651,7 @@ void UnmapLibraryImage(MappedLibrary* library) {
   }
   for (void* module : library->libraryHandles) library->system->releaseModule(module);
   library->libraryHandles.clear();
-  if (library->codeBase) munmap(library->codeBase, library->reservedSize);
+  if (library->codeBase) ReleaseLibraryMemory(library->codeBase, library->reservedSize);
   delete library;
 }
 

@@ -39,7 +39,7 @@ struct MappedLibrary {
   uint32_t exportRva = 0;        // export directory, 0 when absent
   uint32_t exportSize = 0;
   std::vector<void*> libraryHandles;  // system libraries loaded for the imports
-  std::vector<int> pageProtections;   // PROT_* of every page, as finally set
+  std::vector<int> pageProtections;   // PageRights of every page, as finally set
   SystemLibraries* system = nullptr;
   bool initialised = false;  // the entry point accepted the attach call
 };

@@ -2,10 +2,6 @@
 // one frame at a time; the frames' own timestamps are not used.
 #include "platform/movie.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <utility>
 
 extern "C" {
@@ -14,6 +10,8 @@ extern "C" {
 #include <libavutil/log.h>
 #include <libswscale/swscale.h>
 }
+
+#include "platform/files.h"
 
 namespace brontavel {
 
@@ -25,15 +23,6 @@ constexpr const char* kContainers = "avi,mov,matroska,gif,mpeg,mpegts,flv,asf,og
 // The decoders a handed-out player carries (cmake/deps/ffmpeg.sh), here too, so that the tools
 // built on the system's FFmpeg take only the movies that the player plays.
 constexpr const char* kDecoders = "gif,mjpeg,mpeg4,h264,vp8,vp9,theora";
-
-bool IsReadableFile(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat info;
-  const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  close(fd);
-  return regular;
-}
 
 }  // namespace
 

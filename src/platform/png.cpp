@@ -4,13 +4,12 @@
 // matters is a local variable changed after setjmp.
 #include <png.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 
+#include "platform/files.h"
 #include "platform/picture.h"
 
 namespace brontavel {
@@ -144,27 +143,11 @@ std::vector<uint8_t> EncodePng(const Surface& surface) {
 
 bool WritePngFile(const std::string& path, const Surface& surface) {
   const std::vector<uint8_t> bytes = EncodePng(surface);
-  if (bytes.empty()) return false;
-  std::string temporary = path + ".XXXXXX";
-  const int descriptor = mkstemp(temporary.data());
-  if (descriptor < 0) return false;
-  // mkstemp makes the file private; a written picture is an ordinary document.
-  FILE* file = fchmod(descriptor, 0644) == 0 ? fdopen(descriptor, "wb") : nullptr;
-  if (file == nullptr) {
-    close(descriptor);
-    unlink(temporary.c_str());
-    return false;
-  }
-  bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  written = written && std::fflush(file) == 0 && fsync(fileno(file)) == 0;
-  written = std::fclose(file) == 0 && written;
-  written = written && std::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!written) unlink(temporary.c_str());
-  return written;
+  return !bytes.empty() && WriteFileInPlace(path, bytes);
 }
 
 bool ReadPngFile(const std::string& path, Surface& out) {
-  FILE* file = std::fopen(path.c_str(), "rb");
+  FILE* file = OpenFile(path, "rb");
   if (file == nullptr) return false;
   // Far more than the largest picture allowed needs; stops endless sources such as devices.
   constexpr size_t kMaxFileBytes = size_t{1} << 30;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/files.h"
 #include "platform/picture.h"
 #include "platform/render_raster.h"
 #include "platform/render_spans.h"
@@ -330,12 +331,12 @@ bool Renderer::saveBmp(int number, const std::string& path) const {
   }
   const std::vector<uint8_t> file = EncodeBmp(*surface);
   if (file.empty()) return false;
-  FILE* out = std::fopen(path.c_str(), "wb");
+  FILE* out = OpenFile(path, "wb");
   if (out == nullptr) return false;
   const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
   const bool closed = std::fclose(out) == 0;
   if (!written || !closed) {
-    std::remove(path.c_str());
+    RemoveFile(path);
     return false;
   }
   return true;

@@ -1,6 +1,7 @@
-// The end a terminal asks for: SIGINT, SIGTERM and SIGHUP end the player as its quit key
-// does (the frame loop stops after the frame it is drawing and the shutdown runs); a
-// second one, while that end is still under way, ends the process at once.
+// The end a terminal asks for: SIGINT, SIGTERM and SIGHUP (on Windows Ctrl+C, Ctrl+Break and
+// the console closing) end the player as its quit key does (the frame loop stops after the
+// frame it is drawing and the shutdown runs); a second one, while that end is still under
+// way, ends the process at once.
 #pragma once
 
 namespace brontavel {

@@ -1,7 +1,5 @@
 #include "server.h"
 
-#include <sys/random.h>
-
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -14,6 +12,7 @@
 #include "pack_demo.h"
 #include "pack_error.h"
 #include "platform/picture.h"
+#include "platform/random_source.h"
 #include "play_headless.h"
 #include "player_file.h"
 #include "schema.h"
@@ -120,15 +119,8 @@ std::string attachment(const std::string& name) {
 
 std::string RandomToken() {
   unsigned char bytes[16];
-  size_t filled = 0;
-  while (filled < sizeof bytes) {
-    const ssize_t got = getrandom(bytes + filled, sizeof bytes - filled, 0);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw std::runtime_error(std::string("no random token: ") + std::strerror(errno));
-    }
-    filled += static_cast<size_t>(got);
-  }
+  std::string error;
+  if (!FillRandomBytes(bytes, sizeof bytes, error)) throw std::runtime_error("no random token: " + error);
   static const char digits[] = "0123456789abcdef";
   std::string token;
   for (unsigned char byte : bytes) {

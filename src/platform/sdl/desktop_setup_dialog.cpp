@@ -16,8 +16,8 @@ DialogToolkit DialogToolkitFromEnvironment() {
 
 bool DesktopSetupDialog::open(const std::string& title,
                               const std::vector<std::string>& resolutions) {
-  if (wanted_ != DialogToolkit::Sdl && gtk_.open(title, resolutions)) {
-    shown_ = &gtk_;
+  if (wanted_ != DialogToolkit::Sdl && native_ && native_->open(title, resolutions)) {
+    shown_ = native_.get();
     shownWith_ = DialogToolkit::Gtk;
     return true;
   }

@@ -1,8 +1,10 @@
-// The setup dialog the player shows: GTK's where GTK can be opened on the display, else the
-// one the player draws in an SDL window. BRONTAVEL_DIALOG=gtk or =sdl asks for one of them
-// only.
+// The setup dialog the player shows: the desktop's own where it can be opened (GTK's on
+// Linux; Windows has none the player could use, so there it is always the drawn one), else
+// the one the player draws in an SDL window. BRONTAVEL_DIALOG=gtk or =sdl asks for one of
+// them only.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/platform.h"
@@ -16,10 +18,13 @@ enum class DialogToolkit { Any, Gtk, Sdl };
 // What BRONTAVEL_DIALOG asks for; Any when it is unset or names neither.
 DialogToolkit DialogToolkitFromEnvironment();
 
+// The desktop's own dialog, GTK's through the library named; null where there is none.
+std::unique_ptr<SetupDialogFrontEnd> NativeSetupDialog(const std::string& gtkLibrary);
+
 class DesktopSetupDialog : public SetupDialogFrontEnd {
  public:
   explicit DesktopSetupDialog(DialogToolkit wanted, std::string gtkLibrary = kGtkLibrary)
-      : wanted_(wanted), gtk_(std::move(gtkLibrary)) {}
+      : wanted_(wanted), native_(NativeSetupDialog(gtkLibrary)) {}
 
   bool open(const std::string& title, const std::vector<std::string>& resolutions) override;
   void selectResolution(int index) override { shown_->selectResolution(index); }
@@ -36,7 +41,7 @@ class DesktopSetupDialog : public SetupDialogFrontEnd {
 
  private:
   DialogToolkit wanted_;
-  GtkSetupDialog gtk_;
+  std::unique_ptr<SetupDialogFrontEnd> native_;
   SdlSetupDialog sdl_;
   // Until a dialog opens, the calls go to one that never opened and so do nothing.
   SetupDialogFrontEnd* shown_ = &sdl_;

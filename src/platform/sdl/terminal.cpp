@@ -1,26 +1,9 @@
 #include "platform/sdl/terminal.h"
 
-#include <SDL2/SDL.h>
-#include <alsa/asoundlib.h>
-
 #include <cstdio>
 
 namespace brontavel {
-namespace {
-
-// Eight lines of configuration trace for a machine without a sound card.
-void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
-
-void ignoreSdlLog(void*, int, SDL_LogPriority, const char*) {}
-
-}  // namespace
 
 void TellUser(const std::string& text) { std::fprintf(stderr, "brontavel: %s\n", text.c_str()); }
-
-void QuietLibraryMessages() {
-  // SDL loads the same libasound at run time, so the handler reaches its calls too.
-  snd_lib_error_set_handler(ignoreAlsaError);
-  SDL_LogSetOutputFunction(ignoreSdlLog, nullptr);
-}
 
 }  // namespace brontavel

@@ -1,0 +1,22 @@
+#include "platform/sdl/terminal.h"
+
+#include <SDL2/SDL.h>
+#include <alsa/asoundlib.h>
+
+namespace brontavel {
+namespace {
+
+// Eight lines of configuration trace for a machine without a sound card.
+void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void ignoreSdlLog(void*, int, SDL_LogPriority, const char*) {}
+
+}  // namespace
+
+void QuietLibraryMessages() {
+  // SDL loads the same libasound at run time, so the handler reaches its calls too.
+  snd_lib_error_set_handler(ignoreAlsaError);
+  SDL_LogSetOutputFunction(ignoreSdlLog, nullptr);
+}
+
+}  // namespace brontavel
