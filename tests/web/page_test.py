@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 """A demo packed as one web page, played in headless Chromium from disk: the page's test mode
-gives the frames brontavel-render gives for the same seed, the page starts, takes keys, ends
+gives the frames brontavel-render gives for the same seed (without music: the page runs no
+library image, and the spectrum and the music's effects on the schedule are the music's), the
+page starts, takes keys, ends
 on the demo's quit key and fits a phone and a desktop window. It prints what it measures: the
 page's size, its first-frame time and the frames it draws per second.
 
@@ -112,6 +114,7 @@ class WebPage(unittest.TestCase):
         shutil.rmtree(cls.work, ignore_errors=True)
 
     def open(self, demo, fragment=''):
+        self.browser.get('about:blank')  # a new fragment alone would not load the page again
         self.browser.get('file://' + self.pages[demo] + fragment)
         self.browser.get_log('performance')  # what loading the page asked for, dropped
 
@@ -139,7 +142,7 @@ class WebPage(unittest.TestCase):
                 frames = os.path.join(self.work, demo + '-frames')
                 rendered = subprocess.run(
                     [ARGS.render, self.pages[demo], '--seed', str(SEED), '--frames', str(FRAMES),
-                     '--every', str(COMPARED_EVERY), '--out', frames, '--quiet'],
+                     '--every', str(COMPARED_EVERY), '--out', frames, '--quiet', '--', '-M'],
                     capture_output=True, text=True)
                 self.assertEqual(rendered.returncode, 0, rendered.stderr)
                 differing = []
@@ -160,9 +163,8 @@ class WebPage(unittest.TestCase):
         wait_for(lambda: (self.status() or {}).get('frames', 0) > 0, what='the first frame')
         notice = self.browser.find_element(By.ID, 'notice')
         self.assertIn('for sound', notice.text)
-        first = self.browser.execute_script(
-            'return window.brontavel.status.firstFrameMs - performance.timing.navigationStart'
-            ' + performance.timeOrigin - performance.timing.navigationStart')
+        # The page's clock starts as the page begins to load.
+        first = self.status()['firstFrameMs']
         print(f'default: first frame {first:.0f} ms after the page began loading '
               f'({(time.monotonic() - started) * 1000:.0f} ms as the test saw it)', file=sys.stderr)
         canvas = self.browser.find_element(By.ID, 'screen')
