@@ -12,6 +12,10 @@ set(BRONTAVEL_DOCUMENTED_PROGRAMS brontavel brontavel-pack brontavel-render bron
 # The player carrying the default demo is made by packing, not linking.
 install(PROGRAMS ${PROJECT_BINARY_DIR}/src/brontavel DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS ${BRONTAVEL_INSTALLED_TARGETS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The web page template beside the blank, where the web preset's build left it.
+set(BRONTAVEL_WEB_PAGE ${PROJECT_SOURCE_DIR}/build/web/src/brontavel-blank.html CACHE FILEPATH
+  "the web page template installed beside brontavel-blank")
+install(FILES ${BRONTAVEL_WEB_PAGE} DESTINATION ${CMAKE_INSTALL_BINDIR} OPTIONAL)
 
 # The demos as the build leaves them: each demo.toml beside the assets it names.
 install(DIRECTORY ${PROJECT_BINARY_DIR}/demo/ DESTINATION ${CMAKE_INSTALL_DATADIR}/brontavel/demos)
