@@ -44,12 +44,16 @@ brontavel_web_library(bv_openmpt ${web_libopenmpt} libopenmpt.a)
 brontavel_web_library(bv_sidplayfp ${web_libsidplayfp} libsidplayfp.a)
 target_link_libraries(bv_png INTERFACE PkgConfig::ZLIB)
 target_link_libraries(bv_openmpt INTERFACE PkgConfig::ZLIB)
+# The music libraries' images are built as on the desktop: the page knows them by their bytes.
+find_program(MINGW_CC x86_64-w64-mingw32-gcc REQUIRED)
+find_program(MINGW_DLLTOOL x86_64-w64-mingw32-dlltool REQUIRED)
+
 # The page plays no movies (the editor refuses movie logos for it): no video decoders.
 add_library(bv_ffmpeg INTERFACE)
 
 # Files of the other platforms, which no library of this build takes.
 set(BRONTAVEL_OTHER_PLATFORM_FILES /platform/sdl/ /platform/movie\\.cpp$
-  /music/library_loader\\.cpp$ /music/system_kernel32\\.cpp$ /music/system_winmm\\.cpp$)
+  /music/library_loader\\.cpp$ /music/system_kernel32\\.cpp$)
 
 # The page: one HTML file holding the engine (the wasm inlined), with an empty slot element
 # for the editor to fill. The frame loop blocks as on the desktop; asyncify lets it wait for

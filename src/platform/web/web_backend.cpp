@@ -3,7 +3,10 @@
 #include <emscripten.h>
 #include <zlib.h>
 
+#include <algorithm>
+
 #include "platform/audio.h"
+#include "platform/web/page_threads.h"
 
 namespace brontavel {
 namespace {
@@ -65,12 +68,29 @@ void WebBackend::present(const Surface& frame) {
   if (virtualClock_ && shownFrames() % kTestYieldFrames == 0) PageYield();
 }
 
+// The music's threads run at every frame. The page's sound device takes what its worklet has
+// room for; the test mode takes what brontavel-render takes after each frame: the samples up
+// to the end of the frame's period, once the threads have made them.
 void WebBackend::sendAudio() {
-  const int room = PageAudioRoom();
-  if (room <= 0) return;
-  audioChunk_.resize(static_cast<size_t>(room) * 2);
-  const size_t got = audio().read(audioChunk_.data(), static_cast<size_t>(room));
-  if (got > 0) PageSendAudio(audioChunk_.data(), static_cast<int>(got));
+  RunPageThreads();
+  size_t wanted = 0;
+  if (virtualClock_) {
+    const uint64_t due = static_cast<uint64_t>(shownFrames()) * AudioStream::kSampleRate /
+                         static_cast<uint64_t>(frameRate_ > 0 ? frameRate_ : 60);
+    wanted = static_cast<size_t>(due - framesSent_);
+    framesSent_ = due;
+    while (audio().queuedFrames() < wanted && RunPageThreads()) {
+    }
+  } else {
+    wanted = static_cast<size_t>(std::max(PageAudioRoom(), 0));
+  }
+  if (wanted == 0) return;
+  audioChunk_.assign(wanted * AudioStream::kChannels, 0);
+  const size_t got = audio().read(audioChunk_.data(), wanted);
+  // The test mode's music is that of the render: what the stream lacks counts as silence.
+  const size_t sent = virtualClock_ ? wanted : got;
+  if (sent > 0) PageSendAudio(audioChunk_.data(), static_cast<int>(sent));
+  RunPageThreads();
 }
 
 void WebBackend::pollInput() {

@@ -38,6 +38,7 @@ class WebBackend : public HeadlessBackend {
   std::vector<uint8_t> rgba_;
   std::vector<uint32_t> frameChecksums_;
   std::vector<int16_t> audioChunk_;
+  uint64_t framesSent_ = 0;  // test mode: sample frames taken from the stream so far
 };
 
 }  // namespace brontavel
