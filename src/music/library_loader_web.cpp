@@ -5,7 +5,7 @@
 // (the demo plays without it).
 #include <cstring>
 
-#include "music/library_images_web.h"
+#include "music/library_images.h"
 #include "music/library_loader.h"
 
 typedef unsigned int u32;
@@ -67,26 +67,6 @@ const OwnLibrary kOwnLibraries[] = {
      SpectrumLibraryMain, {{"VELQ_GetFFT", reinterpret_cast<void*>(VELQ_GetFFT)}, {}}},
 };
 
-// Where an image's CheckSum lies: after the signature, the file header and 64 bytes of the
-// optional header that e_lfanew (at 0x3C) points to.
-size_t ChecksumOffset(const uint8_t* image) {
-  return (image[0x3C] | image[0x3D] << 8 | image[0x3E] << 16 | size_t{image[0x3F]} << 24) + 88;
-}
-
-// The image's bytes, and nothing but zeros after them in the slot. The CheckSum may differ:
-// the editor fills in the one the build leaves 0.
-bool Holds(const uint8_t* slot, size_t size, const LibraryImage& image) {
-  if (size < image.size || image.size < 0x40) return false;
-  const size_t checksum = ChecksumOffset(image.bytes);
-  for (size_t i = 0; i < image.size; ++i) {
-    if (slot[i] != image.bytes[i] && (i < checksum || i >= checksum + 4)) return false;
-  }
-  for (size_t i = image.size; i < size; ++i) {
-    if (slot[i] != 0) return false;
-  }
-  return true;
-}
-
 const OwnLibrary* LibraryOf(const MappedLibrary* library) {
   return reinterpret_cast<const OwnLibrary*>(library->codeBase);
 }
@@ -103,7 +83,7 @@ MappedLibrary* MapLibraryImage(const uint8_t* image, size_t size, SystemLibrarie
   if (!image) return nullptr;
   const OwnLibrary* own = nullptr;
   for (const OwnLibrary& candidate : kOwnLibraries) {
-    if (Holds(image, size, candidate.image)) own = &candidate;
+    if (HoldsLibraryImage(image, size, candidate.image)) own = &candidate;
   }
   if (!own) return nullptr;
   auto* library = new MappedLibrary;

@@ -1,14 +1,13 @@
 #!/usr/bin/python3
 """A demo packed as one web page, played in headless Chromium from disk: the page's test mode
-gives the frames brontavel-render gives for the same seed (without music: the page runs no
-library image, and the spectrum and the music's effects on the schedule are the music's), the
-page starts, takes keys, ends
+gives the frames and the music brontavel-render gives for the same seed, the page starts, takes keys, ends
 on the demo's quit key and fits a phone and a desktop window. It prints what it measures: the
 page's size, its first-frame time and the frames it draws per second.
 
 usage: page_test.py --pack PROGRAM --render PROGRAM --demos FOLDER [--screenshots FOLDER]
 """
 import argparse
+import base64
 import os
 import re
 import shutil
@@ -30,6 +29,7 @@ ARGS = None
 SEED = 7
 FRAMES = 1000  # 10 s at the demos' 100 frames/s
 COMPARED_EVERY = 50  # render frames decoded in Python; the page's checksum of each is compared
+MUSIC_SECONDS = 3
 
 
 def wait_for(condition, timeout=120, what='the condition'):
@@ -142,7 +142,8 @@ class WebPage(unittest.TestCase):
                 frames = os.path.join(self.work, demo + '-frames')
                 rendered = subprocess.run(
                     [ARGS.render, self.pages[demo], '--seed', str(SEED), '--frames', str(FRAMES),
-                     '--every', str(COMPARED_EVERY), '--out', frames, '--quiet', '--', '-M'],
+                     '--every', str(COMPARED_EVERY), '--out', frames, '--quiet',
+                     '--wav', os.path.join(self.work, demo + '.wav')],
                     capture_output=True, text=True)
                 self.assertEqual(rendered.returncode, 0, rendered.stderr)
                 differing = []
@@ -154,6 +155,22 @@ class WebPage(unittest.TestCase):
                       f'{FRAMES // COMPARED_EVERY} compared frames equal the render\'s; '
                       f'differing: {differing}', file=sys.stderr)
                 self.assertEqual(differing, [])
+                # The music the page made, as the render wrote it after its 44-byte header.
+                music = base64.b64decode(self.browser.execute_script(
+                    f'const all = window.brontavel.captured;'
+                    f'const bytes = new Uint8Array({MUSIC_SECONDS * 44100 * 4});'
+                    f'let at = 0;'
+                    f'for (const chunk of all) {{'
+                    f'  const part = new Uint8Array(chunk.buffer).subarray(0, bytes.length - at);'
+                    f'  bytes.set(part, at); at += part.length; if (at >= bytes.length) break; }}'
+                    f'let text = ""; for (const b of bytes) text += String.fromCharCode(b);'
+                    f'return btoa(text)'))
+                with open(os.path.join(self.work, demo + '.wav'), 'rb') as wav:
+                    expected = wav.read()[44:44 + len(music)]
+                self.assertEqual(len(expected), len(music))
+                self.assertGreater(max(abs(v) for (v,) in struct.iter_unpack('<h', music)), 1000)
+                self.assertTrue(music == expected, f'{demo}: the page\'s first {MUSIC_SECONDS} s '
+                                'of music differ from the render\'s')
                 self.assertEqual(self.requests_after_load(), [])
 
     def test_page_starts_takes_keys_and_ends_on_the_quit_key(self):
@@ -171,8 +188,10 @@ class WebPage(unittest.TestCase):
         # The first key only turns the sound on: the demo goes on.
         ActionChains(self.browser).send_keys(Keys.SPACE).perform()
         wait_for(lambda: 'for sound' not in notice.text, what='the sound to be asked for')
+        self.assertEqual(notice.text, '')  # not "This browser gives the page no sound"
         before = self.status()['frames']
-        time.sleep(1)
+        # The worklet plays the music.
+        wait_for(lambda: self.status()['soundPeak'] > 1000, timeout=30, what='the music to sound')
         self.assertGreater(self.status()['frames'], before)
         self.assertIsNone(self.status()['ended'])
         self.screenshot('desktop-1920x1080.png')
@@ -184,6 +203,73 @@ class WebPage(unittest.TestCase):
         self.assertIn('ended', notice.text)
         self.screenshot('ended.png')
         self.assertEqual(self.requests_after_load(), [])
+
+    def test_pack_refuses_a_movie_logo_and_warns_of_a_foreign_library(self):
+        demo = os.path.join(self.work, 'changed')
+        shutil.copytree(os.path.join(ARGS.demos, 'showcase'), demo)
+        description = os.path.join(demo, 'demo.toml')
+        with open(description) as file:
+            original = file.read()
+        clip = os.path.join(demo, 'clip.gif')
+        made = subprocess.run([ARGS.render, self.pages['default'], '--seed', '1', '--frames', '4',
+                               '--video', clip, '--quiet'], capture_output=True, text=True)
+        self.assertEqual(made.returncode, 0, made.stderr)
+        movie = original.replace('movie = false\ndata = "logo.png"', 'movie = true\ndata = "clip.gif"')
+        self.assertNotEqual(movie, original)
+        with open(description, 'w') as file:
+            file.write(movie)
+        page = os.path.join(self.work, 'movie.html')
+        refused = subprocess.run([ARGS.pack, description, '-o', page], capture_output=True, text=True)
+        self.assertEqual(refused.returncode, 2)
+        self.assertIn('velqlg0.movie', refused.stderr)
+        self.assertIn('plays no movies', refused.stderr)
+        self.assertFalse(os.path.exists(page))
+        # The same demo as a player plays its movie.
+        player = os.path.join(self.work, 'movie-player')
+        packed = subprocess.run([ARGS.pack, description, '-o', player], capture_output=True, text=True)
+        self.assertEqual(packed.returncode, 0, packed.stderr)
+
+        # A player library that is not this project's own, one byte of its DOS stub changed.
+        with open(description, 'w') as file:
+            file.write(original)
+        library = os.path.join(demo, [line.split('"')[1] for line in original.splitlines()
+                                      if line.startswith('image = ')][0])
+        with open(library, 'rb') as file:
+            image = bytearray(file.read())
+        at = image.index(b'This program')
+        image[at] = ord('t')
+        checksum = struct.unpack_from('<I', image, 0x3C)[0] + 88
+        image[checksum:checksum + 4] = bytes(4)  # the pack sums it again
+        with open(library, 'wb') as file:
+            file.write(image)
+        warned = subprocess.run([ARGS.pack, description, '-o', page], capture_output=True, text=True)
+        self.assertEqual(warned.returncode, 0, warned.stderr)
+        self.assertIn('velqmdl.image', warned.stderr)
+        self.assertIn('plays without music', warned.stderr)
+        self.assertNotIn('velqspc', warned.stderr)
+        self.assertNotIn('velqmdl', subprocess.run(
+            [ARGS.pack, os.path.join(ARGS.demos, 'showcase', 'demo.toml'), '-o', page],
+            capture_output=True, text=True).stderr)
+
+    def test_dump_reads_the_page_as_the_player(self):
+        player = os.path.join(self.work, 'default-player')
+        packed = subprocess.run([ARGS.pack, os.path.join(ARGS.demos, 'default', 'demo.toml'),
+                                 '-o', player], capture_output=True, text=True)
+        self.assertEqual(packed.returncode, 0, packed.stderr)
+        dumps = {}
+        for name, source in (('page', self.pages['default']), ('player', player)):
+            folder = os.path.join(self.work, 'dump-' + name)
+            dumped = subprocess.run([ARGS.pack, '--dump', source, folder], capture_output=True,
+                                    text=True)
+            self.assertEqual(dumped.returncode, 0, dumped.stderr)
+            files = {}
+            for entry in sorted(os.listdir(folder)):
+                with open(os.path.join(folder, entry), 'rb') as file:
+                    files[entry] = file.read().replace(os.path.basename(source).encode(), b'SOURCE')
+            dumps[name] = files
+        self.assertEqual(sorted(dumps['page']), sorted(dumps['player']))
+        for entry in dumps['page']:
+            self.assertEqual(dumps['page'][entry], dumps['player'][entry], entry)
 
     def test_page_fits_a_phone_and_a_desktop(self):
         for width, height in ((390, 844), (1920, 1080)):

@@ -8,6 +8,7 @@
 #include "core/slot_fields.h"
 #include "core/slots.h"
 #include "core/web_page.h"
+#include "music/library_images.h"
 #include "pack_error.h"
 #include "player_file.h"
 
@@ -79,13 +80,21 @@ void CheckForWebPage(const uint8_t* block, const std::string& demo,
                     "no video decoders); give the logo a picture, or pack a player instead of "
                     "a page");
   }
-  if (HoldsBytes(slots, MDLFields::image)) {
+  // A page runs no machine code: in place of this project's own images it runs the same
+  // libraries compiled into it, and any other image not at all.
+  if (HoldsBytes(slots, MDLFields::image) &&
+      !HoldsLibraryImage(slots.data(MDLFields::image), MDLFields::image.width,
+                         kPlayerLibraryImage)) {
     warnings.push_back({"velqmdl", "image",
-                        "a web page runs no library image: the page plays without music"});
+                        "is not Brontavel's own music-player library, the only one a web page "
+                        "plays: the page plays without music"});
   }
-  if (HoldsBytes(slots, SPCFields::library)) {
+  if (HoldsBytes(slots, SPCFields::library) &&
+      !HoldsLibraryImage(slots.data(SPCFields::library), SPCFields::library.width,
+                         kSpectrumLibraryImage)) {
     warnings.push_back({"velqspc", "library",
-                        "a web page runs no library image: the page shows no spectrum"});
+                        "is not Brontavel's own spectrum library, the only one a web page "
+                        "runs: the page shows no spectrum"});
   }
 }
 

@@ -28,8 +28,8 @@ std::string DefaultPagePath();
 std::vector<uint8_t> PageHolding(const uint8_t* block, const InputFile& page);
 
 // What a page does not play of the demo in block: a movie logo (an error: the page has no
-// movie decoders) and every library image (the page runs no machine code: it plays without
-// music and spectrum).
+// movie decoders), and a library image other than this project's own (the page runs no
+// machine code, only the libraries of src/music/libs compiled into it).
 void CheckForWebPage(const uint8_t* block, const std::string& demo,
                      std::vector<PackWarning>& warnings);
 

@@ -1,7 +1,7 @@
 # Writes the library images into a C++ source for the web page, which knows them by their
 # bytes: cmake -DOUTPUT=... -DIMAGES=player.dll|spectrum.dll -P
 string(REPLACE "|" ";" IMAGES "${IMAGES}")
-set(text "// Written by embed_images.cmake from the built library images; do not edit.\n#include \"music/library_images_web.h\"\n\nnamespace brontavel {\n")
+set(text "// Written by embed_images.cmake from the built library images; do not edit.\n#include \"music/library_images.h\"\n\nnamespace brontavel {\n")
 set(names kPlayerLibraryImage kSpectrumLibraryImage)
 foreach(image name IN ZIP_LISTS IMAGES names)
   file(READ ${image} hex HEX)
