@@ -108,6 +108,11 @@ inline void* AddKernelHandle(SystemState& state, std::shared_ptr<KernelObject> o
 // KERNEL32.dll's threads, waits and sleep, which are the system's own: a thread of the system
 // (system_threads_posix.cpp) or of the web page (system_threads_web.cpp).
 using KernelThreadStart = uint32_t(WINDOWS_CALL*)(void* parameter);
+constexpr uint32_t kCreateSuspended = 0x00000004;
+constexpr uint32_t kWaitForever = 0xFFFFFFFF;
+constexpr uint32_t kWaitSignaled = 0x00000000;
+constexpr uint32_t kWaitTimedOut = 0x00000102;
+constexpr uint32_t kWaitFailed = 0xFFFFFFFF;
 WINDOWS_CALL void* KernelCreateThread(void* attributes, size_t stackSize, KernelThreadStart start,
                                       void* parameter, uint32_t flags, uint32_t* threadId);
 WINDOWS_CALL uint32_t KernelWaitForSingleObject(void* handle, uint32_t milliseconds);

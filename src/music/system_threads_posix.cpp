@@ -8,12 +8,6 @@
 namespace brontavel {
 namespace {
 
-constexpr uint32_t kCreateSuspended = 0x00000004;
-constexpr uint32_t kWaitForever = 0xFFFFFFFF;
-constexpr uint32_t kWaitSignaled = 0x00000000;
-constexpr uint32_t kWaitTimedOut = 0x00000102;
-constexpr uint32_t kWaitFailed = 0xFFFFFFFF;
-
 // Waits on condition until ready() holds or the milliseconds have passed.
 template <typename Ready>
 uint32_t WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& condition,

@@ -10,12 +10,6 @@
 namespace brontavel {
 namespace {
 
-constexpr uint32_t kCreateSuspended = 0x00000004;
-constexpr uint32_t kWaitForever = 0xFFFFFFFF;
-constexpr uint32_t kWaitSignaled = 0x00000000;
-constexpr uint32_t kWaitTimedOut = 0x00000102;
-constexpr uint32_t kWaitFailed = 0xFFFFFFFF;
-
 struct PageThreadObject : KernelObject {
   PageThread* thread = nullptr;
   ~PageThreadObject() override { ReleasePageThread(thread); }
