@@ -12,9 +12,9 @@ else()
   option(BRONTAVEL_HANDOUT "Link the players against the carried static libraries" ON)
 endif()
 
-# Libraries a player may still need from the receiving machine; any other -l must resolve to
-# a static archive.
-set(BRONTAVEL_DESKTOP_LIBRARIES c m dl pthread rt z)
+# Libraries a player may still need from the receiving machine (glibc's parts); any other -l
+# must resolve to a static archive.
+set(BRONTAVEL_DESKTOP_LIBRARIES c m dl pthread rt)
 
 if(BRONTAVEL_HANDOUT)
   execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/deps/carried.sh prefixes
@@ -31,7 +31,8 @@ if(BRONTAVEL_HANDOUT)
   # A changed recipe names another build: configure again to find it.
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_LIST_DIR}/deps/carried.sh ${CMAKE_CURRENT_LIST_DIR}/deps/sdl2.sh
-    ${CMAKE_CURRENT_LIST_DIR}/deps/ffmpeg.sh ${CMAKE_CURRENT_LIST_DIR}/deps/libopenmpt.sh)
+    ${CMAKE_CURRENT_LIST_DIR}/deps/ffmpeg.sh ${CMAKE_CURRENT_LIST_DIR}/deps/libopenmpt.sh
+    ${CMAKE_CURRENT_LIST_DIR}/deps/libsidplayfp.sh)
   # What a player does not call, of our code and of the archives, falls away when it links.
   add_compile_options(-ffunction-sections -fdata-sections)
 endif()
@@ -112,8 +113,9 @@ if(BRONTAVEL_HANDOUT)
   brontavel_static_library(bv_carried_ffmpeg ${BRONTAVEL_CARRIED_ffmpeg}
     MODULES libavformat libavcodec libswscale libavutil)
   brontavel_static_library(bv_carried_openmpt ${BRONTAVEL_CARRIED_libopenmpt} MODULES libopenmpt)
-  # libsidplayfp hashes tunes with libgcrypt, whose static archive Debian ships too.
-  brontavel_static_library(bv_carried_sidplayfp "" MODULES libsidplayfp libgcrypt)
+  brontavel_static_library(bv_carried_sidplayfp ${BRONTAVEL_CARRIED_libsidplayfp}
+    MODULES libsidplayfp)
+  brontavel_static_library(bv_carried_zlib "" MODULES zlib)
   brontavel_static_library(bv_carried_png "" MODULES libpng)
   brontavel_static_library(bv_carried_jpeg "" MODULES libjpeg)
   brontavel_static_library(bv_carried_gif "" LIBS -lgif)
@@ -123,6 +125,7 @@ brontavel_dependency(bv_ffmpeg CARRIED bv_carried_ffmpeg
   SYSTEM PkgConfig::AVFORMAT PkgConfig::AVCODEC PkgConfig::AVUTIL PkgConfig::SWSCALE)
 brontavel_dependency(bv_openmpt CARRIED bv_carried_openmpt SYSTEM PkgConfig::OPENMPT)
 brontavel_dependency(bv_sidplayfp CARRIED bv_carried_sidplayfp SYSTEM PkgConfig::SIDPLAYFP)
+brontavel_dependency(bv_zlib CARRIED bv_carried_zlib SYSTEM PkgConfig::ZLIB)
 brontavel_dependency(bv_png CARRIED bv_carried_png SYSTEM PkgConfig::PNG)
 brontavel_dependency(bv_jpeg CARRIED bv_carried_jpeg SYSTEM JPEG::JPEG)
 brontavel_dependency(bv_gif CARRIED bv_carried_gif SYSTEM GIF::GIF)

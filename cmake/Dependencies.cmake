@@ -55,3 +55,12 @@ endif()
 set(BRONTAVEL_OTHER_PLATFORM_FILES /platform/web/)
 
 include(${CMAKE_CURRENT_LIST_DIR}/Carried.cmake)
+
+# What the SDL backend calls of the desktop itself. GTK, X11, Wayland and ALSA are opened at
+# run time: the backend takes only their headers.
+add_library(bv_desktop INTERFACE)
+target_link_libraries(bv_desktop INTERFACE ${CMAKE_DL_LIBS})
+foreach(opened IN ITEMS GTK3 X11 WAYLAND_CLIENT ALSA)
+  target_include_directories(bv_desktop SYSTEM INTERFACE
+    $<TARGET_PROPERTY:PkgConfig::${opened},INTERFACE_INCLUDE_DIRECTORIES>)
+endforeach()

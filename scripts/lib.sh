@@ -15,9 +15,12 @@ BRONTAVEL_PACKAGES=(
   man-db dpkg-dev debootstrap
   libcpp-httplib-dev nlohmann-json3-dev chromium chromium-driver python3-selenium
 )
-# What the carried libraries are built with (cmake/deps/).
+# What the carried libraries are built with (cmake/deps/), for Linux and for Windows, and the
+# Wine the Windows programs are tried in.
 read -r -a carried_packages <<<"$("$BRONTAVEL_ROOT/cmake/deps/carried.sh" packages)"
 BRONTAVEL_PACKAGES+=("${carried_packages[@]}")
+read -r -a carried_packages <<<"$("$BRONTAVEL_ROOT/cmake/deps/carried.sh" --platform windows packages)"
+BRONTAVEL_PACKAGES+=("${carried_packages[@]}" wine64)
 # And the web page's (cmake/deps/web/), with Debian's emscripten.
 read -r -a carried_packages <<<"$("$BRONTAVEL_ROOT/cmake/deps/carried.sh" --platform web packages)"
 BRONTAVEL_PACKAGES+=(emscripten "${carried_packages[@]}")
@@ -54,7 +57,7 @@ brontavel_add_source_lines() {
 }
 
 # The static libraries the players carry, built once per version into the user's cache;
-# --platform web: the web page's.
+# --platform windows: the Windows programs'; --platform web: the web page's.
 brontavel_build_carried() {
   "$BRONTAVEL_ROOT/cmake/deps/carried.sh" "$@" prefixes >/dev/null 2>&1 && return 0
   brontavel_add_source_lines
@@ -64,6 +67,7 @@ brontavel_build_carried() {
 brontavel_build() {
   local preset=$1
   brontavel_build_carried
+  brontavel_build_carried --platform windows  # a test links them into a Windows program
   [ "$preset" != web ] || brontavel_build_carried --platform web
   cmake --preset "$preset" -S "$BRONTAVEL_ROOT" >/dev/null
   cmake --build --preset "$preset" -j "$(nproc)"

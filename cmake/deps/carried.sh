@@ -31,6 +31,7 @@ case $platform in
       sdl2
       ffmpeg
       libopenmpt
+      libsidplayfp
     ) ;;
   windows|web)
     store=${XDG_CACHE_HOME:-$HOME/.cache}/brontavel/carried/$platform
@@ -74,7 +75,8 @@ recipe_version() {
 }
 
 # Where a recipe's build lives: <source package>_<version>-<hash of the recipe, the platform
-# file and the builds it needs>. Fills carried_prefix_of for the recipe and what it needs.
+# file and the names of the builds it needs>, alike in every cache. Fills carried_prefix_of
+# for the recipe and what it needs.
 recipe_prefix() {
   local name=$1 version hash need
   [ -z "${carried_prefix_of[$name]:-}" ] || { echo "${carried_prefix_of[$name]}"; return 0; }
@@ -87,7 +89,7 @@ recipe_prefix() {
   done
   version=$(load_recipe "$name"; recipe_version "$name") || return 1
   hash=$( { cat "$recipe_dir/$name.sh" ${platform_file:+"$platform_file"}
-            for need in "${own_needs[@]}"; do echo "${carried_prefix_of[$need]}"; done
+            for need in "${own_needs[@]}"; do echo "${carried_prefix_of[$need]##*/}"; done
           } | sha256sum | cut -c1-12)
   carried_prefix_of[$name]=$store/$(load_recipe "$name"; echo "$source_package")_${version#*:}-$hash
   echo "${carried_prefix_of[$name]}"

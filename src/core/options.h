@@ -48,10 +48,12 @@ inline constexpr ProgramOptions kPlayerProgram = {
     "not know are ignored.",
     kPlayerOptionTable,
     "While it plays, the demo's quit key ends it, Backspace saves a screenshot as a BMP file in "
-    "the folder above the pictures folder, and Ctrl+C, SIGTERM or SIGHUP end it cleanly.\n\n"
+    "the folder above the pictures folder (else in the home the password database names, else "
+    "beside the program) and names it in one line, and Ctrl+C, SIGTERM or SIGHUP end it "
+    "cleanly.\n\n"
     "Exit status: 0 after a normal end, the setup dialog's close box or a stop signal; 1 when "
-    "the demo cannot be shown (no display, or a full-screen size the display does not offer), "
-    "with one line on stderr.",
+    "the demo cannot be shown (no display, no window or first frame within 2 s, or a "
+    "full-screen size the display does not offer), with one line on stderr.",
 };
 
 // Reads the options in order until an empty parameter (or the end) and applies them.

@@ -35,6 +35,10 @@ int CreateTemporaryFile(const std::string& path);
 // when it cannot be had.
 std::vector<uint8_t> ReadRegularFile(const std::string& path, size_t largest, std::string& error);
 
+// The home folder the password database names for this user (on Windows the profile folder),
+// ending with '/'; empty when it names none.
+std::string AccountHomeFolder();
+
 // XDG_PICTURES_DIR from the user-dirs file, else $HOME/Pictures (on Windows the Pictures
 // known folder); no trailing '/'. Empty when neither is set.
 std::string PicturesFolder();

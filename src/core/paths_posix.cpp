@@ -1,6 +1,7 @@
 #include "core/paths.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -101,6 +102,18 @@ std::string PicturesFolder() {
   // Without a home there is no pictures folder: not "/Pictures" at the root.
   if (folder.empty() && !home.empty()) folder = home + "/Pictures";
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
+std::string AccountHomeFolder() {
+  passwd entry{};
+  passwd* found = nullptr;
+  std::vector<char> buffer(16384);
+  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
+      !found->pw_dir || found->pw_dir[0] != '/')
+    return "";
+  std::string folder = found->pw_dir;
+  if (folder.back() != '/') folder += '/';
   return folder;
 }
 

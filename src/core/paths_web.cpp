@@ -24,7 +24,8 @@ int CreateTemporaryFile(const std::string& path) {
   return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
 }
 
-// Without a pictures folder the screenshot key saves nothing.
+// Without a pictures or home folder the screenshot key saves nothing.
+std::string AccountHomeFolder() { return {}; }
 std::string PicturesFolder() { return {}; }
 
 bool OpenWithDesktop(const std::string&, const std::string&) { return false; }

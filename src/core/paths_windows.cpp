@@ -26,6 +26,15 @@ bool isPlainDirectory(const std::wstring& path) {
          !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
+// One of the user's known folders; empty when the system names none.
+std::string knownFolder(REFKNOWNFOLDERID id) {
+  wchar_t* folder = nullptr;
+  std::string result;
+  if (SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &folder) == S_OK) result = programPath(folder);
+  CoTaskMemFree(folder);
+  return result;
+}
+
 }  // namespace
 
 std::string ProgramFolder() {
@@ -63,11 +72,15 @@ int CreateTemporaryFile(const std::string& path) {
 }
 
 std::string PicturesFolder() {
-  wchar_t* folder = nullptr;
-  std::string result;
-  if (SHGetKnownFolderPath(FOLDERID_Pictures, KF_FLAG_DEFAULT, nullptr, &folder) == S_OK) result = programPath(folder);
-  CoTaskMemFree(folder);
+  std::string result = knownFolder(FOLDERID_Pictures);
   while (result.size() > 1 && result.back() == '/') result.pop_back();
+  return result;
+}
+
+// The user's profile folder, which Windows keeps whatever the environment says.
+std::string AccountHomeFolder() {
+  std::string result = knownFolder(FOLDERID_Profile);
+  if (!result.empty() && result.back() != '/') result += '/';
   return result;
 }
 

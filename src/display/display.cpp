@@ -14,8 +14,7 @@ bool OpenDisplay(const Screen& screen, Switches& switches, Backend& backend) {
   placement.x = screen.windowX;
   placement.y = screen.windowY;
   placement.title = screen.title;
-  backend.openWindow(placement, screen.W, screen.H);
-  return true;
+  return backend.openWindow(placement, screen.W, screen.H);
 }
 
 void SetFramePacing(const Screen& screen, Backend& backend) {

@@ -236,6 +236,9 @@ void DrawCopperArea(FXLib& fx, Renderer& renderer) {
   c.shakePhase = wrappingAdd(c.shakePhase, c.shakeStep);
 
   renderer.setDisplayTarget(kBackBuffer);
+  // The band covers the whole area surface, which only the screen shows: a frame nobody
+  // sees needs neither. The tile and the texture keep pixels from frame to frame.
+  if (renderer.screenDrawsSkipped()) return;
   drawBand(c, renderer);
   renderer.showSprite(c.areaSurface, c.areaX, c.areaY);
 }

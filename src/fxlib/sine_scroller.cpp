@@ -66,16 +66,21 @@ void moveText(SineScrollerRecord& r, int s) {
 void showOnWave(SineScrollerRecord& r, std::vector<SpriteColumn>& columns, Renderer& renderer,
                 int s) {
   const int step = r.columnWidth > 1 ? r.columnWidth : 1;
+  // On a screen nobody sees only the phase moves on, added up as the drawn columns add it.
+  const bool unseen = renderer.screenDrawsSkipped() && renderer.displayTarget() == kBackBuffer;
   float phase = r.phase;
   int count = 0;
   columns.clear();
   for (int x = 0; x <= r.stripWidth - s; x += step) {
-    const float offset = wave(phase) * static_cast<float>(r.waveAmplitude);
-    columns.push_back({x + r.columnWidth, r.left + x, rnd(static_cast<float>(r.top) + offset)});
+    if (!unseen) {
+      const float offset = wave(phase) * static_cast<float>(r.waveAmplitude);
+      columns.push_back({x + r.columnWidth, r.left + x, rnd(static_cast<float>(r.top) + offset)});
+    }
     phase += r.phaseStep;
     ++count;
   }
-  renderer.showSpriteColumns(r.strip, 0, r.columnWidth, s, columns.data(), columns.size(), true);
+  if (!unseen)
+    renderer.showSpriteColumns(r.strip, 0, r.columnWidth, s, columns.data(), columns.size(), true);
   renderer.unclipSprite(r.strip);
   phase -= (static_cast<float>(count) - r.phaseAdvance) * r.phaseStep;
   r.phase = std::isfinite(phase) ? std::fmod(phase, kWaveTurn) : 0.0f;

@@ -17,6 +17,12 @@ namespace {
 inline constexpr float kStarEyeDistance = 278.0f;
 inline constexpr float kStarProjectionScale = 256.0f;
 
+// A star's flight by a frame, before it is turned and projected.
+void FlyStar3D(Star3D& star, const Stars3D& s) {
+  star.x -= s.speed;
+  if (star.x < -kStarCubeHalfSide) star.x = kStarCubeHalfSide;
+}
+
 // Turns the cloud by a frame and hands every star's projection to `draw`.
 template <typename Draw>
 void moveStars3D(Stars3D& s, Draw draw) {
@@ -193,8 +199,7 @@ void CreateStars3D(FXLib& fx, Backend& backend, int32_t count, float speed, int3
 
 ProjectedStar MoveStar3D(Star3D& star, const Stars3D& s, float cosX, float sinX, float cosY,
                          float sinY, float cosZ, float sinZ) {
-  star.x -= s.speed;
-  if (star.x < -kStarCubeHalfSide) star.x = kStarCubeHalfSide;
+  FlyStar3D(star, s);
   const RotatedPoint r = RotateXYZ({cosX, sinX, cosY, sinY, cosZ, sinZ}, star.x, star.y, star.z);
   star.t0 = r.x2;
   star.t1 = r.y1;
@@ -214,6 +219,16 @@ ProjectedStar MoveStar3D(Star3D& star, const Stars3D& s, float cosX, float sinX,
 
 void DrawStars3DPixels(FXLib& fx, Renderer& renderer) {
   if (!renderer.beginDrawing(kBackBuffer)) return;
+  if (renderer.screenDrawsSkipped()) {
+    // Nobody sees this frame: the cloud turns and the stars fly on, unprojected.
+    Stars3D& s = fx.stars3D;
+    AdvanceTurningAngle(s.angleX, s.stepX);
+    AdvanceTurningAngle(s.angleY, s.stepY);
+    AdvanceTurningAngle(s.angleZ, s.stepZ);
+    for (Star3D& star : s.stars) FlyStar3D(star, s);
+    renderer.endDrawing();
+    return;
+  }
   moveStars3D(fx.stars3D, [&](const ProjectedStar& p) {
     const int size = rnd(p.brightness * 0.01);
     const uint32_t colour = pixelFromColour(StarGrey(std::min(255, p.brightness + 50)));

@@ -12,6 +12,7 @@
 #include "core/arena.h"
 #include "core/object_numbers.h"
 #include "core/options.h"
+#include "core/paths.h"
 #include "core/slot_data.h"
 #include "core/slots.h"
 #include "core/switches.h"
@@ -77,8 +78,15 @@ struct Engine {
   // renderer sets one).
   int64_t frameLimit = -1;
   int64_t framesShown = 0;
+  // Frames before this one are played without drawing on the screen: every effect, the
+  // schedule, the random numbers and the music move on as ever, only nobody sees them (a
+  // headless run seeking ahead).
+  int64_t firstDrawnFrame = 0;
   // Whether shutdown opens the slot's program or document (a headless render does not).
   bool openRunTarget = true;
+  // Where a screenshot goes when the folder above the pictures folder takes none (HOME unset
+  // or not writable): the home the password database names, then the player's own folder.
+  std::vector<std::string> screenshotFallbacks = {AccountHomeFolder(), ProgramFolder()};
 };
 
 inline uint32_t PlatformMilliseconds(Engine& engine) { return engine.backend.milliseconds(); }

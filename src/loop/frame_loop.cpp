@@ -123,6 +123,7 @@ void RunFrameLoop(Engine& engine) {
   const bool windowed = engine.screen.displayMode != kFullScreen;
   const auto table = EffectTable();
   while (engine.frameLimit < 0 || engine.framesShown < engine.frameLimit) {
+    renderer.setScreenDrawsSkipped(engine.framesShown < engine.firstDrawnFrame);
     for (const EffectEntry& effect : table) {
       if (effect.beforeClear && EffectSwitchedOn(engine, effect)) effect.beforeClear(engine);
     }

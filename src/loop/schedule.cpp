@@ -53,6 +53,7 @@ void StartOver(Engine& engine) {
     fade.level = 0;
   }
   schedule.stepCounter = 0;
+  ++schedule.startOvers;
   schedule.waitingToEndCount = 0;
   RestartDelayedLayers(engine);
   LoadSchedule(engine);

@@ -31,6 +31,7 @@ struct Schedule {
   int32_t fadeBetweenRounds = 0;
   int32_t stepCounter = 0;
   uint32_t stepBase = 0;
+  int32_t startOvers = 0;  // rounds begun after the first
 };
 
 void LoadSchedule(Engine& engine);

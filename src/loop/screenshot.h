@@ -15,6 +15,8 @@ std::string ScreenshotFileName(const std::tm& localTime);
 // the folder that holds it.
 std::string ScreenshotFolder(const std::string& picturesFolder);
 
+// Saves the drawing surface into the first folder that takes it and tells the user where,
+// or that none did.
 void TakeScreenshot(Engine& engine);
 
 }  // namespace brontavel

@@ -1,6 +1,5 @@
 #include "music/system_libraries.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <strings.h>
 
@@ -13,7 +12,7 @@ namespace {
 const SystemModule* const kModules[] = {&kKernel32Module, &kWinmmModule, &kModuleDecoderModule,
                                         &kSidDecoderModule, &kLatestSamplesModule};
 
-std::atomic<SystemState*> servingState{nullptr};
+thread_local SystemState* servingState = nullptr;
 
 bool IsModule(const void* module) {
   for (const SystemModule* known : kModules) {
@@ -24,16 +23,19 @@ bool IsModule(const void* module) {
 
 }  // namespace
 
-SystemState* ServingSystemState() { return servingState.load(); }
+SystemState* ServingSystemState() { return servingState; }
 
-BuiltInSystemLibraries::BuiltInSystemLibraries(AudioStream& audio)
-    : state_(std::make_unique<SystemState>(audio)) {
-  SystemState* none = nullptr;
-  serving_ = servingState.compare_exchange_strong(none, state_.get());
+ServingOnThisThread::ServingOnThisThread(SystemState* state) : previous_(servingState) {
+  servingState = state;
 }
 
+ServingOnThisThread::~ServingOnThisThread() { servingState = previous_; }
+
+BuiltInSystemLibraries::BuiltInSystemLibraries(AudioStream& audio)
+    : state_(std::make_unique<SystemState>(audio)),
+      serving_(std::make_unique<ServingOnThisThread>(state_.get())) {}
+
 BuiltInSystemLibraries::~BuiltInSystemLibraries() {
-  if (!serving_) return;
   SystemState& state = *state_;
   // Threads of the libraries may still need the services on their way out.
   std::vector<std::thread> threads;
@@ -46,7 +48,7 @@ BuiltInSystemLibraries::~BuiltInSystemLibraries() {
     }
   }
   for (std::thread& thread : threads) thread.join();
-  servingState.store(nullptr);
+  serving_.reset();
   // Buffers still queued point into the libraries' memory: hand them back first.
   if (!state.waveDevices.empty()) state.audio.reset();
   for (size_t i = 0; i < state.waveDevices.size(); ++i) state.audio.detachProducer();
@@ -54,7 +56,6 @@ BuiltInSystemLibraries::~BuiltInSystemLibraries() {
 }
 
 void* BuiltInSystemLibraries::loadModule(const std::string& name) {
-  if (!serving_) return nullptr;
   for (const SystemModule* module : kModules) {
     if (strcasecmp(module->name, name.c_str()) == 0) return const_cast<SystemModule*>(module);
   }
@@ -62,7 +63,7 @@ void* BuiltInSystemLibraries::loadModule(const std::string& name) {
 }
 
 void* BuiltInSystemLibraries::findFunction(void* module, const std::string& name, uint16_t ordinal) {
-  if (!serving_ || !IsModule(module)) return nullptr;
+  if (!IsModule(module)) return nullptr;
   const auto* table = static_cast<const SystemModule*>(module);
   for (size_t i = 0; i < table->functionCount; ++i) {
     const SystemFunction& function = table->functions[i];

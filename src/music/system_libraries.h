@@ -5,9 +5,10 @@
 // our own objects, checked on every use; whatever a library leaves behind is released when
 // this object goes.
 //
-// The functions have no context argument, so one object at a time serves them: while one
-// lives, a second one knows no module (its libraries fail to map, and the music stays off).
-// Unmap every library mapped over this object before it goes: it waits for their threads.
+// The functions have no context argument: an object serves the thread that made it, every
+// thread its libraries start and the wave device's notices, so several objects serve their
+// own engines at once, each on its own thread. Make, use and destroy it on one thread, and
+// unmap every library mapped over it before it goes: it waits for their threads.
 #pragma once
 
 #include <memory>
@@ -19,6 +20,7 @@ namespace brontavel {
 
 class AudioStream;
 struct SystemState;
+class ServingOnThisThread;
 
 class BuiltInSystemLibraries : public SystemLibraries {
  public:
@@ -37,7 +39,7 @@ class BuiltInSystemLibraries : public SystemLibraries {
 
  private:
   std::unique_ptr<SystemState> state_;
-  bool serving_ = false;
+  std::unique_ptr<ServingOnThisThread> serving_;
 };
 
 }  // namespace brontavel

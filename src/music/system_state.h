@@ -85,8 +85,22 @@ struct SystemState {
   std::unordered_map<void*, std::shared_ptr<DecoderEntry>> decoders;
 };
 
-// The state of the object now serving the libraries' functions, or nullptr.
+// The state serving the libraries' functions on this thread, or nullptr. The functions take
+// no context, so each thread carries its own: the thread that made the system libraries, the
+// threads their libraries start and the audio thread while it reports a finished buffer.
 SystemState* ServingSystemState();
+
+// Makes state serve this thread while it lives, then the one before.
+class ServingOnThisThread {
+ public:
+  explicit ServingOnThisThread(SystemState* state);
+  ~ServingOnThisThread();
+  ServingOnThisThread(const ServingOnThisThread&) = delete;
+  ServingOnThisThread& operator=(const ServingOnThisThread&) = delete;
+
+ private:
+  SystemState* previous_;
+};
 
 // The object behind a handle of the libraries, when it is an Object.
 template <typename Object>

@@ -31,7 +31,8 @@ WINDOWS_CALL void* KernelCreateThread(void*, size_t, KernelThreadStart start, vo
   auto completion = std::make_shared<ThreadCompletion>();
   object->completion = completion;
   try {
-    object->thread = std::thread([start, parameter, completion] {
+    object->thread = std::thread([start, parameter, completion, state] {
+      ServingOnThisThread serving(state);
       start(parameter);
       std::lock_guard<std::mutex> lock(completion->mutex);
       completion->finished = true;

@@ -172,7 +172,8 @@ WINDOWS_CALL uint32_t waveOutWrite(void* handle, void* headerBytes, uint32_t hea
   }
   // The callback keeps the device: a close may come between the count and the notification.
   state->audio.write(reinterpret_cast<const int16_t*>(header->data), header->bufferLength / kBytesPerFrame,
-                     [device, header] {
+                     [device, header, state] {
+                       ServingOnThisThread serving(state);  // the reading thread's own
                        uint32_t now = Flags(header).load();
                        Flags(header).store((now & ~kHeaderQueued) | kHeaderDone);
                        {

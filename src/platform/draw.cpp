@@ -51,16 +51,17 @@ bool Renderer::beginDrawingOnImage(int image) {
 void Renderer::endDrawing() { drawing_ = nullptr; }
 
 void Renderer::plot(int x, int y, uint32_t colour) {
-  if (drawing_ && inside(*drawing_, x, y)) drawing_->row(y)[x] = colour & 0xFFFFFF;
+  if (drawing_ && !skipsDrawOn(drawing_) && inside(*drawing_, x, y)) drawing_->row(y)[x] = colour & 0xFFFFFF;
 }
 
 uint32_t Renderer::readPoint(int x, int y) const {
   if (drawing_ == nullptr || !inside(*drawing_, x, y)) return kInvalidColour;
+  if (skipsDrawOn(drawing_)) screenReadWhileSkipped_ = true;
   return drawing_->row(y)[x];
 }
 
 void Renderer::drawLine(int x0, int y0, int x1, int y1, uint32_t colour) {
-  if (drawing_ == nullptr) return;
+  if (drawing_ == nullptr || skipsDrawOn(drawing_)) return;
   colour &= 0xFFFFFF;
   const int64_t dx = static_cast<int64_t>(x1) - x0, dy = static_cast<int64_t>(y1) - y0;
   const bool xMajor = std::abs(dx) >= std::abs(dy);
@@ -90,7 +91,7 @@ void Renderer::drawLine(int x0, int y0, int x1, int y1, uint32_t colour) {
 }
 
 void Renderer::drawBox(int x, int y, int width, int height, uint32_t colour, bool filled) {
-  if (drawing_ == nullptr || width <= 0 || height <= 0) return;
+  if (drawing_ == nullptr || skipsDrawOn(drawing_) || width <= 0 || height <= 0) return;
   colour &= 0xFFFFFF;
   const int64_t right = static_cast<int64_t>(x) + width, bottom = static_cast<int64_t>(y) + height;
   const int x1 = static_cast<int>(std::min<int64_t>(right, drawing_->width));
@@ -109,7 +110,8 @@ void Renderer::drawBox(int x, int y, int width, int height, uint32_t colour, boo
 }
 
 void Renderer::drawDisc(int centreX, int centreY, int radius, uint32_t colour) {
-  if (drawing_ == nullptr || radius <= 0 || radius > 2 * kMaxObjectSide) return;
+  if (drawing_ == nullptr || skipsDrawOn(drawing_) || radius <= 0 || radius > 2 * kMaxObjectSide)
+    return;
   colour &= 0xFFFFFF;
   // In doubled coordinates, so that pixel centres (x + 0.5) stay whole numbers: the disc
   // of radius r about the point (centreX, centreY) spans 2r pixels each way.
@@ -134,7 +136,7 @@ void Renderer::drawDisc(int centreX, int centreY, int radius, uint32_t colour) {
 }
 
 void Renderer::drawText(int x, int y, std::string_view text, uint32_t front, uint32_t back) {
-  if (drawing_ == nullptr) return;
+  if (drawing_ == nullptr || skipsDrawOn(drawing_)) return;
   front &= 0xFFFFFF;
   const bool opaque = back != kNoBackColour;
   back &= 0xFFFFFF;
@@ -161,7 +163,8 @@ void Renderer::drawText(int x, int y, std::string_view text, uint32_t front, uin
 
 void Renderer::drawSurfaceStretched(const Surface& pixels, Rect source, int x, int y, int width,
                                     int height) {
-  if (drawing_ == nullptr || source.width <= 0 || source.height <= 0 || width == 0 || height == 0)
+  if (drawing_ == nullptr || skipsDrawOn(drawing_) || source.width <= 0 || source.height <= 0 ||
+      width == 0 || height == 0)
     return;
   // Drawing a surface onto itself reads pixels the stretch may already have written.
   Surface copy;

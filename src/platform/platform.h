@@ -182,6 +182,9 @@ class Backend {
   // caller reads it itself.
   virtual AudioStream& audio() = 0;
 
+  // One line for the person who started the player, on its terminal.
+  virtual void tellUser(const std::string& line) = 0;
+
   // Uniform in 0..n; seeded from milliseconds() on first use unless seedRandom ran.
   int Random(int n) { return brontavel::Random(random_, milliseconds(), n); }
   void seedRandom(uint32_t seed) { SeedRandom(random_, seed); }

@@ -66,6 +66,7 @@ Renderer::Renderer(int width, int height)
 Renderer::~Renderer() = default;
 
 void Renderer::clear(uint32_t colour) {
+  if (screenDrawsSkipped_) return;
   FillSpan(backBuffer_.pixels.data(), static_cast<int>(backBuffer_.pixels.size()), colour & 0xFFFFFF);
 }
 
@@ -136,15 +137,18 @@ bool Renderer::grabSprite(int number, int x, int y, int width, int height, bool 
   const Surface* source = targetSurface(grabSource_);
   if (source == nullptr || !validNumber(number) || !validSize(width, height)) return false;
   int sourceX = x, sourceY = y, targetX = 0, targetY = 0, w = width, h = height;
+  // A grab of the skipped screen copies nothing: it would take stale pixels either way, and
+  // what an effect grabs from the screen it grabs again before a drawn frame shows it.
   const bool inside = clipCopy(sourceX, sourceY, targetX, targetY, w, h, source->width,
-                               source->height, width, height);
+                               source->height, width, height) &&
+                      !skipsDrawOn(source);
   // A sprite grabbed again at its size (every frame, as the sine scrollers' colour band
   // does) keeps its pixels' storage: the same result as a new sprite, without allocating,
   // zeroing and masking a whole new surface.
   Sprite* again = findSprite(number);
   if (again != nullptr && &again->pixels != source && again->pixels.width == width &&
       again->pixels.height == height) {
-    if (!inside || w != width || h != height)
+    if ((!inside || w != width || h != height) && !skipsDrawOn(source))
       std::fill(again->pixels.pixels.begin(), again->pixels.pixels.end(), 0u);
     for (int row = 0; inside && row < h; ++row) {
       const uint32_t* in = source->row(sourceY + row) + sourceX;
@@ -220,7 +224,7 @@ void Renderer::setDisplayTarget(int target) { displayTarget_ = target; }
 void Renderer::blit(int number, int x, int y, bool keyed) {
   const Sprite* sprite = findSprite(number);
   Surface* target = targetSurface(displayTarget_);
-  if (sprite == nullptr || target == nullptr) return;
+  if (sprite == nullptr || target == nullptr || skipsDrawOn(target)) return;
   const Rect whole{0, 0, sprite->pixels.width, sprite->pixels.height};
   copyArea(*sprite, *target, sprite->clipped ? sprite->clip : whole, x, y, keyed);
 }
@@ -267,7 +271,7 @@ void Renderer::showSpriteColumns(int number, int sourceY, int width, int height,
                                  const SpriteColumn* columns, size_t count, bool keyed) {
   const Sprite* sprite = findSprite(number);
   Surface* target = targetSurface(displayTarget_);
-  if (sprite == nullptr || target == nullptr || columns == nullptr) return;
+  if (sprite == nullptr || target == nullptr || columns == nullptr || skipsDrawOn(target)) return;
   if (target == &sprite->pixels) {
     // Each column reads what the ones before it wrote, as separate displays would.
     for (size_t i = 0; i < count; ++i)

@@ -248,6 +248,15 @@ class Renderer final : public ObjectSpace {
   // tested and fogged.
   void drawTriangles(int textureSprite, const TexturedVertex* vertices, size_t vertexCount);
 
+  // Fast-forward: while on, every draw onto the back buffer (clear, displays, drawing-block
+  // primitives, 3D sprites and triangles of a pass on it, viewport clears) does nothing,
+  // while draws onto sprites and images go on as ever, since later frames may show them.
+  // Return values stay as if drawn. Reading a point of the back buffer meanwhile is noted:
+  // what an effect reads there shapes its state, so the run that skipped is not exact.
+  void setScreenDrawsSkipped(bool skipped) { screenDrawsSkipped_ = skipped; }
+  bool screenDrawsSkipped() const { return screenDrawsSkipped_; }
+  bool screenReadWhileSkipped() const { return screenReadWhileSkipped_; }
+
   // Turns the SIMD paths off, so tests and benchmarks can hold them against the scalar ones.
   void setSimdEnabled(bool enabled) { simd_ = enabled; }
   bool simdEnabled() const { return simd_; }
@@ -271,6 +280,9 @@ class Renderer final : public ObjectSpace {
 
   Sprite* findSprite(int number);
   const Sprite* findSprite(int number) const;
+  bool skipsDrawOn(const Surface* target) const {
+    return screenDrawsSkipped_ && target == &backBuffer_;
+  }
   Surface* targetSurface(int target);
   Surface* passSurface();
   bool setSprite(int number, Surface pixels);
@@ -307,6 +319,8 @@ class Renderer final : public ObjectSpace {
   TextureTransform textureTransform_;
   bool bilinear_ = true;
   bool simd_ = true;
+  bool screenDrawsSkipped_ = false;
+  mutable bool screenReadWhileSkipped_ = false;
   struct SpanRows;  // rows the 3D sprite paths work in, kept between calls
   std::unique_ptr<SpanRows> spanRows_;
 };

@@ -106,7 +106,7 @@ bool Renderer::showSprite3D(int number, int x, int y, int opacity) {
   Surface* target = passSurface();
   if (sprite == nullptr || target == nullptr) return false;
   opacity = std::clamp(opacity, 0, 255);
-  if (opacity == 0) return true;
+  if (opacity == 0 || skipsDrawOn(target)) return true;
   const double w = sprite->pixels.width, h = sprite->pixels.height;
   const RasterPoint texture[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
   RasterPoint quad[4];

@@ -197,7 +197,7 @@ Rect Renderer::viewport() const {
 
 void Renderer::clearViewport(uint32_t colour) {
   Surface* target = passSurface();
-  if (target == nullptr) return;
+  if (target == nullptr || skipsDrawOn(target)) return;
   const Rect area = viewport();
   for (int y = area.y; y < area.y + area.height; ++y)
     FillSpan(target->row(y) + area.x, area.width, colour & 0xFFFFFF);
@@ -263,7 +263,9 @@ void Renderer::drawTriangles(int textureSprite, const TexturedVertex* vertices,
                              size_t vertexCount) {
   const Sprite* texture = findSprite(textureSprite);
   Surface* target = passSurface();
-  if (!passOpen_ || texture == nullptr || target == nullptr || vertices == nullptr) return;
+  if (!passOpen_ || texture == nullptr || target == nullptr || vertices == nullptr ||
+      skipsDrawOn(target))
+    return;
   const Rect clip = viewport();
   if (clip.width <= 0 || clip.height <= 0) return;
   const TriangleShading shading{{texture->pixels.pixels.data(), texture->pixels.width,

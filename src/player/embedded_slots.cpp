@@ -1,5 +1,5 @@
-// The player's own slot block: the 32 slots back to back in a section of their own, each
-// opening with its tag. These initialisers are the only place in the program where a whole
+// The player's own slot block: the 32 slots back to back in a section of their own (named by
+// the build: PE images keep only 8 characters of the name), each opening with its tag. These initialisers are the only place in the program where a whole
 // tag stands, so an outside editor finds every slot by searching for its tag.
 #include "player/embedded_slots.h"
 
@@ -45,7 +45,7 @@ struct EmbeddedSlots {
 
 static_assert(sizeof(EmbeddedSlots) == kSlotBlockSize);
 
-__attribute__((section(".brontavel"), used, aligned(16))) EmbeddedSlots embeddedSlots = {
+__attribute__((section(BRONTAVEL_SLOT_SECTION), used, aligned(16))) EmbeddedSlots embeddedSlots = {
     {'V','E','L','Q','D','A','T', 0},
     {'V','E','L','Q','S','C','R', 0},
     {'V','E','L','Q','S','T','A', 0},

@@ -22,6 +22,8 @@ TEST(ChooseVideoDriver, WaylandOnlyWhereItCanServeElseX11ElseAReason) {
       {"", false, Ready, "", false, false},          // Wayland alone
       {"", true, WithoutSeat, "x11", false, true},   // would crash: X11, told once
       {"", false, WithoutSeat, "", true, false},     // would crash, nothing else
+      {"", true, WithoutGl, "x11", false, true},     // no window on Wayland: X11, told once
+      {"", false, WithoutGl, "", true, false},       // no window anywhere
       {"", true, None, "x11", false, false},         // plain X11, libwayland left alone
       {"", false, None, "kmsdrm", false, false},     // a text console may still show it
       {"wayland", true, WithoutSeat, "x11", false, true},
@@ -38,6 +40,10 @@ TEST(ChooseVideoDriver, WaylandOnlyWhereItCanServeElseX11ElseAReason) {
     EXPECT_EQ(!choice.note.empty(), c.note) << name << ": " << choice.note;
     if (c.compositor == WithoutSeat && (c.problem || c.note)) {
       EXPECT_NE((choice.problem + choice.note).find("w-0 offers no seat"), std::string::npos);
+    }
+    if (c.compositor == WithoutGl && (c.problem || c.note)) {
+      EXPECT_NE((choice.problem + choice.note).find("w-0 cannot be drawn on without GL"),
+                std::string::npos);
     }
     if (!c.problem) {
       EXPECT_FALSE(choice.failure.empty()) << name;

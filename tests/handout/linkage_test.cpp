@@ -1,5 +1,5 @@
-// The players as they are handed out: each needs from the receiving machine only libraries
-// that every Linux desktop has, glibc no newer than 2.34, and no C++ library at all.
+// The players as they are handed out: each needs from the receiving machine only glibc (no
+// newer than 2.34) and the compiler's unwinder, and no C++ library at all.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -17,14 +17,10 @@ namespace {
 
 constexpr char kReadelf[] = "/usr/bin/readelf";
 
-const std::set<std::string> kDesktopLibraries = {
-    "libc.so.6",         "libm.so.6",         "libdl.so.2",           "libpthread.so.0",
-    "librt.so.1",        "ld-linux-x86-64.so.2", "libgcc_s.so.1",     "libz.so.1",
-    "libX11.so.6",       "libXext.so.6",      "libXcursor.so.1",      "libXi.so.6",
-    "libXfixes.so.3",    "libXrandr.so.2",    "libXrender.so.1",      "libxkbcommon.so.0",
-    "libwayland-client.so.0", "libwayland-cursor.so.0", "libwayland-egl.so.1", "libGL.so.1",
-    "libEGL.so.1",       "libdrm.so.2",       "libgbm.so.1",          "libasound.so.2",
-    "libpulse.so.0",     "libpulse-simple.so.0"};
+// glibc's parts and the compiler's unwinder; every desktop library (X11, Wayland, sound, GL,
+// GTK) is opened at run time, where it is there.
+const std::set<std::string> kDesktopLibraries = {"libc.so.6", "libm.so.6", "ld-linux-x86-64.so.2",
+                                                 "libgcc_s.so.1"};
 
 // What readelf names on each line that holds marker: the text in brackets where there is
 // one ("(NEEDED)  Shared library: [libc.so.6]"), else the first word ("Name: GLIBC_2.34").

@@ -74,6 +74,7 @@ TEST_F(ScreenshotKey, BackspaceSavesTheSurfaceBesideThePicturesFolder) {
     bool shotSpriteLeft = true;
     Surface shownFrame;
     run.onFrame = [&](const Surface& frame, int number, Engine& engine) {
+      if (number == 0) engine.screenshotFallbacks.clear();
       times.push_back(PlatformMilliseconds(engine));
       if (number == 59) shownFrame = frame;
       if (number == 60) {
@@ -121,20 +122,53 @@ TEST_F(ScreenshotKey, UserDirsPicturesFolderPlacesTheShotInItsParent) {
   EXPECT_TRUE(Screenshots(pictures).empty());
 }
 
-// Without a pictures folder the name has no folder part: the shot lands in the current folder.
-TEST_F(ScreenshotKey, NoHomeWritesIntoTheCurrentFolder) {
-  const fs::path work = root / "work";
-  fs::create_directories(work);
-  unsetenv("HOME");
-  const fs::path previous = fs::current_path();
-  fs::current_path(work);
-  test::SlotImage image = test::MinimalDemo();
-  test::HeadlessRun run;
-  run.frames = 2;
-  run.settings.keys = {{1, kBackspace, 1}};
-  test::RunHeadless(image, run);
-  fs::current_path(previous);
-  EXPECT_EQ(Screenshots(work).size(), 1u);
+// Where the folder above the pictures folder takes nothing (HOME unset, or naming a folder that
+// is not there), the shot goes to the account's home, then to the player's folder, and one
+// line says where it went or that it went nowhere.
+TEST_F(ScreenshotKey, FallsBackToTheAccountHomeThenTheProgramFolderAndSaysWhere) {
+  const fs::path home = root / "home", account = root / "account", program = root / "program";
+  const struct {
+    const char* name;
+    bool homeSet, homeExists, accountExists, programExists;
+    const fs::path* savedIn;  // null: nowhere
+  } cases[] = {
+      {"home writable", true, true, true, true, &home},
+      {"home unset", false, false, true, true, &account},
+      {"home not there", true, false, true, true, &account},
+      {"only the program folder", false, false, false, true, &program},
+      {"no folder takes it", true, false, false, false, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const fs::path* folder : {&home, &account, &program}) fs::remove_all(*folder);
+    if (c.homeExists) fs::create_directories(home);
+    if (c.accountExists) fs::create_directories(account);
+    if (c.programExists) fs::create_directories(program);
+    if (c.homeSet)
+      setenv("HOME", home.c_str(), 1);
+    else
+      unsetenv("HOME");
+    test::SlotImage image = test::MinimalDemo();
+    test::HeadlessRun run;
+    run.frames = 3;
+    run.settings.keys = {{1, kBackspace, 1}};
+    run.onFrame = [&](const Surface&, int number, Engine& engine) {
+      if (number == 0)
+        engine.screenshotFallbacks = {account.string() + "/", program.string() + "/"};
+    };
+    const test::HeadlessResult result = test::RunHeadless(image, run);
+    ASSERT_EQ(result.toldLines.size(), 1u);
+    const std::string& line = result.toldLines[0];
+    for (const fs::path* folder : {&home, &account, &program})
+      EXPECT_EQ(Screenshots(*folder).size(), folder == c.savedIn ? 1u : 0u) << *folder;
+    if (c.savedIn) {
+      ASSERT_EQ(Screenshots(*c.savedIn).size(), 1u);
+      EXPECT_EQ(line, "screenshot saved as " + Screenshots(*c.savedIn)[0].string());
+    } else {
+      EXPECT_EQ(line, "no screenshot saved: none of " + home.string() + "/, " + account.string() +
+                          "/, " + program.string() + "/ can be written");
+    }
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "music/system_libraries.h"
@@ -80,10 +81,51 @@ TEST_F(SystemLibrariesTest, ModulesMatchAnyCaseAndFunctionsOnlyExactly) {
   EXPECT_EQ(system.findFunction(&notAModule, "Sleep", 0), nullptr);
 }
 
-TEST_F(SystemLibrariesTest, OnlyOneObjectServesAtATime) {
-  BuiltInSystemLibraries second(audio);
-  EXPECT_EQ(second.loadModule("KERNEL32.dll"), nullptr);
-  EXPECT_NE(system.loadModule("KERNEL32.dll"), nullptr);
+using ThreadStart = uint32_t(WINDOWS_CALL*)(void*);
+using GetHeap = void*(WINDOWS_CALL*)();
+
+struct HeapSeen {
+  GetHeap getHeap;
+  void* heap = nullptr;
+};
+
+WINDOWS_CALL uint32_t SeeHeap(void* parameter) {
+  auto* seen = static_cast<HeapSeen*>(parameter);
+  seen->heap = seen->getHeap();
+  return 0;
+}
+
+// Each engine's thread has its own object: its heap, also in the threads its libraries
+// start, while another object serves another thread at the same time.
+TEST_F(SystemLibrariesTest, EachObjectServesTheThreadThatMadeIt) {
+  auto getHeap = find<GetHeap>("KERNEL32.dll", "GetProcessHeap");
+  auto create = find<void*(WINDOWS_CALL*)(void*, size_t, ThreadStart, void*, uint32_t, uint32_t*)>(
+      "KERNEL32.dll", "CreateThread");
+  auto wait = find<uint32_t(WINDOWS_CALL*)(void*, uint32_t)>("KERNEL32.dll", "WaitForSingleObject");
+  auto close = find<int32_t(WINDOWS_CALL*)(void*)>("KERNEL32.dll", "CloseHandle");
+  void* mine = getHeap();
+  ASSERT_NE(mine, nullptr);
+  void* otherHeap = nullptr;
+  void* otherStarted = nullptr;
+  std::thread other([&] {
+    AudioStream otherAudio;
+    BuiltInSystemLibraries second(otherAudio);
+    EXPECT_NE(second.loadModule("KERNEL32.dll"), nullptr);
+    otherHeap = getHeap();
+    HeapSeen seen{getHeap};
+    void* thread = create(nullptr, 0, SeeHeap, &seen, 0, nullptr);
+    EXPECT_EQ(wait(thread, kWaitForever), kWaitSignaled);
+    close(thread);
+    otherStarted = seen.heap;
+  });
+  other.join();
+  EXPECT_NE(otherHeap, nullptr);
+  EXPECT_NE(otherHeap, mine);
+  EXPECT_EQ(otherStarted, otherHeap) << "a library's thread serves as its maker";
+  EXPECT_EQ(getHeap(), mine);
+  void* unserved = &mine;
+  std::thread([&] { unserved = getHeap(); }).join();
+  EXPECT_EQ(unserved, nullptr) << "a thread no object made";
 }
 
 TEST_F(SystemLibrariesTest, HeapGivesBackOnlyItsOwnBlocks) {

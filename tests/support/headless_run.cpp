@@ -28,6 +28,7 @@ HeadlessResult RunHeadless(SlotImage& image, const HeadlessRun& run, bool keepFr
   ScriptedSetupDialog dialog({{DialogAction::Start}});
   RunPlayer(engine, dialog);
   result.shownFrames = backend.shownFrames();
+  result.toldLines = backend.toldLines();
   return result;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "loop/engine.h"
@@ -23,6 +24,7 @@ struct HeadlessRun {
 struct HeadlessResult {
   int shownFrames = 0;
   std::vector<Surface> frames;  // every shown frame, when keepFrames
+  std::vector<std::string> toldLines;  // what the player told the user
 };
 
 HeadlessResult RunHeadless(SlotImage& image, const HeadlessRun& run, bool keepFrames = false);

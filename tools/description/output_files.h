@@ -24,13 +24,19 @@ struct OutputPlace {
   bool exists = false;  // file is there now
   bool folder = false;  // and is a folder
   bool stream = false;  // a character device, a FIFO or "-" (standard output)
-  dev_t device = 0;     // file's identity when it exists: the same device and inode is the
-  ino_t inode = 0;      // same file, whatever path, hard link or symlink reaches it
+  uint64_t device = 0;  // file's identity when it exists: the same device and inode is the
+  uint64_t inode = 0;   // same file, whatever path, hard link or symlink reaches it (on
+                        // Windows the volume's serial number and the file's index)
 };
 
 // Follows path's symlinks to what they end at. "-" is standard output. False with error
 // naming the path for a socket or block device, a symlink loop or a lookup that fails.
 bool FindOutputPlace(const std::string& path, OutputPlace& place, std::string& error);
+
+// Makes the data and names of the files written into folder durable (on Linux one sync of
+// its file system; Windows writes them through its own cache and offers no such sync to a
+// user). False when the sync fails.
+bool SyncFilesIn(const std::string& folder);
 
 // "a folder", "a FIFO", "a device", ... for messages about a node of this mode.
 const char* NodeKind(mode_t mode);

@@ -28,7 +28,9 @@ int DemoFrameRate(uint8_t* slots) {
 }
 
 HeadlessRun PlayHeadless(Demo& demo, const RenderOptions& options, int64_t frameLimit,
-                         const FrameHandler& onFrame, const std::function<bool()>& stop) {
+                         const FrameHandler& onFrame, const std::function<bool()>& stop,
+                         const FirstDrawnFrame& firstDrawn,
+                         const StartOverHandler& startedOver) {
   HeadlessSettings settings;
   settings.desktop.width = options.desktopWidth;
   settings.desktop.height = options.desktopHeight;
@@ -41,14 +43,26 @@ HeadlessRun PlayHeadless(Demo& demo, const RenderOptions& options, int64_t frame
   engine.commandLine.parameters = options.playerOptions;
   engine.openRunTarget = false;  // a render never starts other programs
   engine.frameLimit = frameLimit;
+  if (firstDrawn) engine.firstDrawnFrame = firstDrawn();
+  bool notExact = false;
+  int32_t startOvers = 0;
   backend.setFrameSink([&](const Surface& frame, int frameNumber) {
+    // The schedule starts over in the step before the frame's layers are drawn.
+    if (engine.schedule.startOvers != startOvers) {
+      startOvers = engine.schedule.startOvers;
+      if (startedOver) startedOver(frameNumber);
+    }
     onFrame(frame, frameNumber, backend);
-    if (stop()) engine.frameLimit = frameNumber + 1;  // the loop ends after this frame
+    notExact = engine.renderer->screenReadWhileSkipped();
+    // The loop ends after this frame.
+    if (stop() || notExact) engine.frameLimit = frameNumber + 1;
+    if (firstDrawn) engine.firstDrawnFrame = firstDrawn();
   });
   ScriptedSetupDialog dialog({{DialogAction::Start}});
   RunPlayer(engine, dialog);
   HeadlessRun run;
   run.frames = backend.shownFrames();
+  run.notExact = notExact;
   if (run.frames == 0 && frameLimit > 0) run.whyNoFrame = WhyNoFrame(engine, settings);
   return run;
 }

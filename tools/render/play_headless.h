@@ -31,10 +31,23 @@ using FrameHandler = std::function<void(const Surface& frame, int frameNumber, H
 struct HeadlessRun {
   int frames = 0;
   std::string whyNoFrame;
+  // An effect read the screen in a frame that was not drawn, so what followed may differ
+  // from a run that draws every frame; the run ended after that frame.
+  bool notExact = false;
 };
+
+// Which frames a run draws: those from the number firstDrawn returns on, asked before the
+// first frame and after every frame. The frames before are still played and handed to
+// onFrame, undrawn, so that the music and everything else moves on as in a drawn run.
+using FirstDrawnFrame = std::function<int64_t()>;
+
+// Told the number of the first frame of each round of the schedule after the first one.
+using StartOverHandler = std::function<void(int frameNumber)>;
 
 // Plays until the frame limit, the demo's end or stop() (asked after every frame).
 HeadlessRun PlayHeadless(Demo& demo, const RenderOptions& options, int64_t frameLimit,
-                         const FrameHandler& onFrame, const std::function<bool()>& stop);
+                         const FrameHandler& onFrame, const std::function<bool()>& stop,
+                         const FirstDrawnFrame& firstDrawn = {},
+                         const StartOverHandler& startedOver = {});
 
 }  // namespace brontavel

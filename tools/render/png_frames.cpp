@@ -1,9 +1,5 @@
 #include "png_frames.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "output_files.h"
 #include "platform/picture.h"
 
@@ -41,12 +37,8 @@ void PngFrameWriter::join() {
 bool PngFrameWriter::finish(std::string& error) {
   queue_.close();
   join();
-  // One sync of the file system holding the folder makes every frame's data and name
-  // durable; syncing the folder alone would keep the names but not the contents.
-  const int folder = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  const bool synced = folder >= 0 && syncfs(folder) == 0;
-  if (folder >= 0) close(folder);
-  if (!failed_ && !synced) {
+  // One sync for all frames, not one per frame.
+  if (!failed_ && !SyncFilesIn(folder_)) {
     failed_ = true;
     firstError_ = folder_ + ": the frames could not be synced to disk";
   }

@@ -21,6 +21,7 @@ constexpr uint64_t kMusicKept = 4 * AudioStream::kSampleRate;  // sample frames
 constexpr int64_t kEndless = std::numeric_limits<int>::max() - 1;
 // Behind by more than this, the preview drops the lost time instead of racing to catch up.
 constexpr std::chrono::milliseconds kMostBehind{250};
+constexpr int kFrameEngines = 4;  // single frames rendered at once
 
 RenderOptions seeded(uint32_t seed) {
   RenderOptions options;
@@ -47,12 +48,20 @@ void Preview::stop() {
   }
   changed_.notify_all();
   published_.notify_all();
+  frameEngineFree_.notify_all();
   if (thread_.joinable()) thread_.join();
+  std::lock_guard video(videoThreadMutex_);
+  if (videoThread_.joinable()) videoThread_.join();
 }
 
 bool Preview::running() {
   std::lock_guard lock(mutex_);
   return !quit_;
+}
+
+bool Preview::watched() {
+  std::lock_guard lock(mutex_);
+  return watchers_ > 0;
 }
 
 uint32_t Preview::restart(int64_t frame) {
@@ -66,14 +75,16 @@ uint32_t Preview::restart(int64_t frame) {
 uint32_t Preview::showDemo(std::vector<uint8_t> block) {
   std::lock_guard lock(mutex_);
   block_ = std::move(block);
+  roundFrames_ = 0;  // the changed schedule's round is learnt again as it plays
   return restart(shown_.frame);
 }
 
 uint32_t Preview::seek(int64_t frame) {
   std::lock_guard lock(mutex_);
+  if (roundFrames_ > 0) frame %= roundFrames_;
   if (!running_ || runWanted_ || frame <= shown_.frame) return restart(frame);
-  // Ahead in the demo playing: it plays on unseen up to there, no replay from the start.
-  skipTo_ = frame;
+  // Ahead in the round playing: it plays on unseen up to there, no replay from the start.
+  skipTo_ = roundStart_ + frame;
   runGeneration_ = requested_++;
   changed_.notify_all();
   return runGeneration_;
@@ -155,21 +166,40 @@ void Preview::run(std::vector<uint8_t> block) {
   demo.slots = std::move(block);
   demo.framesPerSecond = DemoFrameRate(demo.slots.data());
   const int framesPerSecond = demo.framesPerSecond;
-  MusicInStep music(framesPerSecond);
-  auto onFrame = [&](const Surface& frame, int frameNumber, HeadlessBackend& backend) {
-    const std::vector<int16_t> samples = music.pull(backend.audio(), frameNumber);
-    std::unique_lock lock(mutex_);
-    if (frameNumber < skipTo_) return;  // played unseen up to the frame asked for
-    const uint32_t generation = runGeneration_;
-    lock.unlock();
-    publish(frame, samples, frameNumber, generation, framesPerSecond);
-    pace(frameNumber, framesPerSecond);
-  };
   auto stop = [this] {
     std::lock_guard lock(mutex_);
     return interrupted();
   };
-  PlayHeadless(demo, seeded(seed_), kEndless, onFrame, stop);
+  // The run's first start-over ends the demo's first round, which the preview's time wraps at.
+  auto startedOver = [this](int frameNumber) {
+    std::lock_guard lock(mutex_);
+    if (roundStart_ == 0) roundFrames_ = frameNumber;
+    roundStart_ = frameNumber;
+  };
+  // Up to the frame asked for the demo plays unseen, and undrawn unless that is not exact.
+  for (bool drawAll : {false, true}) {
+    {
+      std::lock_guard lock(mutex_);
+      roundStart_ = 0;
+    }
+    MusicInStep music(framesPerSecond);
+    auto onFrame = [&](const Surface& frame, int frameNumber, HeadlessBackend& backend) {
+      const std::vector<int16_t> samples = music.pull(backend.audio(), frameNumber);
+      std::unique_lock lock(mutex_);
+      if (frameNumber < skipTo_) return;
+      const uint32_t generation = runGeneration_;
+      lock.unlock();
+      publish(frame, samples, frameNumber, generation, framesPerSecond);
+      pace(frameNumber, framesPerSecond);
+    };
+    auto firstDrawn = [&]() -> int64_t {
+      if (drawAll) return 0;
+      std::lock_guard lock(mutex_);
+      return skipTo_;
+    };
+    if (!PlayHeadless(demo, seeded(seed_), kEndless, onFrame, stop, firstDrawn, startedOver).notExact)
+      return;
+  }
 }
 
 void Preview::publish(const Surface& frame, const std::vector<int16_t>& music, int frameNumber,
@@ -189,7 +219,7 @@ void Preview::publish(const Surface& frame, const std::vector<int16_t>& music, i
     musicStart_ += kept - kMusicKept;
   }
   jpeg_ = std::move(jpeg);
-  shown_.frame = frameNumber;
+  shown_.frame = frameNumber - roundStart_;
   shown_.generation = generation;
   shown_.framesPerSecond = framesPerSecond;
   ++sequence_;
@@ -263,31 +293,64 @@ void Preview::exclusive(const std::function<void()>& work) {
   finished.get();
 }
 
-Surface Preview::renderFrame(std::vector<uint8_t> block, int64_t frameNumber) {
-  Surface kept;
-  exclusive([&] {
-    Demo demo;
-    demo.slots = std::move(block);
-    demo.framesPerSecond = DemoFrameRate(demo.slots.data());
+FrameRender Preview::renderFrame(std::vector<uint8_t> block, int64_t frameNumber,
+                                 const std::string& client) {
+  uint64_t ticket;
+  {
+    std::lock_guard lock(mutex_);
+    ticket = ++frameTickets_;
+    if (!client.empty()) latestFrameOf_[client] = ticket;
+  }
+  frameEngineFree_.notify_all();  // a request of this client that waits for an engine ends
+  auto cancelled = [&] {  // with the lock held
+    if (quit_ || client.empty()) return quit_;
+    const auto latest = latestFrameOf_.find(client);
+    return latest == latestFrameOf_.end() || latest->second != ticket;
+  };
+  auto superseded = [&] {
+    std::lock_guard lock(mutex_);
+    return cancelled();
+  };
+  {
+    // A few engines at once: each holds a copy of the demo and plays it on a core.
+    std::unique_lock lock(mutex_);
+    frameEngineFree_.wait(lock, [&] { return frameEngines_ < kFrameEngines || cancelled(); });
+    ++frameEngines_;
+  }
+  Demo demo;
+  demo.slots = std::move(block);
+  demo.framesPerSecond = DemoFrameRate(demo.slots.data());
+  FrameRender render;
+  for (int64_t firstDrawn : {frameNumber, int64_t{0}}) {
+    if (superseded()) break;
     MusicInStep music(demo.framesPerSecond);
-    PlayHeadless(
+    const HeadlessRun run = PlayHeadless(
         demo, seeded(seed_), frameNumber + 1,
         [&](const Surface& shown, int number, HeadlessBackend& backend) {
           music.pull(backend.audio(), number);  // what the spectrum analyser sees
-          if (number == frameNumber) kept = shown;
+          if (number == frameNumber) render.frame = shown;
         },
-        [] { return false; });
-  });
-  return kept;
+        superseded, [&] { return firstDrawn; });
+    if (!run.notExact) break;
+  }
+  std::lock_guard lock(mutex_);
+  --frameEngines_;
+  frameEngineFree_.notify_all();
+  render.superseded = cancelled();
+  if (!client.empty() && !render.superseded) latestFrameOf_.erase(client);
+  if (render.superseded) render.frame = Surface();
+  return render;
 }
 
 bool Preview::startVideo(std::vector<uint8_t> block, const std::string& path, int64_t frames) {
+  std::lock_guard starting(videoThreadMutex_);
   {
     std::lock_guard lock(mutex_);
-    if (video_.running) return false;
+    if (video_.running || quit_) return false;
     video_ = {true, 0, frames, {}, {}};
   }
-  runJob([this, path, frames, block = std::move(block)]() mutable {
+  if (videoThread_.joinable()) videoThread_.join();  // the last video's, ended
+  videoThread_ = std::thread([this, path, frames, block = std::move(block)]() mutable {
     Demo demo;
     demo.slots = std::move(block);
     demo.framesPerSecond = DemoFrameRate(demo.slots.data());
@@ -336,6 +399,48 @@ bool Preview::startVideo(std::vector<uint8_t> block, const std::string& path, in
 VideoProgress Preview::videoProgress() {
   std::lock_guard lock(mutex_);
   return video_;
+}
+
+TabPreviews::TabPreviews(std::vector<uint8_t> block, uint32_t seed)
+    : seed_(seed), block_(std::move(block)), shared_(std::make_shared<Preview>(block_, seed)) {}
+
+TabPreviews::~TabPreviews() { stop(); }
+
+std::shared_ptr<Preview> TabPreviews::of(const std::string& tab) {
+  std::lock_guard lock(mutex_);
+  if (tab.empty() || stopped_) return shared_;
+  if (auto found = tabs_.find(tab); found != tabs_.end()) return found->second;
+  if (tabs_.size() >= kMostTabs) {
+    auto idle = std::find_if(tabs_.begin(), tabs_.end(),
+                             [](const auto& entry) { return !entry.second->watched(); });
+    if (idle == tabs_.end()) return shared_;
+    idle->second->stop();  // a request still holding it sees it ended
+    tabs_.erase(idle);
+  }
+  return tabs_[tab] = std::make_shared<Preview>(block_, seed_);
+}
+
+uint32_t TabPreviews::showDemo(const std::vector<uint8_t>& block, const std::string& tab) {
+  std::lock_guard lock(mutex_);
+  block_ = block;
+  uint32_t shown = shared_->showDemo(block);
+  for (auto& [name, preview] : tabs_) {
+    const uint32_t generation = preview->showDemo(block);
+    if (name == tab) shown = generation;
+  }
+  return shown;
+}
+
+void TabPreviews::stop() {
+  // Stopped without the lock: an edit running on the shared preview's thread may be waiting
+  // for it in showDemo.
+  std::vector<std::shared_ptr<Preview>> previews{shared_};
+  {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+    for (auto& [name, preview] : tabs_) previews.push_back(preview);
+  }
+  for (const std::shared_ptr<Preview>& preview : previews) preview->stop();
 }
 
 }  // namespace brontavel::studio

@@ -28,6 +28,7 @@ using nlohmann::json;
 
 constexpr const char* kTokenHeader = "X-Studio-Token";
 constexpr double kLongestRender = 3600;  // seconds of a frame or video asked for
+constexpr int kLongestFrame = 300;       // seconds into the demo of a single frame asked for
 constexpr int kHttpThreads = 16;         // streams hold one each
 constexpr size_t kIdlePacketBytes = 24;  // a stream packet's header, all zero
 
@@ -133,7 +134,7 @@ std::string RandomToken() {
 Studio::Studio(const StudioOptions& options)
     : player_(options.player),
       demo_(options.demo),
-      preview_(demo_.block(), 1),
+      previews_(demo_.block(), 1),
       server_(std::make_unique<httplib::Server>()),
       token_(RandomToken()) {
   server_->new_task_queue = [] { return new httplib::ThreadPool(kHttpThreads); };
@@ -150,14 +151,15 @@ Studio::Studio(const StudioOptions& options)
 
 Studio::~Studio() { stop(); }
 
-// A change packs on the engine thread, and a good one goes to the preview from there before
-// the preview plays on; a refused one answers 422 with the pack's message.
-void Studio::change(Response& response, const std::function<std::optional<KeyMessage>()>& edit) {
+// A change packs on the engine thread, and a good one goes to every tab's preview from there;
+// a refused one answers 422 with the pack's message. The generation answered is tab's.
+void Studio::change(Response& response, const std::string& tab,
+                    const std::function<std::optional<KeyMessage>()>& edit) {
   std::optional<KeyMessage> problem;
   uint32_t generation = 0;
-  preview_.exclusive([&] {
+  previews_.shared().exclusive([&] {
     problem = edit();
-    if (!problem) generation = preview_.showDemo(demo_.block());
+    if (!problem) generation = previews_.showDemo(demo_.block(), tab);  // every tab's
   });
   if (problem) {
     return sendJson(
@@ -175,7 +177,7 @@ std::string Studio::address() const {
 void Studio::serve() { server_->listen_after_bind(); }
 
 void Studio::stop() {
-  preview_.stop();  // first: it ends the streams and the waits on the engine
+  previews_.stop();  // first: it ends the streams and the waits on the engines
   server_->stop();
 }
 
@@ -245,7 +247,8 @@ void Studio::route() {
       return sendError(response, 400, "give {\"table\": ..., \"key\": ..., \"value\": ...}");
     }
     std::lock_guard lock(demoMutex_);
-    change(response, [&] { return demo_.set(body["table"], body["key"], body["value"]); });
+    change(response, request.get_param_value("tab"),
+           [&] { return demo_.set(body["table"], body["key"], body["value"]); });
     if (response.status == 200) sendJson(response, demo_.tables());
   });
   server.Get("/api/warnings", [this](const Request&, Response& response) {
@@ -272,7 +275,8 @@ void Studio::route() {
     const std::vector<uint8_t> bytes(request.body.begin(), request.body.end());
     std::lock_guard lock(demoMutex_);
     const StoredAsset stored = demo_.storeAsset(request.matches[1], bytes);
-    change(response, [&] { return demo_.set(table, key, stored.name); });
+    change(response, request.get_param_value("tab"),
+           [&] { return demo_.set(table, key, stored.name); });
     if (response.status == 200) {
       sendJson(response, {{"name", stored.name}, {"demo", demo_.tables()}});
     } else if (stored.created) {
@@ -302,8 +306,15 @@ void Studio::route() {
       std::lock_guard lock(demoMutex_);
       block = demo_.block();
     }
+    if (seconds > kLongestFrame) {
+      return sendError(response, 400, "t: at most " + std::to_string(kLongestFrame) + " seconds");
+    }
     const int64_t frame = std::llround(seconds * DemoFrameRate(block.data()));
-    const Surface shown = preview_.renderFrame(std::move(block), frame);
+    // A tab's next frame request cancels the one it waits for.
+    const FrameRender render =
+        previews_.shared().renderFrame(std::move(block), frame, request.get_param_value("tab"));
+    if (render.superseded) return sendError(response, 409, "a later frame was asked for");
+    const Surface& shown = render.frame;
     if (shown.pixels.empty()) {
       return sendError(response, 404, "the demo ends before frame " + std::to_string(frame));
     }
@@ -329,7 +340,7 @@ void Studio::route() {
 
   server.Post("/api/save", [this](const Request&, Response& response) {
     std::lock_guard lock(demoMutex_);
-    preview_.exclusive([&] { demo_.save(); });
+    previews_.shared().exclusive([&] { demo_.save(); });
     sendJson(response, demo_.tables());
   });
 
@@ -350,13 +361,13 @@ void Studio::route() {
     if (seconds <= 0) return sendError(response, 400, "seconds: more than 0, at most 3600");
     const int64_t frames = std::llround(seconds * DemoFrameRate(block.data()));
     const std::string name = folder.filename().string() + "." + format;
-    if (!preview_.startVideo(std::move(block), (folder / name).string(), frames)) {
+    if (!previews_.shared().startVideo(std::move(block), (folder / name).string(), frames)) {
       return sendError(response, 409, "a video is being exported already");
     }
     sendJson(response, {{"file", name}, {"frames", frames}}, 202);
   });
   server.Get("/api/video", [this](const Request&, Response& response) {
-    const VideoProgress progress = preview_.videoProgress();
+    const VideoProgress progress = previews_.shared().videoProgress();
     sendJson(response, {{"running", progress.running},
                         {"done", progress.done},
                         {"total", progress.total},
@@ -364,7 +375,7 @@ void Studio::route() {
                         {"error", progress.error}});
   });
   server.Get("/api/video/file", [this](const Request&, Response& response) {
-    const std::string name = std::filesystem::path(preview_.videoProgress().file).filename();
+    const std::string name = std::filesystem::path(previews_.shared().videoProgress().file).filename();
     if (name.empty()) return sendError(response, 404, "no video has been exported yet");
     std::vector<uint8_t> bytes;
     {
@@ -376,8 +387,9 @@ void Studio::route() {
                          mimeType(name));
   });
 
-  server.Get("/api/preview", [this](const Request&, Response& response) {
-    const PreviewState state = preview_.state();
+  // Each tab (?tab=) has a preview of its own.
+  server.Get("/api/preview", [this](const Request& request, Response& response) {
+    const PreviewState state = previews_.of(request.get_param_value("tab"))->state();
     std::vector<uint8_t> block;
     std::string demo;
     {
@@ -397,13 +409,14 @@ void Studio::route() {
     const json body = json::parse(request.body, nullptr, false);
     const std::string action =
         body.is_object() && body.value("action", json()).is_string() ? body["action"] : "";
+    const std::shared_ptr<Preview> preview = previews_.of(request.get_param_value("tab"));
     uint32_t generation = 0;
     if (action == "play") {
-      generation = preview_.play();
+      generation = preview->play();
     } else if (action == "pause") {
-      preview_.pause();
+      preview->pause();
     } else if (action == "restart") {
-      generation = preview_.seek(0);
+      generation = preview->seek(0);
     } else if (action == "seek" && body.value("t", json()).is_number()) {
       const double seconds = body["t"];
       if (!(seconds >= 0 && seconds <= kLongestRender)) {
@@ -411,28 +424,29 @@ void Studio::route() {
       }
       std::lock_guard lock(demoMutex_);
       std::vector<uint8_t> block = demo_.block();
-      generation = preview_.seek(std::llround(seconds * DemoFrameRate(block.data())));
+      generation = preview->seek(std::llround(seconds * DemoFrameRate(block.data())));
     } else {
       return sendError(response, 400, "action: play, pause, restart, or seek with t");
     }
     sendJson(response, {{"generation", generation}});
   });
-  server.Get("/api/stream", [this](const Request&, Response& response) {
+  server.Get("/api/stream", [this](const Request& request, Response& response) {
     auto cursor = std::make_shared<StreamCursor>();
-    preview_.watch(true);
+    const std::shared_ptr<Preview> preview = previews_.of(request.get_param_value("tab"));
+    preview->watch(true);
     response.set_chunked_content_provider(
-        "application/octet-stream", [this, cursor](size_t, httplib::DataSink& sink) {
+        "application/octet-stream", [preview, cursor](size_t, httplib::DataSink& sink) {
           std::string packet;
-          if (preview_.nextPacket(*cursor, packet, std::chrono::seconds(1))) {
+          if (preview->nextPacket(*cursor, packet, std::chrono::seconds(1))) {
             return sink.write(packet.data(), packet.size());
           }
-          if (!preview_.running()) return false;
+          if (!preview->running()) return false;
           // Nothing new (paused): a packet without a frame, so that a page gone away is seen
           // by the failed write and its thread is free again.
           const std::string idle(kIdlePacketBytes, '\0');
           return sink.write(idle.data(), idle.size());
         },
-        [this](bool) { preview_.watch(false); });
+        [preview](bool) { preview->watch(false); });
   });
 }
 

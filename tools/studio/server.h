@@ -43,13 +43,13 @@ class Studio {
 
  private:
   void route();
-  void change(httplib::Response& response,
+  void change(httplib::Response& response, const std::string& tab,
               const std::function<std::optional<KeyMessage>()>& edit);
 
   std::string player_;
   std::mutex demoMutex_;
   StudioDemo demo_;
-  Preview preview_;
+  TabPreviews previews_;
   std::unique_ptr<httplib::Server> server_;
   std::string token_;
   int port_ = 0;

@@ -79,7 +79,10 @@ void DrawReflection(Reflection& reflection, EffectContext& context) {
   if (!reflection.loaded || reflection.source == kNoObjectNumber) return;
   const ReflectionSettings& s = reflection.settings;
   Renderer& renderer = context.renderer;
-  renderer.grabSprite(reflection.source, 0, s.sourceTop, context.screen.W, s.sourceHeight, true);
+  const bool grabbed =
+      renderer.grabSprite(reflection.source, 0, s.sourceTop, context.screen.W, s.sourceHeight, true);
+  // A grab replaces the whole band, so a frame nobody sees need not turn it over.
+  if (grabbed && renderer.screenDrawsSkipped() && renderer.passTarget() == kBackBuffer) return;
   MirrorSprite(renderer, reflection.source, kMirrorUpsideDown);
   if (reflection.tint != kNoObjectNumber)
     renderer.showSprite3D(reflection.tint, 0, s.targetTop, 255);

@@ -90,10 +90,13 @@ void colourFrame(SineScrollers& scrollers, EffectContext& context, int scroller)
   Renderer& renderer = context.renderer;
   SineColourBand& band = scrollers.bands[scroller];
   const int width = context.screen.W;
+  // A frame nobody sees builds no composite: every frame builds it again before showing it.
+  const bool unseen = renderer.screenDrawsSkipped();
   // Only the band is grabbed, and the frame clears the whole back buffer right after.
   Surface& back = renderer.backBuffer();
   const int rows = std::clamp(band.bandHeight, 0, back.height);
-  std::fill(back.pixels.begin(), back.pixels.begin() + static_cast<size_t>(rows) * back.width, 0u);
+  if (!unseen)
+    std::fill(back.pixels.begin(), back.pixels.begin() + static_cast<size_t>(rows) * back.width, 0u);
   renderer.setDisplayTarget(kBackBuffer);
   DrawSineScroller(context.fx.sineScrollers, context.fx.fonts, renderer, kSineCellSizes[scroller],
                    kRecordId);
@@ -106,6 +109,7 @@ void colourFrame(SineScrollers& scrollers, EffectContext& context, int scroller)
   if (offset >= width) offset = 0;
   if (offset < 0) offset = (offset % width + width) % width;
   band.gradientOffset = static_cast<int32_t>(offset);
+  if (unseen) return;
 
   renderer.setDisplayTarget(band.composite);
   renderer.showSprite(band.gradient, band.gradientOffset, 0);

@@ -39,6 +39,9 @@ class HeadlessBackend : public Backend {
   void setFrameSink(FrameSink sink) { frameSink_ = std::move(sink); }
   int shownFrames() const { return shownFrames_; }
   int windowDragRequests() const { return windowDragRequests_; }
+  // The lines told to the user, kept instead of printed.
+  const std::vector<std::string>& toldLines() const { return toldLines_; }
+  void tellUser(const std::string& line) override { toldLines_.push_back(line); }
   int surfaceWidth() const { return surfaceWidth_; }
   int surfaceHeight() const { return surfaceHeight_; }
   int bitsPerPixel() const { return bitsPerPixel_; }
@@ -84,6 +87,7 @@ class HeadlessBackend : public Backend {
   uint64_t framesAtBase_ = 0;  // frames shown since the last frame-rate change
   int shownFrames_ = 0;
   int windowDragRequests_ = 0;
+  std::vector<std::string> toldLines_;
 
   std::deque<WindowEventKind> windowEvents_;
 };

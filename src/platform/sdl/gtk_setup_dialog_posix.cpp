@@ -1,12 +1,12 @@
 #include "platform/sdl/gtk_setup_dialog.h"
 
 #include <SDL2/SDL_video.h>
-#include <dlfcn.h>
 #include <gtk/gtk.h>
 
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/sdl/desktop_libraries.h"
 #include "platform/signals.h"
 
 namespace brontavel {
@@ -30,9 +30,7 @@ namespace brontavel {
   X(g_object_unref) X(g_list_free) X(g_signal_connect_data) X(g_timeout_add) X(g_source_remove)
 
 struct GtkFunctions {
-#define BRONTAVEL_GTK_POINTER(name) decltype(&::name) name = nullptr;
-  BRONTAVEL_GTK_FUNCTIONS(BRONTAVEL_GTK_POINTER)
-#undef BRONTAVEL_GTK_POINTER
+  BRONTAVEL_GTK_FUNCTIONS(BRONTAVEL_FUNCTION_POINTER)
 };
 
 namespace {
@@ -48,24 +46,16 @@ constexpr char kCompactStyle[] =
     "combobox button { padding: 0 4px; min-height: 0; }"
     "checkbutton { padding: 0; min-height: 0; }";
 
-bool lookUp(void* library, GtkFunctions& gtk) {
-  bool complete = true;
-#define BRONTAVEL_GTK_LOOKUP(name)                                          \
-  gtk.name = reinterpret_cast<decltype(gtk.name)>(dlsym(library, #name)); \
-  complete = complete && gtk.name != nullptr;
-  BRONTAVEL_GTK_FUNCTIONS(BRONTAVEL_GTK_LOOKUP)
-#undef BRONTAVEL_GTK_LOOKUP
-  return complete;
-}
-
 // GTK's functions, or null where the library cannot be opened or lacks one of them. The
 // process has one GTK, looked up once; it is never unloaded (GTK does not survive that).
 const GtkFunctions* openGtk(const std::string& library) {
-  void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) return nullptr;
-  static GtkFunctions functions;
-  static const bool complete = lookUp(handle, functions);
-  return complete ? &functions : nullptr;
+  if (!OpenDesktopLibrary(library.c_str())) return nullptr;
+  return OpenDesktopLibraryOnce<GtkFunctions>(
+      library.c_str(), [](void* handle, GtkFunctions& functions) {
+        bool complete = true;
+        BRONTAVEL_GTK_FUNCTIONS(BRONTAVEL_LOOK_UP_FUNCTION)
+        return complete;
+      });
 }
 
 template <typename Type>

@@ -93,6 +93,11 @@ SdlBackend::SdlBackend() {
   if (!fallback.empty()) TellUser(fallback);
   if (!videoReady_) return;
   onWayland_ = VideoOnWayland();
+  rendererIndex_ = PrepareWaylandGl();
+  // SDL settles on the first driver that starts, and ALSA's starts wherever its library is,
+  // also where the sound goes through PipeWire alone and ALSA opens no device. Each of these
+  // starts only where its library is present and its server answers.
+  SDL_SetHint(SDL_HINT_AUDIODRIVER, "pipewire,pulseaudio,alsa");
   // Without an audio device the demo plays silently.
   audioReady_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   if (!audioReady_) {
@@ -110,6 +115,8 @@ SdlBackend::SdlBackend() {
   if (audioDevice_ != 0) SDL_PauseAudioDevice(audioDevice_, 0);
   if (audioDevice_ == 0) tellNoSound();
 }
+
+void SdlBackend::tellUser(const std::string& line) { TellUser(line); }
 
 void SdlBackend::tellNoSound() {
   TellUser(std::string("no sound device (") + SDL_GetError() + "): the demo plays silently");
@@ -158,7 +165,7 @@ bool SdlBackend::findListedMode(int width, int height, SDL_DisplayMode& found) {
 }
 
 bool SdlBackend::createRenderer(int surfaceWidth, int surfaceHeight, int bitsPerPixel) {
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  renderer_ = SDL_CreateRenderer(window_, rendererIndex_, 0);
   const std::string gl = renderer_ ? glRendererName() : "";
   const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
   const bool chosenByUser = renderer_ && driver && *driver;
@@ -196,9 +203,14 @@ bool SdlBackend::openWindow(const WindowPlacement& placement, int surfaceWidth,
   const int y = placement.centred ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : placement.y;
   window_ = SDL_CreateWindow(placement.title.c_str(), x, y, placement.clientWidth,
                              placement.clientHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
-  if (!window_) return false;
   fullScreen_ = false;
-  return createRenderer(surfaceWidth, surfaceHeight, 32);
+  if (!window_ || !createRenderer(surfaceWidth, surfaceHeight, 32)) {
+    displayProblem_ = std::string("no window can be made on ") + SDL_GetCurrentVideoDriver() +
+                      " (" + SDL_GetError() + ")";
+    closeDisplay();
+    return false;
+  }
+  return true;
 }
 
 bool SdlBackend::openFullScreen(int width, int height, int bitsPerPixel,
@@ -218,19 +230,34 @@ bool SdlBackend::openFullScreen(int width, int height, int bitsPerPixel,
     return false;
   }
   fullScreen_ = true;
+  guardDisplay("the full-screen window did not appear");
   SDL_ShowWindow(window_);
+  watchdog_.clear();
   SDL_ShowCursor(SDL_DISABLE);
   return true;
 }
 
+// A display call that has not come back in this has stalled: only the display's calls are
+// guarded, never the drawing of a frame, so a loaded machine does not trip it.
+constexpr std::chrono::milliseconds kDisplayStallBound{2000};
+
+void SdlBackend::guardDisplay(const char* stage) {
+  watchdog_.guard(kDisplayStallBound, std::string("the demo cannot be shown: ") + stage +
+                                          " within 2 s (" + SDL_GetCurrentVideoDriver() +
+                                          ", " + presentPath_ + ")");
+}
+
 void SdlBackend::showDemoWindow() {
   if (!window_) return;
+  guardDisplay("the window did not appear");
   SDL_ShowWindow(window_);
   SDL_RaiseWindow(window_);
   if (skin_) SDL_RaiseWindow(skin_);
+  watchdog_.clear();
 }
 
 void SdlBackend::closeDisplay() {
+  watchdog_.clear();
   closeSkinWindow();
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -283,7 +310,10 @@ void SdlBackend::present(const Surface& frame) {
   }
   WaitUntil(pacer_.nextDeadline(PacingClock::now()));
   if (!shown) return;
+  if (!frameShown_) guardDisplay("the first frame did not reach the display");
   SDL_RenderPresent(renderer_);
+  if (!frameShown_) watchdog_.clear();
+  frameShown_ = true;
   presentTimes_.add(PacingClock::now());
 }
 

@@ -12,6 +12,7 @@
 #include "platform/audio.h"
 #include "platform/frame_pacing.h"
 #include "platform/platform.h"
+#include "platform/sdl/display_watchdog.h"
 #include "platform/sdl/video_start.h"
 
 namespace brontavel {
@@ -49,6 +50,7 @@ class SdlBackend : public Backend {
   uint32_t milliseconds() override;
   void sleep(uint32_t ms) override;
   AudioStream& audio() override { return audio_; }
+  void tellUser(const std::string& line) override;
 
   // The moments the last frames were handed to the display, oldest first.
   std::vector<PacingClock::time_point> presentTimes() const { return presentTimes_.inOrder(); }
@@ -64,9 +66,11 @@ class SdlBackend : public Backend {
   void pollInput() override { pumpEvents(); }
   void followDrag();
   void drawSkin();
+  void guardDisplay(const char* stage);
 
   bool videoReady_ = false;
   bool onWayland_ = false;
+  int rendererIndex_ = -1;  // SDL's renderer to try first; -1: SDL's own order
   WaylandLimits waylandLimits_;
   std::string displayProblem_;
   bool audioReady_ = false;
@@ -86,6 +90,8 @@ class SdlBackend : public Backend {
   Surface skinContent_;
 
   std::string presentPath_;
+  DisplayWatchdog watchdog_;
+  bool frameShown_ = false;
   FramePacer pacer_;
   TimeRing presentTimes_{1024};
 

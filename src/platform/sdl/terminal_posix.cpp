@@ -1,7 +1,8 @@
 #include "platform/sdl/terminal.h"
 
 #include <SDL2/SDL.h>
-#include <alsa/asoundlib.h>
+
+#include "platform/sdl/desktop_libraries.h"
 
 namespace brontavel {
 namespace {
@@ -14,8 +15,8 @@ void ignoreSdlLog(void*, int, SDL_LogPriority, const char*) {}
 }  // namespace
 
 void QuietLibraryMessages() {
-  // SDL loads the same libasound at run time, so the handler reaches its calls too.
-  snd_lib_error_set_handler(ignoreAlsaError);
+  // SDL opens the same libasound at run time, so the handler reaches its calls too.
+  if (const AlsaFunctions* alsa = AlsaLibrary()) alsa->snd_lib_error_set_handler(ignoreAlsaError);
   SDL_LogSetOutputFunction(ignoreSdlLog, nullptr);
 }
 

@@ -2,17 +2,23 @@
 // compositor that can serve it, on X11 (also XWayland) where it cannot, and nowhere, with a
 // reason, where there is no display at all. SDL's Wayland driver crashes on a compositor
 // without a seat, and without any display SDL starts an invisible stand-in, so both are
-// decided here before SDL's video starts.
+// decided here before SDL's video starts. SDL draws a Wayland window only through EGL, with
+// desktop GL or, asked for it, GLES: a compositor without either is one SDL cannot draw on.
 #pragma once
 
 #include <string>
 
 namespace brontavel {
 
-enum class WaylandCompositor { None, WithoutSeat, Ready };
+enum class WaylandCompositor { None, WithoutSeat, WithoutGl, Ready };
+
+// What SDL's Wayland windows can be drawn with on this machine.
+enum class WaylandGl { None, EsOnly, Desktop };
+WaylandGl ProbeWaylandGl();
 
 // Connects to the compositor that WAYLAND_DISPLAY (or its default) names and looks for a
-// seat among its globals. Never touches a socket handed over in WAYLAND_SOCKET.
+// seat among its globals; WithoutGl where it is ready but ProbeWaylandGl finds nothing to draw
+// with. Never touches a socket handed over in WAYLAND_SOCKET.
 WaylandCompositor ProbeWaylandCompositor();
 
 struct VideoDriverChoice {
@@ -32,6 +38,10 @@ bool StartSdlVideo(std::string& problem, std::string& note);
 
 // True when the video runs on SDL's Wayland driver.
 bool VideoOnWayland();
+
+// Where SDL's Wayland windows can have GLES only: asks for GLES windows and returns the index
+// of SDL's GLES renderer. -1 (SDL's own choice) everywhere else.
+int PrepareWaylandGl();
 
 }  // namespace brontavel
 

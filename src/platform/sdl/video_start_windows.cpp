@@ -11,4 +11,7 @@ bool StartSdlVideo(std::string& problem, std::string&) {
   return false;
 }
 
+// Windows has no Wayland: SDL picks its own renderer.
+int PrepareWaylandGl() { return -1; }
+
 }  // namespace brontavel

@@ -8,9 +8,28 @@
 #include <cstdint>
 
 #include "platform/picture.h"
+#include "platform/sdl/desktop_libraries.h"
 
 namespace brontavel {
 namespace {
+
+// XGetPixel and XDestroyImage are calls through the image, DefaultRootWindow a field.
+#define BRONTAVEL_X11_FUNCTIONS(X)                                                       \
+  X(XOpenDisplay) X(XCloseDisplay) X(XGetWindowAttributes) X(XGetImage)                  \
+  X(XSetTransientForHint) X(XFlush)
+
+struct X11Functions {
+  BRONTAVEL_X11_FUNCTIONS(BRONTAVEL_FUNCTION_POINTER)
+};
+
+const X11Functions* X11Library() {
+  return OpenDesktopLibraryOnce<X11Functions>(
+      "libX11.so.6", [](void* handle, X11Functions& functions) {
+        bool complete = true;
+        BRONTAVEL_X11_FUNCTIONS(BRONTAVEL_LOOK_UP_FUNCTION)
+        return complete;
+      });
+}
 
 // One colour channel of a pixel, scaled to 8 bits whatever the visual's mask.
 uint32_t channel(unsigned long pixel, unsigned long mask) {
@@ -25,24 +44,26 @@ uint32_t channel(unsigned long pixel, unsigned long mask) {
 }  // namespace
 
 bool GrabDesktopArea(int x, int y, int width, int height, Surface& out) {
-  Display* display = XOpenDisplay(nullptr);
+  const X11Functions* x11 = X11Library();
+  Display* display = x11 ? x11->XOpenDisplay(nullptr) : nullptr;
   if (!display) return false;
   const bool grabbed = GrabDesktopArea(display, x, y, width, height, out);
-  XCloseDisplay(display);
+  x11->XCloseDisplay(display);
   return grabbed;
 }
 
 bool GrabDesktopArea(Display* display, int x, int y, int width, int height, Surface& out) {
-  if (!PictureSizeAllowed(width, height)) return false;
+  const X11Functions* x11 = X11Library();
+  if (!x11 || !PictureSizeAllowed(width, height)) return false;
   const Window root = DefaultRootWindow(display);
   XWindowAttributes rootAttributes;
-  XGetWindowAttributes(display, root, &rootAttributes);
+  x11->XGetWindowAttributes(display, root, &rootAttributes);
   const int64_t left = std::max<int64_t>(x, 0), top = std::max<int64_t>(y, 0);
   const int64_t right = std::min<int64_t>(int64_t{x} + width, rootAttributes.width);
   const int64_t bottom = std::min<int64_t>(int64_t{y} + height, rootAttributes.height);
   Surface grabbed(width, height);
   XImage* image = right > left && bottom > top
-                      ? XGetImage(display, root, static_cast<int>(left), static_cast<int>(top),
+                      ? x11->XGetImage(display, root, static_cast<int>(left), static_cast<int>(top),
                                   static_cast<unsigned>(right - left),
                                   static_cast<unsigned>(bottom - top), AllPlanes, ZPixmap)
                       : nullptr;
@@ -69,9 +90,12 @@ void MakeWindowOwned(SDL_Window* owned, SDL_Window* owner) {
   SDL_VERSION(&ownerInfo.version);
   if (!SDL_GetWindowWMInfo(owned, &ownedInfo) || !SDL_GetWindowWMInfo(owner, &ownerInfo)) return;
   if (ownedInfo.subsystem != SDL_SYSWM_X11 || ownerInfo.subsystem != SDL_SYSWM_X11) return;
-  XSetTransientForHint(ownedInfo.info.x11.display, ownedInfo.info.x11.window,
-                       ownerInfo.info.x11.window);
-  XFlush(ownedInfo.info.x11.display);
+  // SDL's X11 driver runs, so its libX11 is there.
+  const X11Functions* x11 = X11Library();
+  if (!x11) return;
+  x11->XSetTransientForHint(ownedInfo.info.x11.display, ownedInfo.info.x11.window,
+                            ownerInfo.info.x11.window);
+  x11->XFlush(ownedInfo.info.x11.display);
 }
 
 }  // namespace brontavel

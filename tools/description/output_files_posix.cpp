@@ -64,6 +64,14 @@ const char* NodeKind(mode_t mode) {
   return "not a regular file";
 }
 
+bool SyncFilesIn(const std::string& folder) {
+  // Syncing the folder alone would keep the names but not the contents.
+  const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const bool synced = descriptor >= 0 && syncfs(descriptor) == 0;
+  if (descriptor >= 0) close(descriptor);
+  return synced;
+}
+
 bool FindOutputPlace(const std::string& path, OutputPlace& place, std::string& error) {
   place = OutputPlace{};
   place.path = place.file = path;
