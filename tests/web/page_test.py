@@ -8,6 +8,8 @@ usage: page_test.py --pack PROGRAM --render PROGRAM --demos FOLDER [--screenshot
 """
 import argparse
 import base64
+import functools
+import http.server
 import os
 import re
 import shutil
@@ -15,6 +17,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 import zlib
@@ -270,6 +273,28 @@ class WebPage(unittest.TestCase):
         self.assertEqual(sorted(dumps['page']), sorted(dumps['player']))
         for entry in dumps['page']:
             self.assertEqual(dumps['page'][entry], dumps['player'][entry], entry)
+
+    def test_served_page_asks_for_nothing_after_itself(self):
+        asked = []
+
+        class Handler(http.server.SimpleHTTPRequestHandler):
+            def log_message(self, *arguments):
+                asked.append(self.path)
+
+        server = http.server.ThreadingHTTPServer(
+            ('127.0.0.1', 0), functools.partial(Handler, directory=self.work))
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        try:
+            self.browser.get('about:blank')
+            self.browser.get(f'http://127.0.0.1:{server.server_address[1]}/default.html')
+            wait_for(lambda: (self.status() or {}).get('frames', 0) > 0, what='the first frame')
+            ActionChains(self.browser).send_keys(Keys.SPACE).perform()
+            wait_for(lambda: self.status()['soundPeak'] > 1000, timeout=30,
+                     what='the music to sound')
+        finally:
+            server.shutdown()
+            server.server_close()
+        self.assertEqual(asked, ['/default.html'])
 
     def test_page_fits_a_phone_and_a_desktop(self):
         for width, height in ((390, 844), (1920, 1080)):
