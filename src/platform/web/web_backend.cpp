@@ -48,19 +48,18 @@ void WebBackend::present(const Surface& frame) {
     nextDeadline_ += period;
     PageWaitUntil(nextDeadline_);
   }
+  // 0x00RRGGBB to the canvas's bytes red, green, blue, opaque (0xAABBGGRR in wasm's order).
   const size_t pixels = frame.pixels.size();
-  rgba_.resize(pixels * 4);
+  rgba_.resize(pixels);
   for (size_t i = 0; i < pixels; ++i) {
     const uint32_t p = frame.pixels[i];
-    rgba_[4 * i] = static_cast<uint8_t>(p >> 16);
-    rgba_[4 * i + 1] = static_cast<uint8_t>(p >> 8);
-    rgba_[4 * i + 2] = static_cast<uint8_t>(p);
-    rgba_[4 * i + 3] = 255;
+    rgba_[i] = 0xFF000000u | (p & 0x0000FF00u) | (p >> 16 & 0xFFu) | (p & 0xFFu) << 16;
   }
-  PageDraw(rgba_.data(), frame.width, frame.height);
+  PageDraw(reinterpret_cast<const uint8_t*>(rgba_.data()), frame.width, frame.height);
   if (virtualClock_) {
     uLong crc = crc32(0, nullptr, 0);
-    for (size_t i = 0; i < pixels; ++i) crc = crc32(crc, &rgba_[4 * i], 3);
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(rgba_.data());
+    for (size_t i = 0; i < pixels; ++i) crc = crc32(crc, bytes + 4 * i, 3);
     frameChecksums_.push_back(static_cast<uint32_t>(crc));
   }
   HeadlessBackend::present(frame);

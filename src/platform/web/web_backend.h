@@ -35,7 +35,7 @@ class WebBackend : public HeadlessBackend {
   bool virtualClock_;
   int frameRate_ = 0;
   double nextDeadline_ = 0;  // page milliseconds
-  std::vector<uint8_t> rgba_;
+  std::vector<uint32_t> rgba_;  // the frame as the canvas takes it
   std::vector<uint32_t> frameChecksums_;
   std::vector<int16_t> audioChunk_;
   uint64_t framesSent_ = 0;  // test mode: sample frames taken from the stream so far
