@@ -1,7 +1,7 @@
-// The whole frame of each packed demo, played headless as brontavel-render plays it (the
-// music read in step, for the spectrum analyser), beside
-// a clear and copy of a frame of the same size measured in the same run. The counter
-// "ratio" is the demo's frame time in clear-and-copies: a figure that holds on any machine.
+// The whole frame of each packed demo on one thread, played headless as brontavel-render
+// plays it, beside a clear and copy of a frame of the same size measured in the same run.
+// The counter "ratio" is the demo's frame time in clear-and-copies: a figure that holds on
+// any machine.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,13 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "player/run.h"
-#include "core/slot_fields.h"
 #include "core/slot_file.h"
-#include "platform/headless/headless_backend.h"
-#include "platform/headless/scripted_setup_dialog.h"
+#include "demo_play.h"
 #include "platform/render.h"
-#include "music_in_step.h"
 
 namespace brontavel {
 namespace {
@@ -54,29 +50,6 @@ double clearAndCopySeconds(int width, int height) {
   return best;
 }
 
-// Plays the demo for the warm-up and the timed frames; the seconds of the timed frames.
-double playTimedFrames(std::vector<uint8_t> slots, int& width, int& height) {
-  HeadlessBackend backend;
-  backend.seedRandom(1);
-  Engine engine(slots.data(), backend);
-  engine.openRunTarget = false;
-  engine.frameLimit = kWarmUpFrames + kTimedFrames;
-  Clock::time_point start, end;
-  const int framesPerSecond = Slots(slots.data()).int32(SCRFields::frameRate);
-  MusicInStep music(framesPerSecond > 0 ? framesPerSecond : backend.currentDisplay().refreshRate);
-  backend.setFrameSink([&](const Surface& frame, int frameNumber) {
-    music.pull(backend.audio(), frameNumber);
-    if (frameNumber == kWarmUpFrames - 1) start = Clock::now();
-    end = Clock::now();
-    width = frame.width;
-    height = frame.height;
-  });
-  ScriptedSetupDialog dialog({{DialogAction::Start}});
-  RunPlayer(engine, dialog);
-  const int timed = backend.shownFrames() - kWarmUpFrames;
-  return timed > 0 ? std::chrono::duration<double>(end - start).count() / timed : 0.0;
-}
-
 void BM_DemoFrame(benchmark::State& state, const DemoPlayer& demo) {
   std::string error;
   const std::vector<uint8_t> slots = ReadSlotBlockFromFile(demo.path, error);
@@ -87,7 +60,7 @@ void BM_DemoFrame(benchmark::State& state, const DemoPlayer& demo) {
   double frameSeconds = 0, ratio = 0;
   for (auto _ : state) {
     int width = 0, height = 0;
-    const double perFrame = playTimedFrames(slots, width, height);
+    const double perFrame = PlayTimedFrames(slots, 1, kWarmUpFrames, kTimedFrames, width, height);
     if (perFrame <= 0 || width <= 0) {
       state.SkipWithError("the demo showed no timed frames");
       return;

@@ -12,7 +12,7 @@ BRONTAVEL_PACKAGES=(
   libgtest-dev libbenchmark-dev
   gcc-mingw-w64-x86-64 binutils-mingw-w64-x86-64
   xvfb xauth xdg-utils weston
-  man-db dpkg-dev debootstrap
+  man-db dpkg-dev debootstrap lintian
   libcpp-httplib-dev nlohmann-json3-dev chromium chromium-driver python3-selenium
 )
 # What the carried libraries are built with (cmake/deps/), for Linux and for Windows, and the

@@ -1,5 +1,6 @@
 // brontavel: plays the demo carried in its own slot block.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,20 @@
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/terminal.h"
 #include "platform/signals.h"
+
+namespace {
+
+// BRONTAVEL_THREADS=N draws each frame on N threads, 1 on one; unset or not a count of 1 to
+// 64, one thread for every 640 x 480 of the frame, at most the machine's cores and 8.
+int RenderThreadsFromEnvironment() {
+  const char* value = std::getenv("BRONTAVEL_THREADS");
+  if (value == nullptr) return 0;
+  char* end = nullptr;
+  const long threads = std::strtol(value, &end, 10);
+  return end != value && *end == '\0' && threads >= 1 && threads <= 64 ? static_cast<int>(threads) : 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace brontavel;
@@ -33,6 +48,7 @@ int main(int argc, char** argv) {
   DesktopSetupDialog setupDialog(DialogToolkitFromEnvironment());
   Engine engine(EmbeddedSlotBlock(), backend);
   engine.commandLine.parameters.assign(argv + 1, argv + argc);
+  engine.renderThreads = RenderThreadsFromEnvironment();
   const int exitCode = RunPlayer(engine, setupDialog);
   if (!backend.displayProblem().empty()) TellUser(backend.displayProblem());
   return exitCode;

@@ -50,7 +50,8 @@ std::string OptionSpelling(const OptionRow& row) {
   std::string text;
   if (row.shortName != 0) text += std::string("-") + row.shortName;
   if (row.longName != nullptr) text += (text.empty() ? "--" : ", --") + std::string(row.longName);
-  if (row.argument != nullptr) text += std::string(" ") + row.argument;
+  if (row.argument != nullptr)
+    text += row.valueOptional ? std::string("[=") + row.argument + "]" : std::string(" ") + row.argument;
   return text;
 }
 
@@ -73,6 +74,7 @@ std::string HelpText(const ProgramOptions& program) {
     out += "\n";
   }
   Paragraphs(out, program.notes);
+  if (program.exitStatus != nullptr) Paragraphs(out, (std::string("Exit status: ") + program.exitStatus).c_str());
   return out;
 }
 
@@ -80,7 +82,10 @@ std::vector<option> LongOptionTable(std::span<const OptionRow> options) {
   std::vector<option> table;
   for (const OptionRow& row : options) {
     if (row.longName == nullptr) continue;
-    table.push_back({row.longName, row.argument ? required_argument : no_argument, nullptr,
+    const int value = row.argument == nullptr ? no_argument
+                      : row.valueOptional     ? optional_argument
+                                              : required_argument;
+    table.push_back({row.longName, value, nullptr,
                      row.code != 0 ? row.code : row.shortName});
   }
   table.push_back({nullptr, 0, nullptr, 0});
@@ -107,6 +112,18 @@ std::string UnknownOptionMessage(const std::string& written, std::span<const Opt
   const std::string_view closest = ClosestName(written, views);
   if (!closest.empty()) message += " (did you mean '" + std::string(closest) + "'?)";
   return message;
+}
+
+std::string RefusedOptionMessage(const std::string& argument, int optopt,
+                                 std::span<const OptionRow> options) {
+  if (argument.rfind("--", 0) != 0) return UnknownOptionMessage("-" + std::string(1, char(optopt)), options);
+  if (optopt != 0) {
+    for (const OptionRow& row : options) {
+      if (row.longName != nullptr && (row.code != 0 ? row.code : row.shortName) == optopt)
+        return std::string("--") + row.longName + " takes no value";
+    }
+  }
+  return UnknownOptionMessage(argument.substr(0, argument.find('=')), options);
 }
 
 }  // namespace brontavel

@@ -12,7 +12,8 @@
 namespace brontavel {
 
 // What the shell completes an option's value (or, for a switch, the operand after it) with.
-enum class Completion { Nothing, File, Folder, SlotTable };
+// Words: one of the row's completionWords.
+enum class Completion { Nothing, File, Folder, SlotTable, Words };
 
 struct OptionRow {
   const char* longName;  // without the dashes; nullptr for a short form only
@@ -21,6 +22,14 @@ struct OptionRow {
   const char* help;      // what it does, in sentences; the formatters wrap it
   int code = 0;          // what getopt_long returns for a long form only (256 and up)
   Completion completes = Completion::Nothing;
+  const char* completionWords = nullptr;  // for Completion::Words, separated by spaces
+  bool valueOptional = false;             // the value only after '=' (--format-doc=TABLE)
+};
+
+// A command line of the manual's EXAMPLES and what it does.
+struct ExampleRow {
+  const char* command;
+  const char* what;
 };
 
 struct ProgramOptions {
@@ -30,6 +39,9 @@ struct ProgramOptions {
   const char* description;             // before the options; paragraphs split by a blank line
   std::span<const OptionRow> options;
   const char* notes;                   // after the options; paragraphs split by a blank line
+  const char* exitStatus;              // one paragraph: what each exit code means
+  std::span<const ExampleRow> examples = {};  // the manual's only
+  const char* files = nullptr;         // the manual's only: the files it reads, paragraphs
 };
 
 // How much a tool says on stderr besides its errors.
@@ -48,5 +60,10 @@ std::string ShortOptionString(std::span<const OptionRow> options, const char* pr
 
 // "unknown option '--outptu' (did you mean '--output'?)" for an option as written.
 std::string UnknownOptionMessage(const std::string& written, std::span<const OptionRow> options);
+
+// What getopt_long's '?' means, from the argument it looked at and its optopt: a switch given
+// a value ("--force takes no value", whatever abbreviation was written), or an unknown option.
+std::string RefusedOptionMessage(const std::string& argument, int optopt,
+                                 std::span<const OptionRow> options);
 
 }  // namespace brontavel

@@ -338,7 +338,8 @@ inline constexpr SlotField kFxt[] = {
 inline constexpr SlotField kLg0[] = {
     integer("mode", 0, "0 plain; 1..14 distortion modes", ValueRange{0, 14})
         .noted(slot_notes::kLogoModes),
-    colour("transparent_colour", 4, "transparent key; 0 = the sprite's default"),
+    colour("transparent_colour", 4, "transparent key; 0 = the sprite's default")
+        .noted(slot_notes::kTransparentPixels),
     integer("x", 8, "left edge on screen; -1 = centred", kScreenPlace),
     integer("y", 12, "top edge on screen; -1 = centred", kScreenPlace),
     flag("fade", 16, "non-zero: the logo fades in and out"),

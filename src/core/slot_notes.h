@@ -119,4 +119,18 @@ inline constexpr std::string_view kLogoModes = R"(#### Logo modes
 
 A scroll text's ^L code changes the mode while it is not 0.)";
 
+inline constexpr std::string_view kTransparentPixels = R"(#### Pictures with transparent pixels
+
+The player draws a picture without its alpha channel and leaves out only the pixels of the
+transparent colour. So when a PNG or GIF with transparent pixels (below half opacity in a
+PNG's alpha channel or transparent palette entry; a GIF's transparent index) goes into a slot
+that keys a colour (the logo's
+`velqlg0.data` by `velqlg0.transparent_colour`; the background, the mask and the star picture
+by `velqscr.transparent_colour`; the texture by `velqr3d.transparent_colour`), the pack gives
+those pixels that colour, black where the colour is 0 (the textured object's 0 keys none),
+and says so in a note; the picture is stored again as a PNG without alpha. Transparent pixels
+in any other picture are drawn in the colour stored under them: the pack warns of them, naming
+the slot and key.
+)";
+
 }  // namespace brontavel::slot_notes

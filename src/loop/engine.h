@@ -84,6 +84,9 @@ struct Engine {
   int64_t firstDrawnFrame = 0;
   // Whether shutdown opens the slot's program or document (a headless render does not).
   bool openRunTarget = true;
+  // Threads the renderer draws each frame with; 0 for one per 640 x 480 of the frame, at
+  // most the machine's cores and 8.
+  int renderThreads = 1;
   // Where a screenshot goes when the folder above the pictures folder takes none (HOME unset
   // or not writable): the home the password database names, then the player's own folder.
   std::vector<std::string> screenshotFallbacks = {AccountHomeFolder(), ProgramFolder()};

@@ -5,6 +5,7 @@
 
 #include "platform/font8x16.h"
 #include "platform/render.h"
+#include "platform/render_raster.h"
 #include "platform/render_spans.h"
 
 namespace brontavel {
@@ -186,16 +187,21 @@ void Renderer::drawSurfaceStretched(const Surface& pixels, Rect source, int x, i
     const int64_t sx = source.x + i * source.width / columns;
     sourceColumn[i - firstColumn] = sx >= 0 && sx < from->width ? static_cast<int>(sx) : -1;
   }
-  for (int64_t j = firstRow; j < lastRow; ++j) {
-    const int64_t sy = source.y + j * source.height / rows;
-    if (sy < 0 || sy >= from->height) continue;
-    const uint32_t* in = from->row(static_cast<int>(sy));
-    uint32_t* out = drawing_->row(y + stepY * static_cast<int>(j));
-    for (int64_t i = firstColumn; i < lastColumn; ++i) {
-      const int sx = sourceColumn[i - firstColumn];
-      if (sx >= 0) out[x + stepX * static_cast<int>(i)] = in[sx];
-    }
-  }
+  // Each destination row comes from one source row, which no other row writes.
+  Surface& target = *drawing_;
+  inBands(0, static_cast<int>(lastRow - firstRow), (lastRow - firstRow) * (lastColumn - firstColumn),
+          [&](int, int begin, int end) {
+            for (int64_t j = firstRow + begin; j < firstRow + end; ++j) {
+              const int64_t sy = source.y + j * source.height / rows;
+              if (sy < 0 || sy >= from->height) continue;
+              const uint32_t* in = from->row(static_cast<int>(sy));
+              uint32_t* out = target.row(y + stepY * static_cast<int>(j));
+              for (int64_t i = firstColumn; i < lastColumn; ++i) {
+                const int sx = sourceColumn[i - firstColumn];
+                if (sx >= 0) out[x + stepX * static_cast<int>(i)] = in[sx];
+              }
+            }
+          });
 }
 
 void Renderer::drawImageStretched(int image, Rect source, int x, int y, int width, int height) {

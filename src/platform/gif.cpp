@@ -24,10 +24,14 @@ int readFromMemory(GifFileType* gif, GifByteType* target, int length) {
   return static_cast<int>(count);
 }
 
-bool skipExtension(GifFileType* gif) {
+// Reads past an extension; a graphic control block's transparent index goes to transparent
+// (-1 when it sets none).
+bool skipExtension(GifFileType* gif, int& transparent) {
   int code = 0;
   GifByteType* block = nullptr;
   if (DGifGetExtension(gif, &code, &block) != GIF_OK) return false;
+  if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr && block[0] >= 4)
+    transparent = (block[1] & 1) != 0 ? block[4] : -1;
   while (block != nullptr) {
     if (DGifGetExtensionNext(gif, &block) != GIF_OK) return false;
   }
@@ -50,13 +54,16 @@ std::vector<int> storedRowOrder(int height, bool interlaced) {
   return order;
 }
 
-bool readFirstFrame(GifFileType* gif, Surface& picture) {
+// opacity, when not null, gets 0 for the frame's pixels of its transparent index and 255
+// elsewhere; it stays empty when the frame has no transparent index.
+bool readFirstFrame(GifFileType* gif, Surface& picture, std::vector<uint8_t>* opacity) {
+  int transparent = -1;
   for (;;) {
     GifRecordType record;
     if (DGifGetRecordType(gif, &record) != GIF_OK) return false;
     if (record == TERMINATE_RECORD_TYPE) return false;
     if (record == EXTENSION_RECORD_TYPE) {
-      if (!skipExtension(gif)) return false;
+      if (!skipExtension(gif, transparent)) return false;
       continue;
     }
     if (record != IMAGE_DESC_RECORD_TYPE) return false;
@@ -74,6 +81,7 @@ bool readFirstFrame(GifFileType* gif, Surface& picture) {
         colours[i] = (uint32_t{c.Red} << 16) | (uint32_t{c.Green} << 8) | c.Blue;
       }
     }
+    if (opacity != nullptr && transparent >= 0) opacity->assign(picture.pixels.size(), 255);
     std::vector<GifPixelType> line(frame.Width);
     for (int y : storedRowOrder(frame.Height, frame.Interlace)) {
       if (DGifGetLine(gif, line.data(), frame.Width) != GIF_OK) return false;
@@ -82,16 +90,17 @@ bool readFirstFrame(GifFileType* gif, Surface& picture) {
       uint32_t* target = picture.row(screenY);
       for (int x = 0; x < frame.Width; ++x) {
         const int screenX = frame.Left + x;
-        if (screenX >= 0 && screenX < picture.width) target[screenX] = colours[line[x]];
+        if (screenX < 0 || screenX >= picture.width) continue;
+        target[screenX] = colours[line[x]];
+        if (line[x] == transparent && opacity != nullptr)
+          (*opacity)[static_cast<size_t>(screenY) * picture.width + screenX] = 0;
       }
     }
     return true;
   }
 }
 
-}  // namespace
-
-bool DecodeGif(const uint8_t* data, size_t size, Surface& out) {
+bool decodeGif(const uint8_t* data, size_t size, Surface& out, std::vector<uint8_t>* opacity) {
   if (data == nullptr) return false;
   GifMemory memory{data, size, 0};
   int error = 0;
@@ -99,11 +108,22 @@ bool DecodeGif(const uint8_t* data, size_t size, Surface& out) {
   if (gif == nullptr) return false;
   bool decoded = false;
   Surface picture;
-  if (DecodedPictureSizeAllowed(gif->SWidth, gif->SHeight)) decoded = readFirstFrame(gif, picture);
+  std::vector<uint8_t> found;
+  if (DecodedPictureSizeAllowed(gif->SWidth, gif->SHeight))
+    decoded = readFirstFrame(gif, picture, opacity != nullptr ? &found : nullptr);
   DGifCloseFile(gif, &error);
   if (!decoded) return false;
   out = std::move(picture);
+  if (opacity != nullptr) *opacity = std::move(found);
   return true;
+}
+
+}  // namespace
+
+bool DecodeGif(const uint8_t* data, size_t size, Surface& out) { return decodeGif(data, size, out, nullptr); }
+
+bool DecodeGifOpacity(const uint8_t* data, size_t size, Surface& out, std::vector<uint8_t>& opacity) {
+  return decodeGif(data, size, out, &opacity);
 }
 
 }  // namespace brontavel

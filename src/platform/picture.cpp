@@ -55,10 +55,24 @@ std::string WhyPictureIsRefused(const uint8_t* data, size_t size) {
   return "is not a picture that decodes (BMP, PNG, JPEG or GIF)";
 }
 
+namespace {
+
+const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+bool isPng(const uint8_t* data, size_t size) { return size >= 8 && std::memcmp(data, kPngSignature, 8) == 0; }
+
+}  // namespace
+
+bool DecodePictureOpacity(const uint8_t* data, size_t size, Surface& out, std::vector<uint8_t>& opacity) {
+  if (data != nullptr && isPng(data, size)) return DecodePngOpacity(data, size, out, opacity);
+  if (data != nullptr && size >= 4 && std::memcmp(data, "GIF8", 4) == 0) return DecodeGifOpacity(data, size, out, opacity);
+  opacity.clear();
+  return DecodePicture(data, size, out);
+}
+
 bool DecodePicture(const uint8_t* data, size_t size, Surface& out) {
   if (data == nullptr || size < 4) return false;
-  static const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (size >= 8 && std::memcmp(data, kPngSignature, 8) == 0) return DecodePng(data, size, out);
+  if (isPng(data, size)) return DecodePng(data, size, out);
   if (data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return DecodeJpeg(data, size, out);
   if (std::memcmp(data, "GIF8", 4) == 0) return DecodeGif(data, size, out);
   if (data[0] == 'B' && data[1] == 'M') return DecodeBmp(data, size, out);

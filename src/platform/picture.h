@@ -39,6 +39,13 @@ bool DecodePng(const uint8_t* data, size_t size, Surface& out);
 bool DecodeJpeg(const uint8_t* data, size_t size, Surface& out);
 bool DecodeGif(const uint8_t* data, size_t size, Surface& out);
 
+// A picture with its opacity beside it, one byte a pixel (0 transparent, 255 opaque): a PNG's
+// alpha channel or transparent colour, a GIF's transparent index. opacity is empty when the
+// picture has none, as for a BMP or a JPEG.
+bool DecodePictureOpacity(const uint8_t* data, size_t size, Surface& out, std::vector<uint8_t>& opacity);
+bool DecodePngOpacity(const uint8_t* data, size_t size, Surface& out, std::vector<uint8_t>& opacity);
+bool DecodeGifOpacity(const uint8_t* data, size_t size, Surface& out, std::vector<uint8_t>& opacity);
+
 // True when a surface of this size may be made at all.
 inline bool PictureSizeAllowed(int64_t width, int64_t height) {
   return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&

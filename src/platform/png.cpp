@@ -33,9 +33,11 @@ void readFromMemory(png_structp png, png_bytep target, size_t length) {
 
 struct PngDecode {
   PngMemory memory;
+  bool keepAlpha = false;  // 4 channels, with opaque alpha where the file has none
+  bool hadAlpha = false;   // an alpha channel or a transparent colour in the file
   int width = 0;
   int height = 0;
-  std::vector<uint8_t> rgb;
+  std::vector<uint8_t> rgb;  // 3 or 4 bytes a pixel
   std::vector<png_bytep> rows;
 };
 
@@ -49,22 +51,26 @@ bool readRgbRows(png_structp png, png_infop info, PngDecode* decode) {
   const png_uint_32 height = png_get_image_height(png, info);
   if (!DecodedPictureSizeAllowed(width, height)) return false;
 
+  decode->hadAlpha = (png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA) != 0 ||
+                     png_get_valid(png, info, PNG_INFO_tRNS) != 0;
   png_set_expand(png);  // palette, gray below 8 bits and transparency to plain channels
   png_set_scale_16(png);
-  png_set_strip_alpha(png);
+  if (decode->keepAlpha) png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+  else png_set_strip_alpha(png);
   png_set_gray_to_rgb(png);
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
-  if (png_get_channels(png, info) != 3 || png_get_bit_depth(png, info) != 8 ||
-      png_get_rowbytes(png, info) != size_t{width} * 3) {
+  const size_t channels = decode->keepAlpha ? 4 : 3;
+  if (png_get_channels(png, info) != channels || png_get_bit_depth(png, info) != 8 ||
+      png_get_rowbytes(png, info) != size_t{width} * channels) {
     return false;
   }
 
   decode->width = static_cast<int>(width);
   decode->height = static_cast<int>(height);
-  decode->rgb.resize(size_t{width} * height * 3);
+  decode->rgb.resize(size_t{width} * height * channels);
   decode->rows.resize(height);
-  for (png_uint_32 y = 0; y < height; ++y) decode->rows[y] = decode->rgb.data() + size_t{width} * 3 * y;
+  for (png_uint_32 y = 0; y < height; ++y) decode->rows[y] = decode->rgb.data() + size_t{width} * channels * y;
   png_read_image(png, decode->rows.data());
   return true;
 }
@@ -101,9 +107,8 @@ bool writeRgbRows(png_structp png, png_infop info, PngEncode* encode) {
   return true;
 }
 
-}  // namespace
 
-bool DecodePng(const uint8_t* data, size_t size, Surface& out) {
+bool decodePng(const uint8_t* data, size_t size, PngDecode& decode) {
   if (data == nullptr || size < 8 || png_sig_cmp(data, 0, 8) != 0) return false;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
   if (png == nullptr) return false;
@@ -112,18 +117,41 @@ bool DecodePng(const uint8_t* data, size_t size, Surface& out) {
     png_destroy_read_struct(&png, nullptr, nullptr);
     return false;
   }
-  PngDecode decode;
   decode.memory = {data, size, 0};
   const bool decoded = readRgbRows(png, info, &decode);
   png_destroy_read_struct(&png, &info, nullptr);
-  if (!decoded) return false;
+  return decoded;
+}
 
+Surface surfaceOf(const PngDecode& decode) {
+  const size_t channels = decode.keepAlpha ? 4 : 3;
   Surface picture(decode.width, decode.height);
   for (size_t i = 0; i < picture.pixels.size(); ++i) {
-    const uint8_t* p = decode.rgb.data() + i * 3;
+    const uint8_t* p = decode.rgb.data() + i * channels;
     picture.pixels[i] = (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
   }
-  out = std::move(picture);
+  return picture;
+}
+
+}  // namespace
+
+bool DecodePng(const uint8_t* data, size_t size, Surface& out) {
+  PngDecode decode;
+  if (!decodePng(data, size, decode)) return false;
+  out = surfaceOf(decode);
+  return true;
+}
+
+bool DecodePngOpacity(const uint8_t* data, size_t size, Surface& out, std::vector<uint8_t>& opacity) {
+  PngDecode decode;
+  decode.keepAlpha = true;
+  if (!decodePng(data, size, decode)) return false;
+  out = surfaceOf(decode);
+  opacity.clear();
+  if (decode.hadAlpha) {
+    opacity.resize(out.pixels.size());
+    for (size_t i = 0; i < opacity.size(); ++i) opacity[i] = decode.rgb[i * 4 + 3];
+  }
   return true;
 }
 

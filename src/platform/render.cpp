@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <numeric>
 
 #include "platform/files.h"
 #include "platform/picture.h"
@@ -61,13 +62,27 @@ Renderer::Renderer(int width, int height)
       sprites_(kObjectCount),
       sprites3D_(kObjectCount),
       images_(kObjectCount),
-      spanRows_(std::make_unique<SpanRows>()) {}
+      spanRows_(1) {}
 
 Renderer::~Renderer() = default;
 
+void Renderer::setThreads(int threads) {
+  if (threads <= 0) threads = DefaultRenderThreads(static_cast<int64_t>(backBuffer_.pixels.size()));
+  threads = std::min(threads, kMaxRenderThreads);
+  if (threads == this->threads()) return;
+  workers_ = threads > 1 ? std::make_unique<RenderWorkers>(threads) : nullptr;
+  spanRows_.resize(static_cast<size_t>(threads));
+}
+
+int Renderer::threads() const { return workers_ ? workers_->threads() : 1; }
+
 void Renderer::clear(uint32_t colour) {
   if (screenDrawsSkipped_) return;
-  FillSpan(backBuffer_.pixels.data(), static_cast<int>(backBuffer_.pixels.size()), colour & 0xFFFFFF);
+  const int width = backBuffer_.width;
+  inBands(0, backBuffer_.height, static_cast<int64_t>(backBuffer_.pixels.size()),
+          [&](int, int begin, int end) {
+            FillSpan(backBuffer_.row(begin), (end - begin) * width, colour & 0xFFFFFF);
+          });
 }
 
 Renderer::Sprite* Renderer::findSprite(int number) {
@@ -150,11 +165,14 @@ bool Renderer::grabSprite(int number, int x, int y, int width, int height, bool 
       again->pixels.height == height) {
     if ((!inside || w != width || h != height) && !skipsDrawOn(source))
       std::fill(again->pixels.pixels.begin(), again->pixels.pixels.end(), 0u);
-    for (int row = 0; inside && row < h; ++row) {
-      const uint32_t* in = source->row(sourceY + row) + sourceX;
-      uint32_t* out = again->pixels.row(targetY + row) + targetX;
-      for (int i = 0; i < w; ++i) out[i] = in[i] & 0xFFFFFF;
-    }
+    if (inside)
+      inBands(0, h, static_cast<int64_t>(w) * h, [&](int, int begin, int end) {
+        for (int row = begin; row < end; ++row) {
+          const uint32_t* in = source->row(sourceY + row) + sourceX;
+          uint32_t* out = again->pixels.row(targetY + row) + targetX;
+          for (int i = 0; i < w; ++i) out[i] = in[i] & 0xFFFFFF;
+        }
+      });
     again->clipped = false;
     again->clip = {};
     if (drawing_ == &again->pixels) drawing_ = nullptr;
@@ -254,17 +272,19 @@ void Renderer::copyArea(const Sprite& sprite, Surface& target, Rect area, int x,
   // Held in locals: the rows' stores could alias the key and the surfaces' fields, which
   // would otherwise be read again for every row of the many narrow columns of a sine scroller.
   const uint32_t key = sprite.key;
-  const bool simd = simd_;
+  const int simd = simd_;
   const size_t sourceStride = static_cast<size_t>(source->width);
   const size_t targetStride = static_cast<size_t>(target.width);
-  const uint32_t* in = source->row(sourceY) + sourceX;
-  uint32_t* out = target.row(y) + x;
-  for (int row = 0; row < height; ++row, in += sourceStride, out += targetStride) {
-    if (keyed)
-      CopyKeyedSpan(out, in, width, key, simd);
-    else
-      CopySpan(out, in, width, simd);
-  }
+  inBands(0, height, static_cast<int64_t>(width) * height, [&](int, int begin, int end) {
+    const uint32_t* in = source->row(sourceY + begin) + sourceX;
+    uint32_t* out = target.row(y + begin) + x;
+    for (int row = begin; row < end; ++row, in += sourceStride, out += targetStride) {
+      if (keyed)
+        CopyKeyedSpan(out, in, width, key, simd);
+      else
+        CopySpan(out, in, width, simd);
+    }
+  });
 }
 
 void Renderer::showSpriteColumns(int number, int sourceY, int width, int height,
@@ -289,6 +309,7 @@ void Renderer::showSpriteColumns(int number, int sourceY, int width, int height,
   std::vector<Cut> cuts;
   cuts.reserve(count);
   int top = target->height, bottom = 0;
+  int64_t pixels = 0;
   for (size_t i = 0; i < count; ++i) {
     int64_t sx = columns[i].sourceX, cutX = 0, w = width;
     if (!clipAxis(sx, cutX, w, spriteWidth, kMaxObjectSide * 2)) continue;
@@ -299,27 +320,46 @@ void Renderer::showSpriteColumns(int number, int sourceY, int width, int height,
       continue;
     cuts.push_back({static_cast<int>(sx), static_cast<int>(sy), static_cast<int>(x),
                     static_cast<int>(y), static_cast<int>(w), static_cast<int>(h)});
+    pixels += w * h;
     top = std::min(top, cuts.back().y);
     bottom = std::max(bottom, cuts.back().y + cuts.back().h);
   }
   // Row by row, the columns in their order within each row: every pixel ends as the last
   // column covering it leaves it, as column after column would, while the writes run along
   // the target's rows instead of down its columns, one cache line each.
+  // The columns by their first row, so each row looks only at the columns that cover it.
+  std::vector<uint32_t> byTop(cuts.size());
+  std::iota(byTop.begin(), byTop.end(), 0u);
+  std::stable_sort(byTop.begin(), byTop.end(), [&](uint32_t a, uint32_t b) { return cuts[a].y < cuts[b].y; });
   const uint32_t key = sprite->key;
-  for (int y = top; y < bottom; ++y) {
-    uint32_t* out = target->row(y);
-    for (const Cut& cut : cuts) {
-      if (y < cut.y || y >= cut.y + cut.h) continue;
-      const uint32_t* in = sprite->pixels.row(cut.sy + (y - cut.y)) + cut.sx;
-      if (cut.w == 1) {
-        if (!keyed || (*in & 0xFFFFFF) != key) out[cut.x] = *in;
-      } else if (keyed) {
-        CopyKeyedSpan(out + cut.x, in, cut.w, key, simd_);
-      } else {
-        CopySpan(out + cut.x, in, cut.w, simd_);
+  inBands(top, bottom, pixels, [&](int, int begin, int end) {
+    // The columns covering the row, in their own order.
+    std::vector<uint32_t> covering;
+    for (uint32_t i = 0; i < cuts.size(); ++i)
+      if (cuts[i].y <= begin && begin < cuts[i].y + cuts[i].h) covering.push_back(i);
+    size_t next = static_cast<size_t>(
+        std::upper_bound(byTop.begin(), byTop.end(), begin, [&](int row, uint32_t i) { return row < cuts[i].y; }) -
+        byTop.begin());
+    for (int y = begin; y < end; ++y) {
+      if (y > begin) {
+        std::erase_if(covering, [&](uint32_t i) { return y >= cuts[i].y + cuts[i].h; });
+        for (; next < byTop.size() && cuts[byTop[next]].y == y; ++next)
+          covering.insert(std::upper_bound(covering.begin(), covering.end(), byTop[next]), byTop[next]);
+      }
+      uint32_t* out = target->row(y);
+      for (uint32_t index : covering) {
+        const Cut& cut = cuts[index];
+        const uint32_t* in = sprite->pixels.row(cut.sy + (y - cut.y)) + cut.sx;
+        if (cut.w == 1) {
+          if (!keyed || (*in & 0xFFFFFF) != key) out[cut.x] = *in;
+        } else if (keyed) {
+          CopyKeyedSpan(out + cut.x, in, cut.w, key, simd_);
+        } else {
+          CopySpan(out + cut.x, in, cut.w, simd_);
+        }
       }
     }
-  }
+  });
 }
 
 void Renderer::showSprite(int number, int x, int y) { blit(number, x, y, false); }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "platform/matrix.h"
 #include "platform/object_space.h"
+#include "platform/render_simd.h"
 #include "platform/surface.h"
 
 namespace brontavel {
@@ -77,6 +79,7 @@ uint32_t FogFactor(float viewZ, float start, float end);
 struct RasterPoint;
 struct AffineMap;
 struct TextureView;
+class RenderWorkers;
 
 class Renderer final : public ObjectSpace {
  public:
@@ -258,8 +261,16 @@ class Renderer final : public ObjectSpace {
   bool screenReadWhileSkipped() const { return screenReadWhileSkipped_; }
 
   // Turns the SIMD paths off, so tests and benchmarks can hold them against the scalar ones.
-  void setSimdEnabled(bool enabled) { simd_ = enabled; }
-  bool simdEnabled() const { return simd_; }
+  void setSimdEnabled(bool enabled) { simd_ = enabled ? BestSimd() : kSimdNone; }
+  bool simdEnabled() const { return simd_ != kSimdNone; }
+  // One of kSimdNone, kSimdSse2 and kSimdAvx2, held to what the processor has.
+  void setSimdLevel(int level) { simd_ = std::min(level, BestSimd()); }
+
+  // Threads drawing each large operation, the caller included: 1 draws on the caller alone,
+  // 0 takes DefaultRenderThreads() for the back buffer's size. The frames are the same
+  // whatever the count.
+  void setThreads(int threads);
+  int threads() const;
 
  private:
   struct Sprite {
@@ -288,12 +299,13 @@ class Renderer final : public ObjectSpace {
   bool setSprite(int number, Surface pixels);
   void blit(int number, int x, int y, bool keyed);
   void copyArea(const Sprite& sprite, Surface& target, Rect area, int x, int y, bool keyed);
-  void markDepthWritten(int x, int y, int width);
   void drawQuad(const Sprite& sprite, const RasterPoint quad[4], const RasterPoint texture[4],
                 bool twoTriangles, int opacity);
   // The bilinear path of a quad whose map does not turn (u depends on x only, v on y only).
+  struct SpanRows;  // rows the 3D sprite paths work in, kept between calls, one per thread
   void drawUnturned(const TextureView& view, const RasterPoint* points, int count, Rect clip,
-                    const AffineMap& map, double shift, int opacity);
+                    const AffineMap& map, double shift, int opacity, Surface& target,
+                    SpanRows& rows);
 
   Surface backBuffer_;
   std::vector<std::unique_ptr<Sprite>> sprites_;
@@ -318,11 +330,15 @@ class Renderer final : public ObjectSpace {
   float fogStart_ = 0, fogEnd_ = 0;
   TextureTransform textureTransform_;
   bool bilinear_ = true;
-  bool simd_ = true;
+  int simd_ = BestSimd();
   bool screenDrawsSkipped_ = false;
   mutable bool screenReadWhileSkipped_ = false;
-  struct SpanRows;  // rows the 3D sprite paths work in, kept between calls
-  std::unique_ptr<SpanRows> spanRows_;
+  std::vector<SpanRows> spanRows_;
+  std::unique_ptr<RenderWorkers> workers_;
+  // Calls band(thread, begin, end) over chunks of the rows first .. last - 1, in parallel
+  // when the operation covers enough pixels to pay for it.
+  template <typename Band>
+  void inBands(int first, int last, int64_t pixels, Band band);
 };
 
 }  // namespace brontavel

@@ -10,6 +10,7 @@
 
 #include "platform/render.h"
 #include "platform/render_spans.h"
+#include "platform/render_workers.h"
 
 namespace brontavel {
 
@@ -29,11 +30,28 @@ struct Renderer::SpanRows {
   std::vector<uint16_t> filteredRows[2];     // texture rows filtered across, for the same
 };
 
+// A thread takes part in an operation for every this many of its pixels: a smaller share
+// costs more to hand out than to draw.
+inline constexpr int64_t kBandPixels = 16384;
+
+template <typename Band>
+void Renderer::inBands(int first, int last, int64_t pixels, Band band) {
+  const int64_t bands = pixels / kBandPixels;
+  if (workers_ == nullptr || bands < 2) {
+    if (first < last) band(0, first, last);
+    return;
+  }
+  workers_->run(first, last, static_cast<int>(std::min<int64_t>(bands, kMaxRenderThreads)), band);
+}
+
+// The rows begin .. end - 1 of a rectangle.
+inline Rect RowsOf(Rect area, int begin, int end) { return {area.x, begin, area.width, end - begin}; }
+
 // Calls span(y, x0, x1) for every row of the convex polygon inside clip, covering
-// pixels x0 .. x1 - 1.
+// pixels x0 .. x1 - 1. count is at most 8.
 template <typename SpanFunction>
 void ForEachPolygonSpan(const RasterPoint* points, int count, Rect clip, SpanFunction span) {
-  if (count < 3) return;
+  if (count < 3 || count > 8) return;
   double top = points[0].y, bottom = points[0].y;
   for (int i = 1; i < count; ++i) {
     top = std::min(top, points[i].y);
@@ -43,16 +61,26 @@ void ForEachPolygonSpan(const RasterPoint* points, int count, Rect clip, SpanFun
   const double firstRow = std::max<double>(std::ceil(top - 0.5), clip.y);
   const double endRow = std::min<double>(std::ceil(bottom - 0.5), static_cast<double>(clip.y) + clip.height);
   if (!(firstRow < endRow)) return;  // also keeps far-away rows from the int conversion
+  // The edges that are not level, each from its upper end, once for all rows.
+  struct Edge {
+    double x, y, dx, dy, endY;
+  };
+  Edge edges[8];
+  int edgeCount = 0;
+  for (int i = 0; i < count; ++i) {
+    // Endpoints in a fixed order, so an edge shared by two polygons gives the same x.
+    RasterPoint a = points[i], b = points[(i + 1) % count];
+    if (a.y == b.y) continue;
+    if (a.y > b.y) std::swap(a, b);
+    edges[edgeCount++] = {a.x, a.y, b.x - a.x, b.y - a.y, b.y};
+  }
   for (int y = static_cast<int>(firstRow); y < endRow; ++y) {
     const double centre = y + 0.5;
     double left = INFINITY, right = -INFINITY;
-    for (int i = 0; i < count; ++i) {
-      // Endpoints in a fixed order, so an edge shared by two polygons gives the same x.
-      RasterPoint a = points[i], b = points[(i + 1) % count];
-      if (a.y == b.y) continue;
-      if (a.y > b.y || (a.y == b.y && a.x > b.x)) std::swap(a, b);
-      if (centre < a.y || centre >= b.y) continue;
-      const double x = a.x + (centre - a.y) * (b.x - a.x) / (b.y - a.y);
+    for (int i = 0; i < edgeCount; ++i) {
+      const Edge& e = edges[i];
+      if (centre < e.y || centre >= e.endY) continue;
+      const double x = e.x + (centre - e.y) * e.dx / e.dy;
       left = std::min(left, x);
       right = std::max(right, x);
     }

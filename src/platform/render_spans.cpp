@@ -1,5 +1,6 @@
-// Scalar and SSE2 inner loops. x86-64 always has SSE2, so no run-time check is needed; the
-// scalar forms stay for other machines and as the reference the tests compare with.
+// Scalar and SSE2 inner loops, led by AVX2 where the processor has it. x86-64 always has
+// SSE2, so no run-time check is needed for it; the scalar forms stay for other machines and
+// as the reference the tests compare with.
 #include "platform/render_spans.h"
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <cstring>
 
 #include "platform/render.h"
+#include "platform/render_spans_avx2.h"
 
 namespace brontavel {
 namespace {
@@ -470,7 +472,7 @@ inline bool texelIndices(__m128i u, __m128i v, __m128i width, __m128i height, bo
 // One fragment's share of a triangle span: sampled, fogged and blended over its pixel, and
 // its depth stored when it drew.
 inline void shadeFragment(const TriangleShading& shading, const Fragment& f, uint32_t& pixel,
-                          float* depth, bool simd) {
+                          float* depth, int simd) {
   if (!f.passed) return;
   uint32_t texel = SampleWrapped(shading.texture, f.u, f.v, shading.bilinear, simd);
   if ((texel >> 24) == 0) return;
@@ -660,11 +662,15 @@ void ComputeColumnTaps(int textureWidth, int64_t u, int64_t du, int count, Colum
 }
 
 void FilterTextureRow(const TextureView& texture, int row, const ColumnTap* taps, int count,
-                      uint16_t* out, bool simd) {
+                      uint16_t* out, int simd) {
   const uint32_t* pixels = texture.pixels + static_cast<size_t>(row) * texture.width;
 #if BRONTAVEL_HAVE_SSE2
   if (simd) {
-    filterTextureRowSse2(texture, pixels, taps, count, out);
+    int done = 0;
+#if BRONTAVEL_HAVE_AVX2
+    if (simd >= kSimdAvx2) done = FilterTextureRowAvx2(texture, pixels, taps, count, out);
+#endif
+    filterTextureRowSse2(texture, pixels, taps + done, count - done, out + 4 * done);
     return;
   }
 #else
@@ -682,10 +688,17 @@ void RowTaps(int textureHeight, int64_t v, int& y0, int& y1, uint32_t& fy) {
 }
 
 void BlendFilteredRows(uint32_t* dst, const uint16_t* top, const uint16_t* bottom, uint32_t fy,
-                       int count, uint32_t opacity, bool simd) {
+                       int count, uint32_t opacity, int simd) {
   int i = 0;
 #if BRONTAVEL_HAVE_SSE2
-  if (simd) blendFilteredRowsSse2(dst, top, bottom, fy, count, opacity, i);
+  if (simd) {
+#if BRONTAVEL_HAVE_AVX2
+    if (simd >= kSimdAvx2) i = BlendFilteredRowsAvx2(dst, top, bottom, fy, count, opacity);
+#endif
+    int done = 0;
+    blendFilteredRowsSse2(dst + i, top + 4 * i, bottom + 4 * i, fy, count - i, opacity, done);
+    i += done;
+  }
 #else
   (void)simd;
 #endif
@@ -721,7 +734,7 @@ void SampleBilinearClamped(const TextureView& texture, int64_t u, int64_t v, int
 
 void BlendBilinearSpan(uint32_t* dst, const TextureView& texture, int64_t u, int64_t v,
                        int64_t du, int64_t dv, int count, uint32_t opacity, uint32_t* scratch,
-                       bool simd) {
+                       int simd) {
 #if BRONTAVEL_HAVE_SSE2
   if (simd) {
     int first = 0, last = 0;
@@ -747,10 +760,17 @@ void SampleNearestClamped(const TextureView& texture, int64_t u, int64_t v, int6
   }
 }
 
-void PremultiplyKeyedSpan(uint32_t* out, const uint32_t* src, int count, uint32_t key, bool simd) {
+void PremultiplyKeyedSpan(uint32_t* out, const uint32_t* src, int count, uint32_t key, int simd) {
   int i = 0;
 #if BRONTAVEL_HAVE_SSE2
-  if (simd) premultiplyKeyedSse2(out, src, count, key, i);
+  if (simd) {
+#if BRONTAVEL_HAVE_AVX2
+    if (simd >= kSimdAvx2) i = PremultiplyKeyedAvx2(out, src, count, key);
+#endif
+    int done = 0;
+    premultiplyKeyedSse2(out + i, src + i, count - i, key, done);
+    i += done;
+  }
 #else
   (void)simd;
 #endif
@@ -758,20 +778,34 @@ void PremultiplyKeyedSpan(uint32_t* out, const uint32_t* src, int count, uint32_
 }
 
 void BlendPremultipliedSpan(uint32_t* dst, const uint32_t* src, int count, uint32_t opacity,
-                            bool simd) {
+                            int simd) {
   int i = 0;
 #if BRONTAVEL_HAVE_SSE2
-  if (simd) blendPremultipliedSse2(dst, src, count, opacity, i);
+  if (simd) {
+#if BRONTAVEL_HAVE_AVX2
+    if (simd >= kSimdAvx2) i = BlendPremultipliedAvx2(dst, src, count, opacity);
+#endif
+    int done = 0;
+    blendPremultipliedSse2(dst + i, src + i, count - i, opacity, done);
+    i += done;
+  }
 #else
   (void)simd;
 #endif
   for (; i < count; ++i) dst[i] = BlendPremultipliedPixel(dst[i], src[i], opacity);
 }
 
-void BlendSolidSpan(uint32_t* dst, uint32_t colour, int count, uint32_t opacity, bool simd) {
+void BlendSolidSpan(uint32_t* dst, uint32_t colour, int count, uint32_t opacity, int simd) {
   int i = 0;
 #if BRONTAVEL_HAVE_SSE2
-  if (simd) blendSolidSse2(dst, colour, count, opacity, i);
+  if (simd) {
+#if BRONTAVEL_HAVE_AVX2
+    if (simd >= kSimdAvx2) i = BlendSolidAvx2(dst, colour, count, opacity);
+#endif
+    int done = 0;
+    blendSolidSse2(dst + i, colour, count - i, opacity, done);
+    i += done;
+  }
 #else
   (void)simd;
 #endif
@@ -779,7 +813,7 @@ void BlendSolidSpan(uint32_t* dst, uint32_t colour, int count, uint32_t opacity,
   for (; i < count; ++i) dst[i] = BlendPremultipliedPixel(dst[i], source, opacity);
 }
 
-TriangleSpanShader ChooseTriangleSpanShader(const TriangleShading& shading, bool simd) {
+TriangleSpanShader ChooseTriangleSpanShader(const TriangleShading& shading, int simd) {
 #if BRONTAVEL_HAVE_SSE2
   if (simd) return shading.bilinear && !shading.fog ? shadeBilinearSpanSse2 : shadeSpanSse2;
 #else

@@ -1,5 +1,5 @@
-// The renderer's inner loops, each with a scalar form and an SSE2 form that gives the same
-// bytes. Texels of the 3D paths are premultiplied: a keyed texel is 0, any other texel has
+// The renderer's inner loops, each with a scalar form and an SSE2 form, led by AVX2 where
+// the processor has it, that give the same bytes. Texels of the 3D paths are premultiplied: a keyed texel is 0, any other texel has
 // alpha 255, so bilinear filtering of all four channels yields colour and coverage at once.
 #pragma once
 
@@ -7,6 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#include "platform/render_simd.h"
+#include "platform/render_spans_avx2.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -67,7 +70,7 @@ inline uint32_t MixRawTexelsSse2(__m128i texels, uint32_t fx, uint32_t fy, __m12
 // Bilinear mix of four raw texels with the colour key left out, through SSE2 when simd is
 // set; the same bytes either way.
 inline uint32_t MixRawTexels(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, uint32_t fx,
-                             uint32_t fy, uint32_t key, bool simd) {
+                             uint32_t fy, uint32_t key, int simd) {
 #if BRONTAVEL_HAVE_SSE2
   if (simd)
     return MixRawTexelsSse2(_mm_set_epi32(static_cast<int>(t11), static_cast<int>(t01),
@@ -101,7 +104,7 @@ struct TextureView {
 };
 
 // The texel of a triangle fragment's wrapped 16.16 position (see FragmentRow), premultiplied.
-inline uint32_t SampleWrapped(const TextureView& t, int32_t u, int32_t v, bool bilinear, bool simd) {
+inline uint32_t SampleWrapped(const TextureView& t, int32_t u, int32_t v, bool bilinear, int simd) {
   if (!bilinear) {
     const int x = std::min(u >> 16, t.width - 1), y = std::min(v >> 16, t.height - 1);
     return PremultipliedTexel(t.pixels[static_cast<size_t>(y) * t.width + x], t.key);
@@ -133,7 +136,7 @@ void SampleBilinearClamped(const TextureView& texture, int64_t u, int64_t v, int
 // samples need no clamping; scratch holds count texels.
 void BlendBilinearSpan(uint32_t* dst, const TextureView& texture, int64_t u, int64_t v,
                        int64_t du, int64_t dv, int count, uint32_t opacity, uint32_t* scratch,
-                       bool simd);
+                       int simd);
 void SampleNearestClamped(const TextureView& texture, int64_t u, int64_t v, int64_t du,
                           int64_t dv, int count, uint32_t* out);
 
@@ -151,21 +154,21 @@ void ComputeColumnTaps(int textureWidth, int64_t u, int64_t du, int count, Colum
 // Texture row `row` filtered horizontally at every output column: four unrounded 16-bit
 // channels per column, premultiplied.
 void FilterTextureRow(const TextureView& texture, int row, const ColumnTap* taps, int count,
-                      uint16_t* out, bool simd);
+                      uint16_t* out, int simd);
 // The clamped texel rows and the weight of the lower one for a 16.16 row position.
 void RowTaps(int textureHeight, int64_t v, int& y0, int& y1, uint32_t& fy);
 // Mixes two filtered rows into texels and blends them over dst as BlendPremultipliedSpan
 // does.
 void BlendFilteredRows(uint32_t* dst, const uint16_t* top, const uint16_t* bottom, uint32_t fy,
-                       int count, uint32_t opacity, bool simd);
+                       int count, uint32_t opacity, int simd);
 
 // out[i] = PremultipliedTexel(src[i], key): a row of a keyed sprite as premultiplied texels.
-void PremultiplyKeyedSpan(uint32_t* out, const uint32_t* src, int count, uint32_t key, bool simd);
+void PremultiplyKeyedSpan(uint32_t* out, const uint32_t* src, int count, uint32_t key, int simd);
 // dst = src * opacity + dst * (1 - alpha(src) * opacity), src premultiplied; opacity 0..255.
 void BlendPremultipliedSpan(uint32_t* dst, const uint32_t* src, int count, uint32_t opacity,
-                            bool simd);
+                            int simd);
 // The span blend for a source of one opaque colour.
-void BlendSolidSpan(uint32_t* dst, uint32_t colour, int count, uint32_t opacity, bool simd);
+void BlendSolidSpan(uint32_t* dst, uint32_t colour, int count, uint32_t opacity, int simd);
 // Fills count pixels with one colour; black, the usual clear colour, goes through the C
 // library's fill of bytes, which is the fastest on every machine.
 inline void FillSpan(uint32_t* dst, int count, uint32_t colour) {
@@ -176,9 +179,13 @@ inline void FillSpan(uint32_t* dst, int count, uint32_t colour) {
     std::fill(dst, dst + count, colour);
 }
 
-// Copies count pixels; the spans do not overlap. Inline: blits call it once per row.
-inline void CopySpan(uint32_t* dst, const uint32_t* src, int count, bool simd) {
+// Copies count pixels; the spans do not overlap. Inline: blits call it once per row, and
+// the narrow columns of the scrollers are not worth a call.
+inline void CopySpan(uint32_t* dst, const uint32_t* src, int count, int simd) {
   int i = 0;
+#if BRONTAVEL_HAVE_AVX2
+  if (simd >= kSimdAvx2 && count >= 32) i = CopySpanAvx2(dst, src, count);
+#endif
 #if BRONTAVEL_HAVE_SSE2
   if (simd) {
     for (; i + 16 <= count; i += 16) {
@@ -202,8 +209,11 @@ inline void CopySpan(uint32_t* dst, const uint32_t* src, int count, bool simd) {
 }
 
 // Copies the pixels that differ from key (0x00RRGGBB compared on the low 24 bits).
-inline void CopyKeyedSpan(uint32_t* dst, const uint32_t* src, int count, uint32_t key, bool simd) {
+inline void CopyKeyedSpan(uint32_t* dst, const uint32_t* src, int count, uint32_t key, int simd) {
   int i = 0;
+#if BRONTAVEL_HAVE_AVX2
+  if (simd >= kSimdAvx2 && count >= 16) i = CopyKeyedSpanAvx2(dst, src, count, key);
+#endif
 #if BRONTAVEL_HAVE_SSE2
   if (simd) {
     const __m128i rgbMask = _mm_set1_epi32(0xFFFFFF);
@@ -249,6 +259,6 @@ using TriangleSpanShader = void (*)(const TriangleShading& shading, const Fragme
                                     int count, uint32_t* dst, float* depthRow);
 
 // The shader of a call's state, chosen once per call; every choice gives the same bytes.
-TriangleSpanShader ChooseTriangleSpanShader(const TriangleShading& shading, bool simd);
+TriangleSpanShader ChooseTriangleSpanShader(const TriangleShading& shading, int simd);
 
 }  // namespace brontavel

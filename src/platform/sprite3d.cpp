@@ -149,16 +149,17 @@ void Renderer::drawQuad(const Sprite& sprite, const RasterPoint quad[4],
   if (kind == Uniformity::AllKeyed) return;
   const TextureView view{sprite.pixels.pixels.data(), sprite.pixels.width, sprite.pixels.height,
                          sprite.key};
-  spanRows_->samples.resize(static_cast<size_t>(target.width));
 
-  auto drawPolygon = [&](const RasterPoint* points, int count, const AffineMap& map) {
+  // Each chunk of rows draws the polygons in their order, with the scratch rows of its thread.
+  auto drawPolygon = [&](const RasterPoint* points, int count, const AffineMap& map, Rect part,
+                         SpanRows& rows) {
     // Bilinear taps sit half a texel up and left of the sampled point.
     const double shift = bilinear_ ? 0.5 : 0.0;
     if (bilinear_ && kind == Uniformity::Mixed && map.b == 0 && map.d == 0) {
-      drawUnturned(view, points, count, clip, map, shift, opacity);
+      drawUnturned(view, points, count, part, map, shift, opacity, target, rows);
       return;
     }
-    ForEachPolygonSpan(points, count, clip, [&](int y, int x0, int x1) {
+    ForEachPolygonSpan(points, count, part, [&](int y, int x0, int x1) {
       uint32_t* out = target.row(y) + x0;
       const int n = x1 - x0;
       if (kind == Uniformity::OneColour) {
@@ -170,32 +171,58 @@ void Renderer::drawQuad(const Sprite& sprite, const RasterPoint quad[4],
       const int64_t v = toFixed(map.d * px + map.e * py + map.f - shift);
       const int64_t du = toFixed(map.a), dv = toFixed(map.d);
       if (bilinear_) {
-        BlendBilinearSpan(out, view, u, v, du, dv, n, static_cast<uint32_t>(opacity), spanRows_->samples.data(), simd_);
+        BlendBilinearSpan(out, view, u, v, du, dv, n, static_cast<uint32_t>(opacity), rows.samples.data(), simd_);
         return;
       }
-      SampleNearestClamped(view, u, v, du, dv, n, spanRows_->samples.data());
-      BlendPremultipliedSpan(out, spanRows_->samples.data(), n, static_cast<uint32_t>(opacity), simd_);
+      SampleNearestClamped(view, u, v, du, dv, n, rows.samples.data());
+      BlendPremultipliedSpan(out, rows.samples.data(), n, static_cast<uint32_t>(opacity), simd_);
     });
   };
 
-  AffineMap map;
+  struct Polygon {
+    RasterPoint points[4];
+    int count;
+    AffineMap map;
+  };
+  Polygon polygons[2];
+  int polygonCount = 0;
   if (!twoTriangles) {
     const RasterPoint corners[3] = {quad[0], quad[1], quad[3]};
     const RasterPoint texels[3] = {texture[0], texture[1], texture[3]};
-    if (solveAffine(corners, texels, map)) drawPolygon(quad, 4, map);
-    return;
+    Polygon& p = polygons[polygonCount];
+    if (solveAffine(corners, texels, p.map)) {
+      std::copy(quad, quad + 4, p.points);
+      p.count = 4;
+      ++polygonCount;
+    }
+  } else {
+    const int triangles[2][3] = {{0, 1, 2}, {0, 2, 3}};
+    for (const auto& triangle : triangles) {
+      const RasterPoint corners[3] = {quad[triangle[0]], quad[triangle[1]], quad[triangle[2]]};
+      const RasterPoint texels[3] = {texture[triangle[0]], texture[triangle[1]], texture[triangle[2]]};
+      Polygon& p = polygons[polygonCount];
+      if (solveAffine(corners, texels, p.map)) {
+        std::copy(corners, corners + 3, p.points);
+        p.count = 3;
+        ++polygonCount;
+      }
+    }
   }
-  const int triangles[2][3] = {{0, 1, 2}, {0, 2, 3}};
-  for (const auto& triangle : triangles) {
-    const RasterPoint corners[3] = {quad[triangle[0]], quad[triangle[1]], quad[triangle[2]]};
-    const RasterPoint texels[3] = {texture[triangle[0]], texture[triangle[1]], texture[triangle[2]]};
-    if (solveAffine(corners, texels, map)) drawPolygon(corners, 3, map);
-  }
+  if (polygonCount == 0 || std::isnan(top) || std::isnan(bottom)) return;
+  // The bands share out the rows the quad covers, not the whole viewport.
+  const int firstRow = static_cast<int>(std::max<double>(std::floor(top), clip.y));
+  const int endRow = static_cast<int>(std::min<double>(std::ceil(bottom) + 1, static_cast<double>(clip.y) + clip.height));
+  inBands(firstRow, endRow, static_cast<int64_t>(covered), [&](int thread, int begin, int end) {
+    SpanRows& rows = spanRows_[static_cast<size_t>(thread)];
+    rows.samples.resize(static_cast<size_t>(target.width));
+    for (int i = 0; i < polygonCount; ++i)
+      drawPolygon(polygons[i].points, polygons[i].count, polygons[i].map, RowsOf(clip, begin, end), rows);
+  });
 }
 
 void Renderer::drawUnturned(const TextureView& view, const RasterPoint* points, int count,
-                            Rect clip, const AffineMap& map, double shift, int opacity) {
-  Surface& target = *passSurface();
+                            Rect clip, const AffineMap& map, double shift, int opacity,
+                            Surface& target, SpanRows& rows) {
   // Every row shares the column taps, and consecutive rows share texture rows, so each
   // texture row is filtered across once and kept while rows still need it.
   int columnsStart = 0, columnsCount = -1;
@@ -205,24 +232,24 @@ void Renderer::drawUnturned(const TextureView& view, const RasterPoint* points, 
   int cachedRow[2] = {-1, -1};
   auto filteredRow = [&](int row, int keep) -> const uint16_t* {
     for (int k = 0; k < 2; ++k)
-      if (cachedRow[k] == row) return spanRows_->filteredRows[k].data();
+      if (cachedRow[k] == row) return rows.filteredRows[k].data();
     const int k = cachedRow[0] == keep ? 1 : 0;
-    FilterTextureRow(view, row, spanRows_->columnTaps.data(), columnsCount, spanRows_->filteredRows[k].data(), simd_);
+    FilterTextureRow(view, row, rows.columnTaps.data(), columnsCount, rows.filteredRows[k].data(), simd_);
     cachedRow[k] = row;
-    return spanRows_->filteredRows[k].data();
+    return rows.filteredRows[k].data();
   };
   ForEachPolygonSpan(points, count, clip, [&](int y, int x0, int x1) {
     const int n = x1 - x0;
     if (x0 != columnsStart || n != columnsCount) {
-      spanRows_->columnTaps.resize(static_cast<size_t>(n));
+      rows.columnTaps.resize(static_cast<size_t>(n));
       // The positions of the general path, term for term, so the texels come out the same.
       const double px = x0 + 0.5, py = y + 0.5;
       ComputeColumnTaps(view.width, toFixed(map.a * px + map.b * py + map.c - shift), toFixed(map.a),
-                        n, spanRows_->columnTaps.data());
-      for (auto& row : spanRows_->filteredRows) row.resize(4 * static_cast<size_t>(n));
+                        n, rows.columnTaps.data());
+      for (auto& row : rows.filteredRows) row.resize(4 * static_cast<size_t>(n));
       columnsStart = x0;
       columnsCount = n;
-      columnsOnTexels = std::all_of(spanRows_->columnTaps.begin(), spanRows_->columnTaps.end(),
+      columnsOnTexels = std::all_of(rows.columnTaps.begin(), rows.columnTaps.end(),
                                     [](const ColumnTap& tap) { return tap.fx == 0; });
       cachedRow[0] = cachedRow[1] = -1;
     }
@@ -231,8 +258,8 @@ void Renderer::drawUnturned(const TextureView& view, const RasterPoint* points, 
     RowTaps(view.height, toFixed(map.d * (x0 + 0.5) + map.e * (y + 0.5) + map.f - shift), y0, y1, fy);
     if (columnsOnTexels && fy == 0) {
       const uint32_t* row = view.pixels + static_cast<size_t>(y0) * view.width;
-      uint32_t* samples = spanRows_->samples.data();
-      const ColumnTap* taps = spanRows_->columnTaps.data();
+      uint32_t* samples = rows.samples.data();
+      const ColumnTap* taps = rows.columnTaps.data();
       if (n > 0 && taps[n - 1].x0 - taps[0].x0 == n - 1) {
         // No column clamped at an edge: one run of texels.
         PremultiplyKeyedSpan(samples, row + taps[0].x0, n, view.key, simd_);

@@ -138,6 +138,20 @@ bool setUpTriangle(const TexturedVertex* corners, const Matrix4& worldView,
   return true;
 }
 
+// Grows area to hold a rectangle; an area of width 0 holds nothing yet.
+void UniteArea(Rect& area, Rect added) {
+  if (area.width == 0) {
+    area = added;
+    return;
+  }
+  const int x0 = std::min(area.x, added.x), y0 = std::min(area.y, added.y);
+  const int x1 = std::max(area.x + area.width, added.x + added.width);
+  const int y1 = std::max(area.y + area.height, added.y + added.height);
+  area = {x0, y0, x1 - x0, y1 - y0};
+}
+
+void UniteRow(Rect& area, int x, int y, int width) { UniteArea(area, {x, y, width, 1}); }
+
 }  // namespace
 
 uint32_t FogFactor(float viewZ, float start, float end) {
@@ -199,8 +213,10 @@ void Renderer::clearViewport(uint32_t colour) {
   Surface* target = passSurface();
   if (target == nullptr || skipsDrawOn(target)) return;
   const Rect area = viewport();
-  for (int y = area.y; y < area.y + area.height; ++y)
-    FillSpan(target->row(y) + area.x, area.width, colour & 0xFFFFFF);
+  inBands(area.y, area.y + area.height, static_cast<int64_t>(area.width) * area.height,
+          [&](int, int begin, int end) {
+            for (int y = begin; y < end; ++y) FillSpan(target->row(y) + area.x, area.width, colour & 0xFFFFFF);
+          });
   clearDepth();
 }
 
@@ -229,17 +245,6 @@ bool Renderer::createDepthBuffer() {
 }
 
 void Renderer::freeDepthBuffer() { depth_.clear(); }
-
-void Renderer::markDepthWritten(int x, int y, int width) {
-  if (depthDirty_.width == 0) {
-    depthDirty_ = {x, y, width, 1};
-    return;
-  }
-  const int x0 = std::min(depthDirty_.x, x), y0 = std::min(depthDirty_.y, y);
-  const int x1 = std::max(depthDirty_.x + depthDirty_.width, x + width);
-  const int y1 = std::max(depthDirty_.y + depthDirty_.height, y + 1);
-  depthDirty_ = {x0, y0, x1 - x0, y1 - y0};
-}
 
 void Renderer::setDepthTest(bool enabled) { depthTest_ = enabled; }
 void Renderer::setWorldMatrix(const Matrix4& world) { world_ = world; }
@@ -275,20 +280,51 @@ void Renderer::drawTriangles(int textureSprite, const TexturedVertex* vertices,
   const bool depthTest = depthTest_ && passTarget_ == kBackBuffer && hasDepthBuffer();
   const Matrix4 worldView = MultiplyMatrices(world_, view_);
 
+  std::vector<TriangleSetup> triangles;
+  triangles.reserve(vertexCount / 3);
+  int64_t pixels = 0;
+  double rowsTop = INFINITY, rowsBottom = -INFINITY;
   for (size_t first = 0; first + 3 <= vertexCount; first += 3) {
     TriangleSetup triangle;
     if (!setUpTriangle(vertices + first, worldView, projection_, textureTransform_, clip,
                        cullMode_, triangle))
       continue;
-    ForEachPolygonSpan(triangle.outline, triangle.count, clip, [&](int y, int x0, int x1) {
-      float* depthRow = nullptr;
-      if (depthTest) {
-        depthRow = depth_.data() + static_cast<size_t>(y) * backBuffer_.width + x0;
-        markDepthWritten(x0, y, x1 - x0);
-      }
-      shadeSpan(shading, triangle.spanStart(x0, y), x1 - x0, target->row(y) + x0, depthRow);
-    });
+    double top = triangle.outline[0].y, bottom = top, left = triangle.outline[0].x, right = left;
+    for (int i = 1; i < triangle.count; ++i) {
+      top = std::min(top, triangle.outline[i].y);
+      bottom = std::max(bottom, triangle.outline[i].y);
+      left = std::min(left, triangle.outline[i].x);
+      right = std::max(right, triangle.outline[i].x);
+    }
+    const double height = std::min<double>(bottom, clip.y + clip.height) - std::max<double>(top, clip.y);
+    const double width = std::min<double>(right, clip.x + clip.width) - std::max<double>(left, clip.x);
+    if (!(height > 0 && width > 0)) continue;
+    pixels += static_cast<int64_t>(height * width / 2);
+    rowsTop = std::min(rowsTop, top);
+    rowsBottom = std::max(rowsBottom, bottom);
+    triangles.push_back(triangle);
   }
+  // Each chunk of rows draws every triangle in order on its rows; the written depth is the
+  // union of what the threads wrote.
+  if (triangles.empty()) return;
+  Rect written[kMaxRenderThreads] = {};
+  const int firstRow = static_cast<int>(std::max<double>(std::floor(rowsTop), clip.y));
+  const int endRow = static_cast<int>(std::min<double>(std::ceil(rowsBottom) + 1, static_cast<double>(clip.y) + clip.height));
+  inBands(firstRow, endRow, pixels, [&](int thread, int begin, int end) {
+    Rect& area = written[thread];
+    for (const TriangleSetup& triangle : triangles) {
+      ForEachPolygonSpan(triangle.outline, triangle.count, RowsOf(clip, begin, end), [&](int y, int x0, int x1) {
+        float* depthRow = nullptr;
+        if (depthTest) {
+          depthRow = depth_.data() + static_cast<size_t>(y) * backBuffer_.width + x0;
+          UniteRow(area, x0, y, x1 - x0);
+        }
+        shadeSpan(shading, triangle.spanStart(x0, y), x1 - x0, target->row(y) + x0, depthRow);
+      });
+    }
+  });
+  for (int thread = 0; thread < threads(); ++thread)
+    if (written[thread].width > 0) UniteArea(depthDirty_, written[thread]);
 }
 
 }  // namespace brontavel

@@ -28,6 +28,7 @@ StartOutcome StartUp(Engine& engine, SetupDialogFrontEnd& setupDialog) {
     return StartOutcome::DisplayFailed;
   }
   engine.renderer = std::make_unique<Renderer>(engine.screen.W, engine.screen.H);
+  engine.renderer->setThreads(engine.renderThreads);
   OpenEffectContext(engine);
   SetFramePacing(engine.screen, engine.backend);
   ReadEffectSettings(engine);

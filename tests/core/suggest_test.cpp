@@ -65,7 +65,7 @@ TEST(Suggest, HelpWrapsEachOptionBesideItsSpelling) {
       {"output", 'o', "FILE", "the player to write, replaced whole when complete and never half written"},
       {"a-very-long-option-name", 0, "VALUE", "short"},
   };
-  const ProgramOptions program{"tool", "does things", usage, "Does things.", options, "Notes."};
+  const ProgramOptions program{"tool", "does things", usage, "Does things.", options, "Notes.", "0 when done."};
   EXPECT_EQ(HelpText(program),
             "usage: tool FILE\n"
             "\n"
@@ -76,7 +76,9 @@ TEST(Suggest, HelpWrapsEachOptionBesideItsSpelling) {
             "      --a-very-long-option-name VALUE\n"
             "                        short\n"
             "\n"
-            "Notes.\n");
+            "Notes.\n"
+            "\n"
+            "Exit status: 0 when done.\n");
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// Every SIMD path of the renderer gives exactly the bytes of its scalar twin.
+// Every SIMD path of the renderer, SSE2 and (where the processor has it) AVX2, gives
+// exactly the bytes of its scalar twin.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,8 +29,24 @@ std::vector<uint32_t> randomPixels(Sequence& sequence, size_t count, uint32_t ke
   return pixels;
 }
 
-// Lengths that leave every remainder after the 4-pixel steps.
-constexpr int kCounts[] = {0, 1, 3, 4, 5, 7, 64, 641};
+// Lengths that leave every remainder after the 4- and 8-pixel steps, on both sides of the
+// lengths where the copies turn to AVX2.
+constexpr int kCounts[] = {0, 1, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 64, 641};
+
+// The vector levels this processor runs.
+std::vector<int> simdLevels() {
+  std::vector<int> levels{kSimdSse2};
+  if (BestSimd() >= kSimdAvx2) levels.push_back(kSimdAvx2);
+  return levels;
+}
+
+std::vector<int> allLevels() {
+  std::vector<int> levels = simdLevels();
+  levels.insert(levels.begin(), kSimdNone);
+  return levels;
+}
+
+std::string nameOf(int level) { return level == kSimdAvx2 ? " AVX2" : level == kSimdSse2 ? " SSE2" : " scalar"; }
 constexpr uint32_t kOpacities[] = {0, 1, 127, 128, 200, 254, 255};
 
 TEST(Simd, BlendSpansMatchScalar) {
@@ -46,17 +63,19 @@ TEST(Simd, BlendSpansMatchScalar) {
         p = premultiplied;
       }
       const std::vector<uint32_t> target = randomPixels(sequence, count, 0);
-      std::vector<uint32_t> scalar = target, simd = target;
-      BlendPremultipliedSpan(scalar.data(), source.data(), count, opacity, false);
-      BlendPremultipliedSpan(simd.data(), source.data(), count, opacity, true);
-      EXPECT_EQ(scalar, simd) << "premultiplied, count " << count << " opacity " << opacity;
-
       const uint32_t colour = sequence.next() & 0xFFFFFF;
-      scalar = target;
-      simd = target;
-      BlendSolidSpan(scalar.data(), colour, count, opacity, false);
-      BlendSolidSpan(simd.data(), colour, count, opacity, true);
-      EXPECT_EQ(scalar, simd) << "solid, count " << count << " opacity " << opacity;
+      for (int level : simdLevels()) {
+        std::vector<uint32_t> scalar = target, simd = target;
+        BlendPremultipliedSpan(scalar.data(), source.data(), count, opacity, kSimdNone);
+        BlendPremultipliedSpan(simd.data(), source.data(), count, opacity, level);
+        EXPECT_EQ(scalar, simd) << "premultiplied, count " << count << " opacity " << opacity << nameOf(level);
+
+        scalar = target;
+        simd = target;
+        BlendSolidSpan(scalar.data(), colour, count, opacity, kSimdNone);
+        BlendSolidSpan(simd.data(), colour, count, opacity, level);
+        EXPECT_EQ(scalar, simd) << "solid, count " << count << " opacity " << opacity << nameOf(level);
+      }
     }
 }
 
@@ -67,9 +86,11 @@ TEST(Simd, PremultipliedKeyedTexelsMatchScalar) {
     std::vector<uint32_t> texels = randomPixels(sequence, count, 0x00FF00);
     for (uint32_t& texel : texels) texel |= sequence.next() << 24;
     std::vector<uint32_t> scalar(count), simd(count);
-    PremultiplyKeyedSpan(scalar.data(), texels.data(), count, 0x00FF00, false);
-    PremultiplyKeyedSpan(simd.data(), texels.data(), count, 0x00FF00, true);
-    EXPECT_EQ(scalar, simd) << "count " << count;
+    PremultiplyKeyedSpan(scalar.data(), texels.data(), count, 0x00FF00, kSimdNone);
+    for (int level : simdLevels()) {
+      PremultiplyKeyedSpan(simd.data(), texels.data(), count, 0x00FF00, level);
+      EXPECT_EQ(scalar, simd) << "count " << count << nameOf(level);
+    }
     for (int i = 0; i < count; ++i)
       EXPECT_EQ(scalar[i], PremultipliedTexel(texels[i], 0x00FF00)) << "count " << count << " at " << i;
   }
@@ -86,19 +107,23 @@ TEST(Simd, CopiesMatchScalar) {
     std::vector<uint32_t> runs = source;
     for (int i = 0; i < count; ++i) runs[i] = (i / 6) % 2 == 0 ? 0x01FF00FF : runs[i] | 0xFF000000u;
     const std::vector<uint32_t>* sources[] = {&source, &runs};
-    for (const std::vector<uint32_t>* from : sources) {
+    for (int level : simdLevels()) {
+      for (const std::vector<uint32_t>* from : sources) {
+        scalar = target;
+        simd = target;
+        CopyKeyedSpan(scalar.data(), from->data(), count, 0xFF00FF, kSimdNone);
+        CopyKeyedSpan(simd.data(), from->data(), count, 0xFF00FF, level);
+        EXPECT_EQ(scalar, simd) << "keyed, count " << count << nameOf(level);
+        if (from == &runs && count == 641) {
+          EXPECT_NE(scalar, target) << "the copy changed nothing";
+        }
+      }
       scalar = target;
       simd = target;
-      CopyKeyedSpan(scalar.data(), from->data(), count, 0xFF00FF, false);
-      CopyKeyedSpan(simd.data(), from->data(), count, 0xFF00FF, true);
-      EXPECT_EQ(scalar, simd) << "keyed, count " << count;
-      if (from == &runs && count == 641) EXPECT_NE(scalar, target) << "the copy changed nothing";
+      CopySpan(scalar.data(), source.data(), count, kSimdNone);
+      CopySpan(simd.data(), source.data(), count, level);
+      EXPECT_EQ(scalar, simd) << "opaque, count " << count << nameOf(level);
     }
-    scalar = target;
-    simd = target;
-    CopySpan(scalar.data(), source.data(), count, false);
-    CopySpan(simd.data(), source.data(), count, true);
-    EXPECT_EQ(scalar, simd) << "opaque, count " << count;
   }
 }
 
@@ -139,7 +164,7 @@ TEST(Simd, SeparableFilteringMatchesBothPaths) {
   for (const std::vector<uint32_t>& texels : textures)
     for (const auto& p : positions)
       for (const uint32_t opacity : {255u, 90u})
-        for (const bool simd : {false, true}) {
+        for (const int simd : allLevels()) {
           const TextureView texture{texels.data(), 13, 7, 0x00FF00};
           std::vector<uint32_t> samples(n), general = target, separable = target;
           SampleBilinearClamped(texture, p[0], p[2], p[1], 0, n, samples.data());
@@ -154,7 +179,7 @@ TEST(Simd, SeparableFilteringMatchesBothPaths) {
           FilterTextureRow(texture, y1, taps.data(), n, bottom.data(), simd);
           BlendFilteredRows(separable.data(), top.data(), bottom.data(), fy, n, opacity, simd);
           EXPECT_EQ(general, separable) << "u " << p[0] << " step " << p[1] << " v " << p[2]
-                                        << " opacity " << opacity << (simd ? " SSE2" : " scalar");
+                                        << " opacity " << opacity << nameOf(simd);
         }
 }
 
@@ -203,9 +228,9 @@ TEST(Simd, TriangleSpanShadersMatchScalar) {
 
 // A whole scene: keyed blits, turned, zoomed, translucent 3D sprites and textured triangles
 // over a pattern.
-Surface renderScene(bool simd) {
+Surface renderScene(int simd) {
   Renderer r(97, 61);
-  r.setSimdEnabled(simd);
+  r.setSimdLevel(simd);
   Sequence sequence;
   r.createSprite(1, 23, 17, true);
   r.spriteSurface(1)->pixels = randomPixels(sequence, 23 * 17, 0xFF00FF);
@@ -244,7 +269,8 @@ Surface renderScene(bool simd) {
 }
 
 TEST(Simd, RenderedSceneMatchesScalar) {
-  EXPECT_EQ(renderScene(false).pixels, renderScene(true).pixels);
+  const Surface scalar = renderScene(kSimdNone);
+  for (int level : simdLevels()) EXPECT_EQ(scalar.pixels, renderScene(level).pixels) << nameOf(level);
 }
 
 // A 3D sprite shown unzoomed sits on whole texels, where the renderer copies premultiplied

@@ -295,6 +295,8 @@ TEST(StudioCommandLine, BadInputExitsWithOneMessage) {
       {{}, "missing the demo description"},
       {{"--port", "65536", folder.file("bad.toml")}, "--port: '65536' is not a port"},
       {{"--frobnicate"}, "unknown option '--frobnicate'"},
+      {{"--no-browser=1", folder.file("bad.toml")}, "--no-browser takes no value"},
+      {{"--help=1"}, "--help takes no value"},
       {{folder.file("bad.toml"), "extra"}, "unexpected argument 'extra'"},
       {{"--no-browser", folder.file("missing.toml")}, "missing.toml"},
       {{"--no-browser", folder.file("bad.toml")}, "velqscr.screen_width: 0 is outside 1..8192"},

@@ -20,6 +20,7 @@ HeadlessResult RunHeadless(SlotImage& image, const HeadlessRun& run, bool keepFr
   engine.commandLine.parameters = run.parameters;
   engine.frameLimit = run.frames;
   engine.openRunTarget = false;
+  engine.renderThreads = run.renderThreads;
   HeadlessResult result;
   backend.setFrameSink([&](const Surface& frame, int frameNumber) {
     if (keepFrames) result.frames.push_back(frame);
@@ -41,12 +42,17 @@ SlotImage MinimalDemo() {
   return image;
 }
 
-SlotImage EveryEffectDemo() {
-  const std::vector<uint8_t> player = ReadFileBytes(kPlayer);
+SlotImage PlayerSlots(const char* path) {
+  const std::vector<uint8_t> player = ReadFileBytes(path);
   const std::optional<size_t> start = FindSlotBlock(player.data(), player.size());
-  if (!start) throw std::runtime_error(std::string(kPlayer) + " holds no slot block");
+  if (!start) throw std::runtime_error(std::string(path) + " holds no slot block");
   SlotImage image;
   std::memcpy(image.data(), player.data() + *start, kSlotBlockSize);
+  return image;
+}
+
+SlotImage EveryEffectDemo() {
+  SlotImage image = PlayerSlots(kPlayer);
   for (const SlotField& field : LayoutOf(SlotId::DAT).fields) {
     image.setInt32(SlotId::DAT, field.offset, 1);
   }

@@ -17,6 +17,7 @@ struct HeadlessRun {
   std::vector<std::string> parameters;  // the player's command line
   int64_t frames = 10;
   uint32_t seed = 1;
+  int renderThreads = 1;
   // Called after each shown frame, before the keys of that frame are polled.
   std::function<void(const Surface& frame, int frameNumber, Engine& engine)> onFrame;
 };
@@ -31,6 +32,9 @@ HeadlessResult RunHeadless(SlotImage& image, const HeadlessRun& run, bool keepFr
 
 // A demo that shows nothing but its clear colour: a 640 x 480 window at 100 frames per second.
 SlotImage MinimalDemo();
+
+// The slot block a built player carries; throws when it holds none.
+SlotImage PlayerSlots(const char* player);
 
 // The default demo as the build packs it with every effect switched on, in a 320 x 240
 // window without the setup dialog: a demo whose every reader has data to read. Throws when

@@ -18,7 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kPrograms[] = {"brontavel", "brontavel-pack", "brontavel-render", "brontavel-studio"};
+const char* const kPrograms[] = {"brontavel", "brontavel-blank", "brontavel-pack", "brontavel-render",
+                                 "brontavel-studio"};
 
 class Installed : public ::testing::Test {
  protected:
@@ -58,12 +59,22 @@ TEST_F(Installed, EverythingLandsInItsPlace) {
        {"share/brontavel/demos/default/demo.toml", "share/brontavel/demos/default/music.mod",
         "share/brontavel/demos/default/player.dll", "share/brontavel/demos/showcase/demo.toml",
         "share/brontavel/demos/showcase/music.xm", "share/doc/brontavel/README.md",
-        "share/doc/brontavel/docs/demo-format.md"})
+        "share/doc/brontavel/docs/demo-format.md", "share/doc/brontavel/copyright",
+        "share/doc/brontavel/changelog.gz", "share/lintian/overrides/brontavel"})
     EXPECT_TRUE(fs::is_regular_file(At(file))) << file;
   for (const std::string program : kPrograms) {
-    for (const std::string& file : {"share/man/man1/" + program + ".1", "share/bash-completion/completions/" + program,
+    for (const std::string& file : {"share/man/man1/" + program + ".1.gz", "share/bash-completion/completions/" + program,
                                    "share/zsh/vendor-completions/_" + program})
       EXPECT_TRUE(fs::is_regular_file(At(file))) << file;
+  }
+  // The installed README and tutorial name the installed programs and demos, not the build tree's.
+  for (const char* document : {"share/doc/brontavel/README.md", "share/doc/brontavel/docs/first-demo.md"}) {
+    const std::vector<uint8_t> bytes = test::ReadFileBytes(At(document));
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_EQ(text.find("build/release/tools/brontavel-"), std::string::npos) << document;
+    EXPECT_EQ(text.find("build/release/demo/default"), std::string::npos) << document;
+    EXPECT_NE(text.find(At("share/brontavel/demos/default")), std::string::npos) << document;
+    EXPECT_NE(text.find("This is the installed copy"), std::string::npos) << document;
   }
   // Only what was asked for: no build helper among the programs.
   EXPECT_FALSE(fs::exists(At("bin/brontavel-docgen")));
@@ -91,12 +102,17 @@ TEST_F(Installed, EachManualPageRendersWithTheOptionsOfTheHelp) {
   for (const std::string program : kPrograms) {
     SCOPED_TRACE(program);
     const test::ProgramResult page = test::RunProgram(
-        "/usr/bin/env", test::ProgramRun{{"man", "-P", "cat", "-l", At("share/man/man1/" + program + ".1")}, {},
+        "/usr/bin/env", test::ProgramRun{{"man", "-P", "cat", "-l", At("share/man/man1/" + program + ".1.gz")}, {},
                                          {"MANWIDTH=80", "LANG=C.UTF-8", "PATH=/usr/bin:/bin"}});
     ASSERT_EQ(page.exitCode, 0) << page.errors;
     EXPECT_EQ(page.errors, "");
-    for (const char* heading : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "SEE ALSO"})
+    for (const char* heading : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS", "EXAMPLES", "FILES",
+                                "SEE ALSO"})
       EXPECT_NE(page.output.find(std::string("\n") + heading + "\n"), std::string::npos) << heading;
+    // Where the installed demos and the template are, not where a build tree keeps them.
+    EXPECT_EQ(page.output.find("build/release"), std::string::npos);
+    EXPECT_NE(page.output.find(program == "brontavel-blank" ? "/usr/bin" : "share/brontavel/demos"),
+              std::string::npos);
     const test::ProgramResult help = test::RunProgram(At("bin/" + program), {"--help"});
     ASSERT_EQ(help.exitCode, 0);
     for (size_t at = help.output.find("--"); at != std::string::npos; at = help.output.find("--", at + 2)) {
@@ -125,6 +141,16 @@ TEST_F(Installed, BashCompletesOptionsAndSlotTables) {
       {"brontavel-render", "brontavel-render p --v", {"--verbose", "--version", "--video"}},
       {"brontavel-studio", "brontavel-studio --no", {"--no-browser"}},
       {"brontavel", "brontavel --h", {"--help"}},
+      // After '=', which bash splits off as a word of its own, and with the word whole.
+      {"brontavel-pack", "brontavel-pack --format-doc = velqs", {"velqscr", "velqsin", "velqskw", "velqspc", "velqsta"}},
+      {"brontavel-pack", "brontavel-pack --format-doc=velqst", {"--format-doc=velqsta"}},
+      {"brontavel-pack", "brontavel-pack --preview = /bi", {"/bin"}},
+      {"brontavel-pack", "brontavel-pack --player = /bi", {"/bin"}},
+      {"brontavel-pack", "brontavel-pack --player=/bi", {"--player=/bin"}},
+      {"brontavel-render", "brontavel-render p --format ''", {"gif", "mkv", "mp4", "webm"}},
+      {"brontavel-render", "brontavel-render p --format = m", {"mkv", "mp4"}},
+      {"brontavel-render", "brontavel-render p --format=w", {"--format=webm"}},
+      {"brontavel-render", "brontavel-render p --seed = ", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.words);
@@ -132,7 +158,7 @@ TEST_F(Installed, BashCompletesOptionsAndSlotTables) {
     for (char& ch : function) if (ch == '-') ch = '_';
     const test::ProgramResult completed =
         Bash(c.program, std::string("COMP_WORDS=(") + c.words + "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); " + function +
-                            "; printf '%s\\n' \"${COMPREPLY[@]}\" | sort");
+                            "; for word in \"${COMPREPLY[@]}\"; do echo \"$word\"; done | sort");
     ASSERT_EQ(completed.exitCode, 0) << completed.errors;
     std::string expected;
     for (const std::string& word : c.offered) expected += word + "\n";

@@ -380,6 +380,10 @@ TEST_F(PackTest, BadInputIsRefusedWithAClearMessageAndNoOutput) {
   writeFile(root_ / "good.bmp", smallBmp(0xFF0000));
   writeFile(root_ / "noise.bin", randomBytes(20000));
   writeText(root_ / "bad.png", "not a picture at all");
+  // Font pictures of the wrong size: too narrow (as a newcomer drew one), and 320 wide but
+  // with a partial row of cells.
+  writeFile(root_ / "font292.png", EncodePng(Surface(292, 102)));
+  writeFile(root_ / "font320x50.png", EncodePng(Surface(320, 50)));
   // Headers claiming 5000 x 5000 pixels, over the decoders' cap.
   std::vector<uint8_t> huge = smallBmp(0xFF0000);
   writeInt32(huge.data() + 18, 5000);
@@ -437,7 +441,12 @@ TEST_F(PackTest, BadInputIsRefusedWithAClearMessageAndNoOutput) {
       {"text too long", "[velqscr]\ntitle = \"abcdefghijklmnopqrst\"\n",
        "velqscr.title: text too long: 20 bytes, its field holds 19 and a NUL"},
       {"text beyond single bytes", "[velqscr]\ntitle = \"\xE2\x82\xAC\"\n",
-       "outside the single-byte set"},
+       "velqscr.title: '\xE2\x82\xAC' (U+20AC) at line 1, column 1 of the text is outside the single-byte set"},
+      {"text beyond single bytes after others",
+       "[[velqtxt.block]]\ntext = \"\"\"\nA \xC3\xA9t\xC3\xA9\n10 \xE2\x82\xAC\"\"\"\n",
+       "demo.toml:2: velqtxt.block[0].text: '\xE2\x82\xAC' (U+20AC) at line 2, column 4 of the text"},
+      {"text beyond the basic plane", "[velqscr]\ntitle = \"ok \xF0\x9F\x98\x80\"\n",
+       "'\xF0\x9F\x98\x80' (U+1F600) at line 1, column 4 of the text"},
       {"missing asset", "[velqbak]\npicture = \"missing.png\"\n",
        "velqbak.picture: asset "},
       {"missing text file", "[velqpge]\ntext = { file = \"missing.txt\" }\n",
@@ -455,6 +464,15 @@ TEST_F(PackTest, BadInputIsRefusedWithAClearMessageAndNoOutput) {
        "velqmdl.image: the player maps this library where it lies and never unpacks it"},
       {"picture that does not decode", "[velqf08]\npicture = \"bad.png\"\n",
        "velqf08.picture: 'bad.png' is not a picture that decodes"},
+      {"font picture too narrow", "[velqf16]\npicture = \"font292.png\"\n",
+       "velqf16.picture: 'font292.png' is 292 x 102 pixels; a font of 16-pixel cells is 320 wide (20 cells a "
+       "row) and a whole number of 16-pixel rows high: 320 x 80 holds characters 32 to 127"},
+      {"font picture with a partial row", "[velqf32]\npicture = \"font320x50.png\"\n",
+       "velqf32.picture: 'font320x50.png' is 320 x 50 pixels; a font of 32-pixel cells is 320 wide (10 cells "
+       "a row) and a whole number of 32-pixel rows high: 320 x 320 holds characters 32 to 127"},
+      {"8-pixel font of the 16-pixel size", "[velqf08]\npicture = \"font320x50.png\"\n",
+       "velqf08.picture: 'font320x50.png' is 320 x 50 pixels; a font of 8-pixel cells is 320 wide (40 cells a "
+       "row) and a whole number of 8-pixel rows high: 320 x 24 holds"},
       {"BMP over the pixel cap", "[velqf08]\npicture = \"huge.bmp\"\n",
        "velqf08.picture: 'huge.bmp' is 5000 x 5000 pixels, more than a picture may have (16777216 pixels"},
       {"GIF over the pixel cap", "[velqf08]\npicture = \"huge.gif\"\n",

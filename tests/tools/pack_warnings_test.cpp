@@ -10,7 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "core/slot_fields.h"
+#include "core/slot_file.h"
 #include "core/slot_layout.h"
+#include "core/slots.h"
+#include "core/unpack.h"
+#include "platform/fields.h"
+#include "platform/picture.h"
 #include "support/programs.h"
 #include "support/run_program.h"
 #include "support/scratch.h"
@@ -30,6 +36,8 @@ class PackWarnings : public ::testing::Test {
     for (const char* asset : kAssets) {
       fs::copy_file(std::string(test::kDemoFolder) + asset, folder_.path() / asset);
     }
+    for (const char* picture : {"ellipse-rgba.png", "window-palette.png", "window-index.gif"})
+      fs::copy_file(std::string(BRONTAVEL_FIXTURES_DIR "/alpha/") + picture, folder_.path() / picture);
   }
 
   // Packs the description; the warnings as "table.key" of each warning line.
@@ -80,11 +88,24 @@ TEST_F(PackWarnings, EachFaultIsOneWarningNamingItsTableAndKey) {
        {"velqdat.starfield_enabled"}},
       {"an entry whose switch is off, warned at its first entry", scheduled({9, 0, 0}),
        {"velqrgi.entry[0].on", "velqrgi.entry[1].on"}},
-      {"border bars without a border", "[velqdat]\nborder_bars_enabled = true\n" + scheduled({4}),
+      {"border bars without a border",
+       "[velqdat]\nborder_bars_enabled = true\n[velqras]\ncolour = \"#3060FF\"\n" + scheduled({4}),
        {"velqscr.border_percent"}},
       {"border bars with a border",
-       "[velqdat]\nborder_bars_enabled = true\n[velqscr]\nborder_percent = 10\n" +
-           scheduled({4}),
+       "[velqdat]\nborder_bars_enabled = true\n[velqscr]\nborder_percent = 10\n"
+       "[velqras]\ncolour = \"#3060FF\"\n" + scheduled({4}),
+       {}},
+      {"border bars without a colour",
+       "[velqdat]\nborder_bars_enabled = true\n[velqscr]\nborder_percent = 10\n" + scheduled({4}),
+       {"velqras.colour"}},
+      {"border bars of the picture's strips",
+       "[velqdat]\nborder_bars_enabled = true\n[velqscr]\nborder_percent = 10\n"
+       "[velqras]\ncolour = -1\n" + scheduled({4}),
+       {}},
+      {"moving bars without a colour", "[velqdat]\nmoving_bars_enabled = true\n" + scheduled({2}),
+       {"velqcop.colour"}},
+      {"moving bars with a colour",
+       "[velqdat]\nmoving_bars_enabled = true\n[velqcop]\ncolour = \"#FF8000\"\n" + scheduled({2}),
        {}},
       {"music without the player library", "[velqdat]\nmusic_enabled = true\n" + music,
        {"velqmdl.image"}},
@@ -137,6 +158,78 @@ TEST_F(PackWarnings, EachFaultIsOneWarningNamingItsTableAndKey) {
     EXPECT_TRUE(fs::exists(output()));
     EXPECT_EQ(warnedKeys(result.errors), c.warned) << result.errors;
   }
+}
+
+std::vector<uint8_t> Unpacked(const std::vector<uint8_t>& block) {
+  const int32_t length = readInt32(block.data() + 4);
+  std::vector<uint8_t> bytes(static_cast<size_t>(length) + 4);
+  UnpackBlock(block.data() + 8, block.size() - 8, bytes.data(), bytes.size(), static_cast<uint32_t>(length));
+  bytes.resize(static_cast<size_t>(length));
+  return bytes;
+}
+
+// The player draws pictures without their alpha. Where the slot keys a colour, the pack gives
+// the transparent pixels that colour (the slot's, or black, the sprite's own); where it keys
+// none, it warns. Opaque pixels keep theirs, and a picture without alpha is stored as given.
+TEST_F(PackWarnings, TransparentPixelsTakeTheSlotsTransparentColourOrAreWarnedOf) {
+  const uint32_t kYellow = 0xFFDC00, kWhite = 0xFFFFFF;
+  const struct {
+    const char* name;
+    std::string toml;
+    DataField field;
+    const char* note;      // part of the note, or empty for none
+    std::vector<std::string> warned;
+    uint32_t transparent;  // what the transparent pixels hold in the player
+  } cases[] = {
+      {"a logo with its own colour",
+       "[velqlg0]\ndata = \"ellipse-rgba.png\"\ntransparent_colour = \"#FF00FF\"\n", LG0Fields::data,
+       "velqlg0.data: its 772 transparent pixels are given the transparent colour #FF00FF (velqlg0.transparent_colour)",
+       {}, 0xFF00FF},
+      {"a logo packed, keyed black", "[velqlg0]\ndata = { file = \"ellipse-rgba.png\", packed = true }\n",
+       LG0Fields::data, "the transparent colour #000000 (velqlg0.transparent_colour is 0: black)", {}, 0},
+      {"a mask keyed by the screen's colour",
+       "[velqmsk]\npicture = \"window-palette.png\"\n[velqscr]\ntransparent_colour = \"#00FF00\"\n",
+       MSKFields::picture, "velqmsk.picture: its 40 transparent pixels are given the transparent colour #00FF00", {},
+       0x00FF00},
+      {"a GIF background keyed by the screen's colour",
+       "[velqbak]\npicture = \"window-index.gif\"\n[velqscr]\ntransparent_colour = \"#00FF00\"\n",
+       BAKFields::picture, "velqbak.picture: its 40 transparent pixels are given the transparent colour #00FF00", {},
+       0x00FF00},
+      {"a texture whose slot keys none", "[velqr3d]\ntexture_picture = \"ellipse-rgba.png\"\n",
+       R3DFields::texturePicture, "", {"velqr3d.texture_picture"}, kWhite},
+      {"a texture keyed", "[velqr3d]\ntexture_picture = \"ellipse-rgba.png\"\ntransparent_colour = 1\n",
+       R3DFields::texturePicture, "velqr3d.texture_picture: its 772", {}, 0x010000},
+      {"a band picture in a slot without a colour", "[velqc64]\npicture = \"ellipse-rgba.png\"\n",
+       C64Fields::picture, "", {"velqc64.picture"}, kWhite},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const test::ProgramResult result = pack(c.toml);
+    ASSERT_EQ(result.exitCode, 0) << result.errors;
+    EXPECT_EQ(warnedKeys(result.errors), c.warned) << result.errors;
+    EXPECT_EQ(test::LinesStartingWith(result.errors, "brontavel-pack: velq"), *c.note ? 1 : 0) << result.errors;
+    EXPECT_NE(result.errors.find(c.note), std::string::npos) << result.errors;
+    std::string error;
+    std::vector<uint8_t> block = ReadSlotBlockFromFile(output(), error);
+    ASSERT_FALSE(block.empty()) << error;
+    const uint8_t* field = Slots(block.data()).data(c.field);
+    std::vector<uint8_t> stored(field, field + c.field.width);
+    if (std::string(c.toml).find("packed") != std::string::npos) stored = Unpacked(stored);
+    Surface picture;
+    ASSERT_TRUE(DecodePicture(stored.data(), stored.size(), picture));
+    // The ellipse is opaque in the middle, the mask's window transparent; their corners the other.
+    const bool window = c.toml.find("window") != std::string::npos;
+    EXPECT_EQ(picture.pixels[0], window ? 0x0000FF : c.transparent);
+    EXPECT_EQ(picture.pixels[picture.width * (picture.height / 2) + picture.width / 2],
+              window ? c.transparent : kYellow);
+  }
+  // Opaque pictures are stored byte for byte.
+  pack("[velqlg0]\ndata = \"plane.png\"\n");
+  std::string error;
+  std::vector<uint8_t> block = ReadSlotBlockFromFile(output(), error);
+  const std::vector<uint8_t> plane = test::ReadFileBytes(folder_.file("plane.png"));
+  const uint8_t* logo = Slots(block.data()).data(LG0Fields::data);
+  EXPECT_TRUE(std::equal(plane.begin(), plane.end(), logo));
 }
 
 // The first demo of a newcomer, written from the format page alone: every fault that kept

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,18 @@ TEST(RenderCommandLine, HelpNamesEveryOption) {
   }
 }
 
+// The shell completes --format with the words of its row; each must be one the render takes.
+TEST(RenderCommandLine, EveryCompletedFormatIsAFormat) {
+  for (const OptionRow& row : kRenderOptionTable) {
+    if (row.completes != Completion::Words) continue;
+    ASSERT_EQ(row.code, kFormatOption);
+    std::istringstream words(row.completionWords);
+    int count = 0;
+    for (std::string word; words >> word; ++count) EXPECT_NE(VideoFormatNamed(word), nullptr) << word;
+    EXPECT_EQ(count, 4);
+  }
+}
+
 TEST(RenderCommandLine, RefusedArgumentsAreNamedWithTheReason) {
   const struct {
     std::vector<std::string> arguments;
@@ -116,6 +129,14 @@ TEST(RenderCommandLine, RefusedArgumentsAreNamedWithTheReason) {
       {{"p", "--format=mkv"}, "--format: only a --video has a format"},
       {{"p", "--size=2x2"}, "--size: only a --video has a size"},
       {{"p", "--video=a.mkv", "--crf=3"}, "--crf: only .mp4 and .webm"},
+      {{"p", "--video=a.mp4", "--crf=99"}, "--crf: '99' is not a quality for .mp4 (0 to 51)"},
+      {{"p", "--video=a.mp4", "--crf=55"}, "--crf: '55' is not a quality for .mp4 (0 to 51)"},
+      {{"p", "--video=a.webm", "--crf=64"}, "--crf: '64' is not a quality for .webm (0 to 63)"},
+      {{"p", "--video=a.webm", "--crf=-1"}, "--crf: '-1' is not a quality (a whole number, 0 or more)"},
+      {{"p", "--sequence=1"}, "--sequence takes no value"},
+      {{"p", "--seq=1"}, "--sequence takes no value"},
+      {{"p", "-q", "--verbose=2"}, "--verbose takes no value"},
+      {{"p", "--quiet", "-qx"}, "unknown option '-x'"},
       {{"p", "--video=a.webm", "--size=3x2"}, "--size: '3x2' has an odd side"},
       {{"p", "q"}, "only one player file can be rendered, got 'p' and 'q'"},
       {{"--frames", "1"}, "no player file given"},

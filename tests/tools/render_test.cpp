@@ -1,6 +1,8 @@
 // brontavel-render end to end: a demo packed with the built player library and a one-note
 // module renders the same WAV and PNGs on every seeded run, the WAV holds the note, and bad
-// arguments leave nothing behind; frames written by sequence are the frames by number.
+// arguments leave nothing behind; frames written by sequence are the frames by number; an
+// output that cannot be written is an error that leaves no folder the render made, and a
+// carried library the player refuses is named.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -14,7 +16,11 @@
 #include <vector>
 
 #include "../../tools/musicgen/tracker_music.h"
+#include "core/slot_fields.h"
+#include "core/slot_file.h"
+#include "core/slots.h"
 #include "platform/fields.h"
+#include "support/pe_image_parts.h"
 #include "support/programs.h"
 #include "support/run_program.h"
 #include "support/scratch.h"
@@ -267,6 +273,76 @@ TEST_F(RenderTest, ADemoThatShowsNoFrameIsAnError) {
   EXPECT_FALSE(fs::exists(root / "v.mkv"));
   for (const auto& entry : fs::directory_iterator(root))
     EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
+}
+
+// Writes fail as on a full disk: no file may grow (the signal that would end the render
+// ignored), and standard output is /dev/full. Its messages reach the test through a pipe,
+// which no file size limit stops.
+RunResult RenderOnAFullDisk(const std::vector<std::string>& args) {
+  std::vector<std::string> all{
+      "-c", "set -o pipefail; trap '' XFSZ; (ulimit -f 0; exec \"$0\" \"$@\" 2>&1 >/dev/full) | cat >&2",
+      kRenderProgram};
+  all.insert(all.end(), args.begin(), args.end());
+  return RunProgram("/bin/bash", all);
+}
+
+TEST_F(RenderTest, OutputsThatCannotBeWrittenAreOneErrorAndLeaveNoFolderTheRenderMade) {
+  fs::create_directory(root / "there");
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {"frames into folders it makes", {"--out", (root / "new/frames").string()}, ""},
+      {"frames into a folder that was there", {"--out", (root / "there").string()}, ""},
+      {"a GIF to a full stream", {"--video", "-", "--format", "gif"}, "-: cannot be written (No space left on device)"},
+      {"a Matroska video to a full stream", {"--video", "-", "--format", "mkv"}, "-: cannot be written"},
+      {"the music to a full stream", {"--wav", "-"}, "-: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args{player().string(), "--frames", "5", "--quiet"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const RunResult run = RenderOnAFullDisk(args);
+    EXPECT_EQ(run.exitCode, 2) << run.errors;
+    EXPECT_EQ(test::LinesStartingWith(run.errors, "brontavel-render: "), 1) << run.errors;
+    EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
+    EXPECT_FALSE(fs::exists(root / "new"));
+    EXPECT_TRUE(fs::is_directory(root / "there"));
+    EXPECT_TRUE(FilesIn(root / "there").empty());
+  }
+}
+
+// The player plays on without a library its loader refuses and says nothing; the render, whose
+// caller is told the demo played, names it in one line and still exits with 0.
+TEST_F(RenderTest, ACarriedLibraryThePlayerRefusesIsNamedAndTheDemoPlays) {
+  std::vector<uint8_t> file = test::ReadFileBytes(player().string());
+  const std::optional<size_t> block = FindSlotBlock(file.data(), file.size());
+  ASSERT_TRUE(block.has_value());
+  uint8_t* image = Slots(file.data() + *block).data(MDLFields::image);
+  const std::vector<uint8_t> library(image, image + MDLFields::image.width);
+  image[test::SectionRawData(library, ".text").offset + 100] ^= 0x20;
+  const fs::path damaged = root / "damaged-player";
+  std::ofstream(damaged, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
+  const struct {
+    std::vector<std::string> args;
+    int warnings;
+  } cases[] = {{{}, 1}, {{"--verbose"}, 1}, {{"--quiet"}, 0}};
+  for (const auto& c : cases) {
+    std::vector<std::string> args{damaged.string(), "--frames", "3", "--out", (root / "frames").string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const RunResult run = RunProgram(kRenderProgram, args);
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(test::LinesStartingWith(run.errors, "brontavel-render: warning: velqmdl.image: the carried player "
+                                                  "library is damaged: its CheckSum is 0x"),
+              c.warnings)
+        << run.errors;
+    EXPECT_EQ(FilesIn(root / "frames").size(), 3u);
+  }
+  // The intact player says nothing of its libraries.
+  const RunResult intact = Render({"--frames", "3", "--out", (root / "intact").string()});
+  EXPECT_EQ(intact.exitCode, 0);
+  EXPECT_EQ(intact.errors.find("library"), std::string::npos) << intact.errors;
 }
 
 }  // namespace

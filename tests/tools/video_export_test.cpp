@@ -249,7 +249,7 @@ TEST_F(VideoExportTest, RefusedExportsSayWhyOnceAndWriteNothing) {
       {"size of zero", {"--size=0x480", "--video", at("out/a.mkv")}, "--size: '0x480'"},
       {"odd size for H.264", {"--size", "641x480", "--video", at("out/a.mp4")}, "odd side"},
       {"unknown extension", {"--video", at("out/a.avi")}, "must end in .mp4, .webm, .mkv or .gif"},
-      {"crf above the codec's", {"--crf", "60", "--video", at("out/a.mp4")}, "above 51"},
+      {"crf above the codec's", {"--crf", "60", "--video", at("out/a.mp4")}, "(0 to 51)"},
       {"missing folder", {"--video", at("out/missing/a.mkv")}, "(No such file or directory)"},
       {"folder that is a file", {"--video", at("file/a.mkv")}, "(Not a directory)"},
       {"stream without a format", {"--video", "-"}, "standard output needs --format"},

@@ -7,6 +7,7 @@
 #include "platform/fields.h"
 #include "core/slot_data.h"
 #include "core/unpack.h"
+#include "fxlib/fonts.h"
 #include "music/decoder_music.h"
 #include "music/library_loader.h"
 #include "music/sid_header.h"
@@ -93,17 +94,6 @@ std::string moduleProblem(const std::vector<uint8_t>& bytes) {
                      "IT, a SID tune, or a music pack)");
 }
 
-// The player unpacks a packed block before it uses the bytes: check what it will see.
-std::vector<uint8_t> asThePlayerSees(const std::vector<uint8_t>& bytes) {
-  if (bytes.size() < 8 || std::memcmp(bytes.data(), kProductPrefix, 4) != 0) return bytes;
-  const int32_t length = readInt32(bytes.data() + 4);
-  if (length < 0 || length > kMaxUnpackedLength) return {};
-  std::vector<uint8_t> unpacked(static_cast<size_t>(length) + 4);
-  const uint32_t produced = UnpackBlock(bytes.data() + 8, bytes.size() - 8, unpacked.data(),
-                                        unpacked.size(), static_cast<uint32_t>(length));
-  unpacked.resize(std::min<size_t>(produced, static_cast<size_t>(length)));
-  return unpacked;
-}
 
 // A tracker module's kind from its signature; the MOD tag at 1080 counts its channels.
 const char* moduleExtension(const std::vector<uint8_t>& bytes) {
@@ -124,7 +114,31 @@ const char* moduleExtension(const std::vector<uint8_t>& bytes) {
   return nullptr;
 }
 
+// The text effects find a character's cell by rows of 320 pixels: a picture of another width
+// shifts every row after the first, and a partial row of cells holds no whole glyph.
+std::string fontPictureProblem(const Surface& picture, int cell) {
+  if (picture.width == kFontPictureWidth && picture.height >= cell && picture.height % cell == 0) return {};
+  const int perRow = kFontPictureWidth / cell;
+  const int rows = (96 + perRow - 1) / perRow;  // characters 32 to 127
+  return "is " + std::to_string(picture.width) + " x " + std::to_string(picture.height) +
+         " pixels; a font of " + std::to_string(cell) + "-pixel cells is " + std::to_string(kFontPictureWidth) +
+         " wide (" + std::to_string(perRow) + " cells a row) and a whole number of " + std::to_string(cell) +
+         "-pixel rows high: " + std::to_string(kFontPictureWidth) + " x " + std::to_string(rows * cell) +
+         " holds characters 32 to 127";
+}
+
 }  // namespace
+
+std::vector<uint8_t> AsThePlayerSees(const std::vector<uint8_t>& bytes) {
+  if (bytes.size() < 8 || std::memcmp(bytes.data(), kProductPrefix, 4) != 0) return bytes;
+  const int32_t length = readInt32(bytes.data() + 4);
+  if (length < 0 || length > kMaxUnpackedLength) return {};
+  std::vector<uint8_t> unpacked(static_cast<size_t>(length) + 4);
+  const uint32_t produced = UnpackBlock(bytes.data() + 8, bytes.size() - 8, unpacked.data(),
+                                        unpacked.size(), static_cast<uint32_t>(length));
+  unpacked.resize(std::min<size_t>(produced, static_cast<size_t>(length)));
+  return unpacked;
+}
 
 const char* MovieExtension(const std::vector<uint8_t>& bytes) {
   if (hasAt(bytes, 0, "RIFF") && hasAt(bytes, 8, "AVI ")) return ".avi";
@@ -162,13 +176,23 @@ std::string MovieProblem(const std::string& path) {
   return std::string("is no movie the player plays (") + MovieErrorText(error) + ")";
 }
 
-std::string AssetProblem(const std::vector<uint8_t>& asset, DataContent content) {
-  const std::vector<uint8_t> bytes = MayBePacked(content) ? asThePlayerSees(asset) : asset;
+int FontCellOf(SlotId slot) {
+  switch (slot) {
+    case SlotId::F08: return 8;
+    case SlotId::F16: return 16;
+    case SlotId::F32: return 32;
+    default: return 0;
+  }
+}
+
+std::string AssetProblem(const std::vector<uint8_t>& asset, DataContent content, int fontCell) {
+  const std::vector<uint8_t> bytes = MayBePacked(content) ? AsThePlayerSees(asset) : asset;
   switch (content) {
     case DataContent::Picture: {
       Surface picture;
-      if (DecodePicture(bytes.data(), bytes.size(), picture)) return {};
-      return WhyPictureIsRefused(bytes.data(), bytes.size());
+      if (!DecodePicture(bytes.data(), bytes.size(), picture))
+        return WhyPictureIsRefused(bytes.data(), bytes.size());
+      return fontCell > 0 ? fontPictureProblem(picture, fontCell) : std::string();
     }
     case DataContent::PlayerLibrary: return libraryProblem(bytes, {"VELQ_Play", "VELQ_Stop"});
     case DataContent::SpectrumLibrary: return libraryProblem(bytes, {"VELQ_GetFFT"});

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <optional>
 #include <vector>
 
 #include "asset_checks.h"
+#include "picture_keying.h"
 #include "core/pack.h"
 #include "core/slot_data.h"
 #include "core/slot_layout.h"
@@ -128,29 +130,31 @@ int32_t readSwitch(const Value& value) {
 }
 
 // Slots hold single-byte characters; TOML strings are UTF-8. Code points up to 255 map to
-// their byte, so "é" is stored as the one byte 0xE9.
+// their byte, so "é" is stored as the one byte 0xE9. A character beyond is named with its
+// place in the text, counted in characters from 1.
 std::string singleByteText(const Value& value, const std::string& utf8) {
   std::string bytes;
+  int line = 1, column = 0;
   for (size_t i = 0; i < utf8.size();) {
     const unsigned char lead = static_cast<unsigned char>(utf8[i]);
-    uint32_t code = lead;
-    size_t length = 1;
-    if (lead >= 0xC0 && lead < 0xE0) {
-      length = 2;
-      code = lead & 0x1F;
-    } else if (lead >= 0xE0) {
-      length = lead < 0xF0 ? 3 : 4;
-      code = 256;  // beyond one byte whatever follows
-    }
-    if (i + length > utf8.size()) length = utf8.size() - i;
-    for (size_t k = 1; k < length && code < 256; ++k) {
-      code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    }
+    const size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    const size_t taken = std::min(length, utf8.size() - i);
+    uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
+    for (size_t k = 1; k < taken; ++k) code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    ++column;
     if (code > 255) {
-      fail(value, "holds a character outside the single-byte set (code points 0..255 only)");
+      char name[16];
+      std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(code));
+      fail(value, "'" + utf8.substr(i, taken) + "' (" + name + ") at line " + std::to_string(line) +
+                      ", column " + std::to_string(column) +
+                      " of the text is outside the single-byte set (code points 0..255 only)");
     }
     bytes.push_back(static_cast<char>(code));
-    i += length;
+    if (code == '\n') {
+      ++line;
+      column = 0;
+    }
+    i += taken;
   }
   return bytes;
 }
@@ -337,7 +341,8 @@ void fillMovieFields(const GivenAsset& asset, std::span<const SlotField> fields,
 
 void applyFields(const toml::table& table, std::span<const SlotField> fields,
                  std::span<const SlotArray> arrays, const std::string& prefix,
-                 const DemoSource& source, uint8_t* base, size_t space, bool checkValues);
+                 const DemoSource& source, uint8_t* base, size_t space, bool checkValues,
+                 int fontCell = 0);
 
 void applyArray(const Value& value, const SlotArray& array, const DemoSource& source,
                 uint8_t* base, bool checkValues) {
@@ -358,7 +363,8 @@ void applyArray(const Value& value, const SlotArray& array, const DemoSource& so
 
 void applyFields(const toml::table& table, std::span<const SlotField> fields,
                  std::span<const SlotArray> arrays, const std::string& prefix,
-                 const DemoSource& source, uint8_t* base, size_t space, bool checkValues) {
+                 const DemoSource& source, uint8_t* base, size_t space, bool checkValues,
+                 int fontCell) {
   std::vector<std::pair<const SlotField*, const toml::node*>> dataFields;
   std::vector<const SlotField*> given;
   for (auto&& [key, node] : table) {
@@ -401,7 +407,7 @@ void applyFields(const toml::table& table, std::span<const SlotField> fields,
     }
     if (!checkValues) continue;
     const DataContent content = contentOf(*layout, fields, base);
-    std::string problem = AssetProblem(asset.bytes, content);
+    std::string problem = AssetProblem(asset.bytes, content, fontCell);
     if (problem.empty() && layout->content == DataContent::PictureUnlessMovie &&
         content != DataContent::Picture && !asset.bytes.empty()) {
       problem = MovieProblem(asset.file);
@@ -443,7 +449,7 @@ void ApplySlotTable(const toml::table& table, SlotId id, const DemoSource& sourc
     return;
   }
   applyFields(table, layout.fields, layout.arrays, name, source, payload, payloadCapacity(id),
-              checkValues);
+              checkValues, FontCellOf(id));
 }
 
 void ReadDemo(const std::string& tomlPath, uint8_t* block, DemoInputs& inputs) {
@@ -490,6 +496,9 @@ void ReadDemoTables(const toml::table& root, const DemoSource& source, uint8_t* 
     const SlotId id = static_cast<SlotId>(slot);
     ApplySlotTable(*table, id, source, block + slotOffset(id) + kSlotTagSize, true);
   }
+  // Once every table is read: a picture's transparent colour may come from another table.
+  std::vector<std::string> notes = KeyTransparentPixels(block);
+  if (source.inputs) source.inputs->notes.insert(source.inputs->notes.end(), notes.begin(), notes.end());
 }
 
 }  // namespace brontavel::pack

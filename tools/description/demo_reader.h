@@ -20,6 +20,7 @@ namespace brontavel::pack {
 struct DemoInputs {
   std::vector<std::string> paths;  // the description first; named assets even when missing
   std::vector<std::pair<std::string, FileIdentity>> read;  // the files read, by path
+  std::vector<std::string> notes;  // what the reading changed in the assets, one line each
 };
 
 struct DemoSource {

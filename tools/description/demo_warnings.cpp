@@ -7,6 +7,7 @@
 #include "core/slots.h"
 #include "core/suggest.h"
 #include "fxlib/dot_object.h"
+#include "picture_keying.h"
 #include "loop/effect_table.h"
 #include "loop/layers.h"
 
@@ -181,6 +182,18 @@ void checkAssets(const Slots& slots, std::vector<PackWarning>& warnings) {
                         "is 0, so the border bars (velqdat.border_bars_enabled) have no border "
                         "to stand in: give the border a height, e.g. 10"});
   }
+  // Bars of colour 0 are black, which nothing shows against the black they are drawn on.
+  if (slots.int32(DATFields::borderBarsEnabled) != 0 && slots.colour(RASFields::colour) == 0) {
+    warnings.push_back({"velqras", "colour",
+                        "is 0 (black), so the border bars (velqdat.border_bars_enabled) "
+                        "draw black: give them a colour, e.g. \"#3060FF\", or a negative value "
+                        "for the strips of velqras.picture"});
+  }
+  if (slots.int32(DATFields::movingBarsEnabled) != 0 && slots.colour(COPFields::colour) == 0) {
+    warnings.push_back({"velqcop", "colour",
+                        "is 0 (black), so the moving bars (velqdat.moving_bars_enabled) "
+                        "draw black: give the brightest bar's colour, e.g. \"#FF8000\""});
+  }
   if (slots.int32(DATFields::musicEnabled) != 0) {
     if (isEmpty(slots, MDLFields::image)) {
       warnings.push_back({"velqmdl", "image",
@@ -227,6 +240,7 @@ std::vector<PackWarning> WarningsFor(const uint8_t* block) {
   checkSchedule(slots, warnings);
   checkAssets(slots, warnings);
   checkFonts(slots, warnings);
+  WarnOfUnkeyedTransparency(block, warnings);
   return warnings;
 }
 

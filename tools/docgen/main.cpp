@@ -19,8 +19,8 @@ namespace {
 using namespace brontavel;
 namespace fs = std::filesystem;
 
-const ProgramOptions* const kPrograms[] = {&kPlayerProgram, &pack::kPackProgram, &kRenderProgram,
-                                           &studio::kStudioProgram};
+const ProgramOptions* const kPrograms[] = {&kPlayerProgram, &kBlankProgram, &pack::kPackProgram,
+                                           &kRenderProgram, &studio::kStudioProgram};
 
 // roff: backslashes and hyphens spelt out, no line starting with a control character.
 std::string Roff(const std::string& text) {
@@ -88,11 +88,20 @@ std::string ManPage(const ProgramOptions& program) {
     std::string spelling;
     if (row.shortName) spelling += "\\fB\\-" + Roff(std::string(1, row.shortName)) + "\\fR";
     if (row.longName) spelling += std::string(spelling.empty() ? "" : ", ") + "\\fB\\-\\-" + Roff(row.longName) + "\\fR";
-    if (row.argument) spelling += " \\fI" + Roff(row.argument) + "\\fR";
+    if (row.argument)
+      spelling += row.valueOptional ? "[=\\fI" + Roff(row.argument) + "\\fR]" : " \\fI" + Roff(row.argument) + "\\fR";
     page += ".TP\n" + spelling + "\n" + Roff(row.help) + "\n";
   }
-  page += ".SH NOTES\n";
-  for (const std::string& paragraph : Paragraphs(program.notes)) page += ".PP\n" + Roff(paragraph) + "\n";
+  const std::vector<std::string> notes = Paragraphs(program.notes);
+  if (!notes.empty()) page += ".SH NOTES\n";
+  for (const std::string& paragraph : notes) page += ".PP\n" + Roff(paragraph) + "\n";
+  page += ".SH EXIT STATUS\n" + Roff(program.exitStatus) + "\n";
+  if (!program.examples.empty()) page += ".SH EXAMPLES\n";
+  for (const ExampleRow& example : program.examples)
+    page += ".TP\n.B " + Roff(example.command) + "\n" + Roff(example.what) + "\n";
+  const std::vector<std::string> files = Paragraphs(program.files);
+  if (!files.empty()) page += ".SH FILES\n";
+  for (const std::string& paragraph : files) page += ".PP\n" + Roff(paragraph) + "\n";
   page += ".SH SEE ALSO\n";
   std::vector<std::string> others;
   for (const ProgramOptions* other : kPrograms)
@@ -108,11 +117,18 @@ std::string FunctionName(const ProgramOptions& program) {
 
 // Operands complete as files, or as slot tables after a switch that names them.
 std::string BashCompletion(const ProgramOptions& program) {
-  // Spellings by what follows them: a file, a folder, a slot table, or a value to type.
+  // Spellings by what follows them: a file, a folder, a slot table, given words, or a value
+  // to type.
   std::vector<std::string> all, files, folders, tableSwitches, valued;
+  std::string wordCases;
   for (const OptionRow& row : program.options) {
     const std::vector<std::string> spellings = Spellings(row);
     all.insert(all.end(), spellings.begin(), spellings.end());
+    if (row.completes == Completion::Words) {
+      wordCases += "    " + Joined(spellings, "|") + ") COMPREPLY=($(compgen -W \"" + row.completionWords +
+                   "\" -- \"$cur\")) ;;\n";
+      continue;
+    }
     std::vector<std::string>* into = row.completes == Completion::File        ? &files
                                      : row.completes == Completion::Folder    ? &folders
                                      : row.completes == Completion::SlotTable ? &tableSwitches
@@ -124,19 +140,28 @@ std::string BashCompletion(const ProgramOptions& program) {
   std::string script = std::string("# bash completion for ") + program.name +
                        ", written from its option table by brontavel-docgen\n";
   script += function + "() {\n";
-  script += "  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n";
-  script += "  if [[ $cur == --*=* ]]; then prev=${cur%%=*}; cur=${cur#*=}; fi\n";
+  script += "  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]} before=\n";
+  // Where '=' breaks words (bash's default) "--opt=VALUE" arrives as "--opt" "=" "VALUE";
+  // otherwise whole, and the answers then carry the "--opt=" back.
+  script += "  if [[ $cur == = ]]; then cur=\n";
+  script += "  elif [[ $prev == = && $COMP_CWORD -ge 2 ]]; then prev=${COMP_WORDS[COMP_CWORD-2]}\n";
+  script += "  elif [[ $cur == --*=* ]]; then prev=${cur%%=*}; before=$prev=; cur=${cur#*=}\n";
+  script += "  fi\n";
   script += "  case $prev in\n";
-  if (!files.empty()) script += "    " + Joined(files, "|") + ") COMPREPLY=($(compgen -f -- \"$cur\")); return ;;\n";
-  if (!folders.empty()) script += "    " + Joined(folders, "|") + ") COMPREPLY=($(compgen -d -- \"$cur\")); return ;;\n";
+  if (!files.empty()) script += "    " + Joined(files, "|") + ") COMPREPLY=($(compgen -f -- \"$cur\")) ;;\n";
+  if (!folders.empty()) script += "    " + Joined(folders, "|") + ") COMPREPLY=($(compgen -d -- \"$cur\")) ;;\n";
   if (!tableSwitches.empty())
     script += "    " + Joined(tableSwitches, "|") + ") COMPREPLY=($(compgen -W \"" + SlotTableNames() +
-              "\" -- \"$cur\")); return ;;\n";
-  if (!valued.empty()) script += "    " + Joined(valued, "|") + ") return ;;\n";
+              "\" -- \"$cur\")) ;;\n";
+  script += wordCases;
+  if (!valued.empty()) script += "    " + Joined(valued, "|") + ") COMPREPLY=() ;;\n";
+  script += "    *)\n";
+  script += "      if [[ $cur == -* ]]; then\n";
+  script += "        COMPREPLY=($(compgen -W \"" + Joined(all, " ") + "\" -- \"$cur\"))\n";
+  script += "      else\n        COMPREPLY=($(compgen -f -- \"$cur\"))\n      fi ;;\n";
   script += "  esac\n";
-  script += "  if [[ $cur == -* ]]; then\n";
-  script += "    COMPREPLY=($(compgen -W \"" + Joined(all, " ") + "\" -- \"$cur\"))\n";
-  script += "  else\n    COMPREPLY=($(compgen -f -- \"$cur\"))\n  fi\n}\n";
+  script += "  if [[ -n $before ]]; then COMPREPLY=(\"${COMPREPLY[@]/#/$before}\"); fi\n";
+  script += "  return 0\n}\n";
   script += std::string("complete -o filenames -F ") + function + " " + program.name + "\n";
   return script;
 }
@@ -170,14 +195,16 @@ std::string ZshCompletion(const ProgramOptions& program) {
   for (const OptionRow& row : program.options) {
     const std::vector<std::string> spellings = Spellings(row);
     if (row.completes == Completion::SlotTable) tableSwitch = spellings.back();
-    const std::string action = row.completes == Completion::File     ? "_files"
-                               : row.completes == Completion::Folder ? "_files -/"
-                                                                      : " ";
+    const std::string action = row.completes == Completion::File        ? "_files"
+                               : row.completes == Completion::Folder    ? "_files -/"
+                               : row.completes == Completion::SlotTable ? "(" + SlotTableNames() + ")"
+                               : row.completes == Completion::Words     ? std::string("(") + row.completionWords + ")"
+                                                                         : " ";
     std::string value, description = "[";
     if (row.argument) value.append(":").append(ZshText(row.argument)).append(":").append(action);
     description += ZshDescription(row.help) + "]";
     if (spellings.size() == 1) {
-      const std::string mark = row.argument ? (row.longName ? "=" : "+") : "";
+      const std::string mark = !row.argument ? "" : row.valueOptional ? "=-" : row.longName ? "=" : "+";
       specs.push_back("'" + spellings[0] + mark + description + value + "'");
     } else {
       const std::string mark = row.argument ? "+" : "";

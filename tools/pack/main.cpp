@@ -77,19 +77,19 @@ Options parse(int argc, char** argv) {
         options.seconds = secondsValue(optarg);
         options.secondsGiven = true;
         break;
-      case kFormatDocOption: options.formatDoc = true; break;
+      case kFormatDocOption:
+        options.formatDoc = true;
+        if (optarg != nullptr) options.operands.emplace_back(optarg);
+        break;
       case 'q': options.verbosity = Verbosity::Quiet; break;
       case 'v': options.verbosity = Verbosity::Verbose; break;
       case kStrictOption: options.strict = true; break;
       case 'h': options.help = true; break;
       case 'V': options.version = true; break;
       case ':': throw UsageError{spelling(argc, argv) + ": needs a value"};
-      default: {
-        const std::string written = optind > previous ? argv[optind - 1] : argv[previous];
-        throw UsageError{UnknownOptionMessage(optopt ? "-" + std::string(1, char(optopt))
-                                                     : written.substr(0, written.find('=')),
-                                              kPackOptionTable)};
-      }
+      default:
+        throw UsageError{RefusedOptionMessage(optind > previous ? argv[optind - 1] : argv[previous],
+                                              optopt, kPackOptionTable)};
     }
   }
   for (int i = optind; i < argc; ++i) options.operands.emplace_back(argv[i]);

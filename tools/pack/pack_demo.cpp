@@ -40,6 +40,7 @@ void PackDemo(const PackRequest& request, DemoInputs& inputs) {
       }
     }
   }
+  for (const std::string& note : inputs.notes) Note(note);
   std::vector<PackWarning> warnings = WarningsFor(block.data());
   if (NamesWebPage(request.output)) CheckForWebPage(block.data(), request.demo, warnings);
   for (const PackWarning& warning : warnings) {

@@ -31,14 +31,23 @@ inline constexpr OptionRow kPackOptionTable[] = {
     {"preview", 0, "DIR", "with --watch: render the first seconds into DIR after each pack",
      kPreviewOption, Completion::Folder},
     {"seconds", 0, "N", "with --preview: how many seconds to render (default 3)", kSecondsOption},
-    {"format-doc", 0, nullptr,
-     "print the demo format (every slot and key) as Markdown; with TABLE (velqsta, ...) only that "
-     "table", kFormatDocOption, Completion::SlotTable},
+    {"format-doc", 0, "TABLE",
+     "print the demo format (every slot and key) as Markdown; with TABLE (velqsta, ...), after "
+     "'=' or as the operand, only that table", kFormatDocOption, Completion::SlotTable, nullptr, true},
     {"strict", 0, nullptr, "treat warnings (what the demo would not show) as errors", kStrictOption},
     {"quiet", 'q', nullptr, "say nothing but errors: no warnings, no notes while watching"},
     {"verbose", 'v', nullptr, "say more: each player written and what it was made from"},
     {"help", 'h', nullptr, "this help"},
     {"version", 'V', nullptr, "the version"},
+};
+
+inline constexpr ExampleRow kPackExamples[] = {
+    {"cp -r /usr/share/brontavel/demos/default mydemo", "a copy of the default demo to edit"},
+    {"brontavel-pack mydemo/demo.toml -o mydemo/player", "packs it into a copy of brontavel-blank"},
+    {"brontavel-pack --watch mydemo/demo.toml -o mydemo/player --run",
+     "packs it again on every save and restarts the player"},
+    {"brontavel-pack --dump mydemo/player dumped", "writes the demo of a player back out"},
+    {"brontavel-pack --format-doc=velqsta", "describes the keys of one slot table"},
 };
 
 inline constexpr ProgramOptions kPackProgram = {
@@ -47,8 +56,16 @@ inline constexpr ProgramOptions kPackProgram = {
     kPackUsage,
     "Writes the demo described in DEMO.toml into the slots of a copy of the template player.",
     kPackOptionTable,
-    "Options take their value as the next argument or after '=' (--output=FILE). Bad input "
-    "exits with 2 and one message naming the file, key and allowed range.",
+    "Options take their value as the next argument or after '=' (--output=FILE).",
+    "0 when the player, the dump or the format was written, and when a watch ends by Ctrl-C; 2 "
+    "for bad input (or a warning under --strict), with one message naming the file, line, key "
+    "and allowed range, and nothing written.",
+    kPackExamples,
+    "brontavel-blank, the template player, is looked for beside this program (bin/ under the "
+    "installation prefix, /usr/bin for the package).\n\nThe default demo and the showcase, each "
+    "a demo.toml beside the assets it names, are in share/brontavel/demos/ under the "
+    "installation prefix (/usr/share/brontavel/demos/default/ and .../showcase/ for the "
+    "package).",
 };
 
 }  // namespace brontavel::pack

@@ -55,6 +55,29 @@ bool SameNode(const OutputPlace& a, const OutputPlace& b) {
   return a.exists && b.exists && a.device == b.device && a.inode == b.inode;
 }
 
+// The folder --out made for the frames, removed with what is in it unless kept: a render
+// that fails leaves no folder behind that was not there before it.
+struct MadeFolder {
+  std::filesystem::path path;  // the outermost folder made; empty when none was
+  bool keep = false;
+  ~MadeFolder() {
+    std::error_code ignored;
+    if (!keep && !path.empty()) std::filesystem::remove_all(path, ignored);
+  }
+};
+
+// The outermost folder on the way to folder that does not exist yet.
+std::filesystem::path FirstMissing(const std::filesystem::path& folder) {
+  std::filesystem::path missing;
+  std::error_code ignored;
+  for (std::filesystem::path at = std::filesystem::absolute(folder, ignored).lexically_normal();
+       !at.empty() && !std::filesystem::exists(at, ignored); at = at.parent_path()) {
+    missing = at;
+    if (at == at.parent_path()) break;
+  }
+  return missing;
+}
+
 int DefaultJobs() {
   return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
 }
@@ -74,6 +97,10 @@ int Render(const RenderOptions& options) {
     if (!DecodePicture(picture.data(), picture.size(), demo.desktopPicture))
       return Fail("--desktop-picture: " + options.desktopPicturePath + ": " +
                   WhyPictureIsRefused(picture.data(), picture.size()));
+  }
+  if (options.verbosity != Verbosity::Quiet) {
+    for (const std::string& line : RefusedCarriedLibraries(demo.slots.data()))
+      std::fprintf(stderr, "brontavel-render: warning: %s\n", line.c_str());
   }
   demo.framesPerSecond = DemoFrameRate(demo.slots.data());
   // Rounded: 0.29 s at 100 frames/s is 29 frames, though 0.29 x 100 is just below 29.
@@ -125,7 +152,9 @@ int Render(const RenderOptions& options) {
     video = std::make_unique<VideoExport>(settings);
     if (!video->open(error)) return FailOpening(error);
   }
+  MadeFolder madeFolder;
   if (options.every > 0) {
+    madeFolder.path = FirstMissing(framesPlace.file);
     std::error_code made;
     std::filesystem::create_directories(framesPlace.file, made);
     if (made) return Fail(options.outDirectory + ": cannot create the folder (" + made.message() + ")");
@@ -164,6 +193,7 @@ int Render(const RenderOptions& options) {
     if (video) video->abandon();
     wav.reset();
     std::fprintf(stderr, "brontavel-render: stopped by signal %d after %d frames\n", signal, run.frames);
+    madeFolder.keep = true;
     return 128 + signal;
   }
   // Nothing is put in place: the unfinished outputs go with their writers.
@@ -173,6 +203,7 @@ int Render(const RenderOptions& options) {
   if (video && !video->finish(error)) status = Fail(error);
   if (wav && !wav->finish(error)) status = Fail(error);
   if (status != 0) return status;
+  madeFolder.keep = true;
   if (options.verbosity == Verbosity::Quiet) return 0;
   if (options.verbosity == Verbosity::Verbose) {
     if (pngs) std::printf("wrote %lld PNG frames to %s\n", static_cast<long long>(framesWritten),

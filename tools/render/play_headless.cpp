@@ -1,7 +1,12 @@
 #include "play_headless.h"
 
+#include <algorithm>
+
 #include "core/slot_fields.h"
 #include "core/slots.h"
+#include "music/library_loader.h"
+#include "music/system_libraries.h"
+#include "platform/audio.h"
 #include "platform/headless/scripted_setup_dialog.h"
 #include "player/run.h"
 
@@ -21,6 +26,37 @@ std::string WhyNoFrame(const Engine& engine, const HeadlessSettings& settings) {
 }
 
 }  // namespace
+
+std::vector<std::string> RefusedCarriedLibraries(uint8_t* block) {
+  const Slots slots(block);
+  const struct {
+    const char* key;
+    DataField field;
+    bool used;
+    const char* what;
+    const char* without;
+  } libraries[] = {
+      {"velqmdl.image", MDLFields::image, slots.int32(DATFields::musicEnabled) != 0, "player library",
+       "music"},
+      // The analyser maps its library when it is shown or its watch flag is set.
+      {"velqspc.library", SPCFields::library,
+       int64_t{slots.int32(DATFields::spectrumDisplay)} + slots.int32(SPCFields::watchFlag) != 0,
+       "spectrum library", "the analyser's bars"},
+  };
+  AudioStream audio;
+  BuiltInSystemLibraries system(audio);
+  std::vector<std::string> lines;
+  for (const auto& library : libraries) {
+    const uint8_t* image = slots.data(library.field);
+    if (!library.used || std::all_of(image, image + library.field.width, [](uint8_t b) { return b == 0; }))
+      continue;
+    const std::string why = CheckLibraryImage(image, library.field.width, system);
+    if (why.empty()) continue;
+    lines.push_back(std::string(library.key) + ": the carried " + library.what + " " + why +
+                    "; the player refuses it and plays the demo without " + library.without);
+  }
+  return lines;
+}
 
 int DemoFrameRate(uint8_t* slots) {
   const int rate = Slots(slots).int32(SCRFields::frameRate);
@@ -42,6 +78,7 @@ HeadlessRun PlayHeadless(Demo& demo, const RenderOptions& options, int64_t frame
   Engine engine(demo.slots.data(), backend);
   engine.commandLine.parameters = options.playerOptions;
   engine.openRunTarget = false;  // a render never starts other programs
+  engine.renderThreads = options.jobs;  // 0: by the frame's size and the machine's cores
   engine.frameLimit = frameLimit;
   if (firstDrawn) engine.firstDrawnFrame = firstDrawn();
   bool notExact = false;

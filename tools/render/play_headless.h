@@ -27,6 +27,11 @@ int DemoFrameRate(uint8_t* slots);
 // The frames and music of the run, handed out as the demo plays.
 using FrameHandler = std::function<void(const Surface& frame, int frameNumber, HeadlessBackend&)>;
 
+// One line for each carried library the demo uses that the player's loader refuses
+// ("velqmdl.image: the carried player library is damaged: ..."), which the player itself
+// plays on without and does not mention.
+std::vector<std::string> RefusedCarriedLibraries(uint8_t* slots);
+
 // How a headless play ended: the frames shown and, when there were none, why.
 struct HeadlessRun {
   int frames = 0;

@@ -99,8 +99,8 @@ bool TakeValue(int code, const std::string& name, const std::string& text, Rende
       return ParseSize(text, 8192, options.videoWidth, options.videoHeight) ||
              refuse("WIDTHxHEIGHT (1 to 8192 each)");
     case kCrfOption:
-      if (!ParseNumber(text, options.crf) || options.crf < 0 || options.crf > 63)
-        return refuse("a quality (0 to 63)");
+      // Its range depends on the format, which only the whole command line tells.
+      if (!ParseNumber(text, options.crf) || options.crf < 0) return refuse("a quality (a whole number, 0 or more)");
       return true;
     case 'j':
       if (!ParseNumber(text, options.jobs) || options.jobs < 1 || options.jobs > 64)
@@ -145,8 +145,8 @@ bool CheckTogether(RenderOptions& options, std::string& error) {
     return false;
   }
   if (format && options.crf > format->maxCrf) {
-    error = "--crf: '" + std::to_string(options.crf) + "' is above " + std::to_string(format->maxCrf) +
-            ", the highest for " + format->extension;
+    error = "--crf: '" + std::to_string(options.crf) + "' is not a quality for " + format->extension +
+            " (0 to " + std::to_string(format->maxCrf) + ")";
     return false;
   }
   if (format && format->evenSides && options.videoWidth > 0 &&
@@ -214,19 +214,13 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& arguments, Render
       continue;
     }
     const std::string name = Spelling(argv[optind - 1], longIndex, code);
-    const bool isLong = name.rfind("--", 0) == 0;
     switch (code) {
       case 'h':
         return ParseResult::Help;
       case 'V':
         return ParseResult::Version;
       case '?':
-        if (isLong && optopt != 0) {
-          error = name + " takes no value";
-        } else {
-          error = UnknownOptionMessage(isLong ? name : std::string("-") + static_cast<char>(optopt),
-                                       kRenderOptionTable);
-        }
+        error = RefusedOptionMessage(optind > at ? argv[optind - 1] : argv[at], optopt, kRenderOptionTable);
         return ParseResult::Error;
       case ':':
         error = name + " needs a value";

@@ -42,7 +42,8 @@ inline constexpr OptionRow kRenderOptionTable[] = {
      "write a video with the music; the container from the extension: .mp4 (H.264, AAC), "
      ".webm (VP9, Opus), .mkv (FFV1, FLAC, lossless), .gif (short clips, at most 50 frames/s, "
      "no sound); - for standard output with --format (mkv, webm or gif)", kVideoOption, Completion::File},
-    {"format", 0, "NAME", "the container of --video whatever its name: mp4, webm, mkv, gif", kFormatOption},
+    {"format", 0, "NAME", "the container of --video whatever its name: mp4, webm, mkv, gif", kFormatOption,
+     Completion::Words, "mp4 webm mkv gif"},
     {"size", 0, "WxH",
      "size of the video (default the demo's); whole multiples repeat pixels, other sizes are "
      "smoothed", kSizeOption},
@@ -50,12 +51,20 @@ inline constexpr OptionRow kRenderOptionTable[] = {
      "quality of .mp4 (0..51, default 20) and .webm (0..63, default 31); lower is better and "
      "larger", kCrfOption},
     {"jobs", 'j', "N",
-     "threads compressing PNG frames and encoding video (default the number of processors, at "
-     "most 8)"},
+     "threads compressing PNG frames and encoding video (default the number of processors, "
+     "at most 8) and drawing the frames (default one per 640x480 of the frame, as many at "
+     "most); the frames are the same whatever the count"},
     {"quiet", 'q', nullptr, "say nothing but errors: no progress, no summary, no encoder warnings"},
     {"verbose", 'v', nullptr, "say more: the encoders' own messages and each file written"},
     {"help", 'h', nullptr, "this text"},
     {"version", 'V', nullptr, "the program's version"},
+};
+
+inline constexpr ExampleRow kRenderExamples[] = {
+    {"brontavel-render /usr/bin/brontavel --seconds 20 --every 10 --seed 1 --out frames",
+     "every tenth frame of the first 20 seconds of the default demo as PNG files"},
+    {"brontavel-render mydemo/player --seconds 60 --video demo.mp4", "a minute with its music as a video"},
+    {"brontavel-render mydemo/player -s 10 --wav - | aplay", "plays the music of 10 seconds"},
 };
 
 inline constexpr ProgramOptions kRenderProgram = {
@@ -68,8 +77,15 @@ inline constexpr ProgramOptions kRenderProgram = {
     kRenderOptionTable,
     "Progress goes to stderr: a bar redrawn in place on a terminal, a line every few seconds "
     "otherwise. The encoders' messages are shown from warnings up (errors only with --quiet), "
-    "without colour when NO_COLOR is set or stderr is no terminal.\n\nBad arguments exit with 2 "
-    "and one message naming the option.",
+    "without colour when NO_COLOR is set or stderr is no terminal.",
+    "0 when every output is written (a carried library the player refuses is named on stderr, "
+    "and the demo plays without it); 2 for bad arguments, an output that cannot be written or a "
+    "demo that shows no frame, with one message, and no unfinished file left; 128 + the "
+    "signal's number after a stop signal, with the finished frames kept.",
+    kRenderExamples,
+    "The demos installed with the tools are in share/brontavel/demos/ under the installation "
+    "prefix (/usr/share/brontavel/demos/ for the package); the player carrying the default demo "
+    "is bin/brontavel.",
 };
 
 struct RenderOptions {

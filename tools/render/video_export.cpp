@@ -95,6 +95,7 @@ struct VideoExport::Encoder {
   AVFrame* sound = nullptr;
   AVPacket* packet = nullptr;
   bool started = false;
+  bool headerWritten = false;
   int width = 0, height = 0;
   int64_t framesSeen = 0;
   int64_t samplesSent = 0;
@@ -335,6 +336,7 @@ void VideoExport::work() {
       result = avformat_write_header(e.output, &muxing);
       av_dict_free(&muxing);
       if (result < 0) return fail("cannot be written", result);
+      e.headerWritten = true;
     }
 
     const int64_t number = e.framesSeen++;
@@ -386,7 +388,12 @@ bool VideoExport::finish(std::string& error) {
   }
   if (error.empty() && result >= 0 && !e.gifFrames.empty()) result = e.sendGif(settings_.framesPerSecond);
   if (error.empty() && result >= 0) result = e.send(e.video, e.videoStream, nullptr);
-  if (error.empty() && result >= 0) result = av_write_trailer(e.output);
+  if (error.empty() && result >= 0) {
+    result = av_write_trailer(e.output);
+  } else if (e.headerWritten && std::strcmp(format_->extension, ".gif") == 0) {
+    // The GIF muxer holds the last frame back until its trailer and frees it only there.
+    av_write_trailer(e.output);
+  }
   if (error.empty() && result >= 0) result = avio_closep(&e.output->pb);
   if (error.empty() && result < 0) error = settings_.path + ": cannot be written (" + AvError(result) + ")";
   if (!error.empty() || !file_.commit(error)) {

@@ -74,12 +74,9 @@ int run(int argc, char** argv) {
       case 'h': std::fputs(brontavel::HelpText(kStudioProgram).c_str(), stdout); return 0;
       case 'V': std::printf("brontavel-studio %s\n", BRONTAVEL_VERSION); return 0;
       case ':': throw UsageError{std::string(argv[optind - 1]) + ": needs a value"};
-      default: {
-        const std::string written = optind > previous ? argv[optind - 1] : argv[previous];
-        throw UsageError{brontavel::UnknownOptionMessage(
-            optopt ? "-" + std::string(1, char(optopt)) : written.substr(0, written.find('=')),
-            kStudioOptionTable)};
-      }
+      default:
+        throw UsageError{brontavel::RefusedOptionMessage(
+            optind > previous ? argv[optind - 1] : argv[previous], optopt, kStudioOptionTable)};
     }
   }
   if (optind >= argc) throw UsageError{"missing the demo description (DEMO.toml)"};

@@ -19,6 +19,12 @@ inline constexpr OptionRow kStudioOptionTable[] = {
     {"version", 'V', nullptr, "the version"},
 };
 
+inline constexpr ExampleRow kStudioExamples[] = {
+    {"cp -r /usr/share/brontavel/demos/showcase mydemo && brontavel-studio mydemo/demo.toml",
+     "edits a copy of the showcase in the browser"},
+    {"brontavel-studio --no-browser --port 8090 mydemo/demo.toml", "serves the page on port 8090 only"},
+};
+
 inline constexpr ProgramOptions kStudioProgram = {
     "brontavel-studio",
     "edit a demo in the browser while it plays beside the form",
@@ -27,8 +33,13 @@ inline constexpr ProgramOptions kStudioProgram = {
     "form. The page is served on 127.0.0.1 only; its address carries a token without which the "
     "studio answers nothing.",
     kStudioOptionTable,
-    "Ctrl-C ends the studio; what was not saved is lost.\n\nBad arguments exit with 2 and one "
-    "message naming the option.",
+    "Ctrl-C ends the studio; what was not saved is lost.",
+    "0 when a stop signal ends it; 2 for bad arguments or a demo that does not pack, with one "
+    "message, before it listens.",
+    kStudioExamples,
+    "Save writes DEMO.toml and its assets into the demo's folder. The demos installed with it "
+    "are in share/brontavel/demos/ under the installation prefix "
+    "(/usr/share/brontavel/demos/ for the package); copy one before editing it.",
 };
 
 }  // namespace brontavel::studio

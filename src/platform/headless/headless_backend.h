@@ -24,7 +24,8 @@ struct ScriptedKey {
 struct HeadlessSettings {
   DisplayInfo desktop{1920, 1080, 60};
   std::vector<DisplayMode> displayModes{{640, 480, 32}, {800, 600, 32}, {1024, 768, 32},
-                                        {1280, 1024, 32}, {1920, 1080, 32}};
+                                        {1280, 1024, 32}, {1920, 1080, 32}, {2560, 1440, 32},
+                                        {3840, 2160, 32}};
   std::vector<ScriptedKey> keys;
   Surface desktopPicture;  // what grabDesktop sees from (0, 0); black where it has no pixels
 };

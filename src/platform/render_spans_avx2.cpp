@@ -1,0 +1,195 @@
+// Lane for lane the SSE2 forms of render_spans.cpp, two lanes at once: the 256-bit unpacks
+// and packs work within each 128-bit half, so eight pixels go through exactly the steps
+// that two groups of four go through there.
+#include "platform/render_spans_avx2.h"
+
+#if BRONTAVEL_HAVE_AVX2
+
+#include <immintrin.h>
+
+#include "platform/render_spans.h"
+
+#define AVX2 __attribute__((target("avx2")))
+
+namespace brontavel {
+namespace {
+
+AVX2 inline __m256i load8(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+AVX2 inline void store8(uint32_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+
+AVX2 inline __m256i divide255(__m256i product) {
+  const __m256i t = _mm256_add_epi16(product, _mm256_set1_epi16(128));
+  return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+}
+
+// Two pixels per half of the premultiplied blend in 16-bit lanes.
+AVX2 inline __m256i blendHalf(__m256i source16, __m256i destination16, __m256i opacity16) {
+  const __m256i scaled = divide255(_mm256_mullo_epi16(source16, opacity16));
+  __m256i alpha = _mm256_shufflelo_epi16(scaled, 0xFF);
+  alpha = _mm256_shufflehi_epi16(alpha, 0xFF);
+  const __m256i inverse = _mm256_sub_epi16(_mm256_set1_epi16(255), alpha);
+  return _mm256_add_epi16(scaled, divide255(_mm256_mullo_epi16(destination16, inverse)));
+}
+
+// Eight blended pixels over dst from texels in 16-bit lanes: low holds pixels 0, 1 | 4, 5 and
+// high 2, 3 | 6, 7, as the unpacks of eight pixels give them.
+AVX2 inline void blendEight(uint32_t* dst, __m256i low, __m256i high, __m256i opacity16) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i d = load8(dst);
+  const __m256i blendedLow = blendHalf(low, _mm256_unpacklo_epi8(d, zero), opacity16);
+  const __m256i blendedHigh = blendHalf(high, _mm256_unpackhi_epi8(d, zero), opacity16);
+  store8(dst, _mm256_and_si256(_mm256_packus_epi16(blendedLow, blendedHigh), _mm256_set1_epi32(0xFFFFFF)));
+}
+
+AVX2 inline __m256i halves(__m128i low, __m128i high) {
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+
+AVX2 inline __m128i load4(const void* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+}  // namespace
+
+AVX2 int CopySpanAvx2(uint32_t* dst, const uint32_t* src, int count) {
+  int i = 0;
+  for (; i + 32 <= count; i += 32) {
+    const __m256i a = load8(src + i), b = load8(src + i + 8), c = load8(src + i + 16), d = load8(src + i + 24);
+    store8(dst + i, a);
+    store8(dst + i + 8, b);
+    store8(dst + i + 16, c);
+    store8(dst + i + 24, d);
+  }
+  for (; i + 8 <= count; i += 8) store8(dst + i, load8(src + i));
+  return i;
+}
+
+AVX2 int CopyKeyedSpanAvx2(uint32_t* dst, const uint32_t* src, int count, uint32_t key) {
+  const __m256i rgbMask = _mm256_set1_epi32(0xFFFFFF);
+  const __m256i keys = _mm256_set1_epi32(static_cast<int>(key));
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256i s = load8(src + i);
+    const __m256i keyed = _mm256_cmpeq_epi32(_mm256_and_si256(s, rgbMask), keys);
+    store8(dst + i, _mm256_blendv_epi8(s, load8(dst + i), keyed));
+  }
+  return i;
+}
+
+AVX2 int PremultiplyKeyedAvx2(uint32_t* out, const uint32_t* src, int count, uint32_t key) {
+  const __m256i rgbMask = _mm256_set1_epi32(0xFFFFFF);
+  const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i keyColour = _mm256_set1_epi32(static_cast<int>(key));
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256i s = load8(src + i);
+    const __m256i keyed = _mm256_cmpeq_epi32(_mm256_and_si256(s, rgbMask), keyColour);
+    store8(out + i, _mm256_andnot_si256(keyed, _mm256_or_si256(s, alpha)));
+  }
+  return i;
+}
+
+AVX2 int BlendPremultipliedAvx2(uint32_t* dst, const uint32_t* src, int count, uint32_t opacity) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i opacity16 = _mm256_set1_epi16(static_cast<short>(opacity));
+  const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256i s = load8(src + i);
+    // Opaque texels at full opacity replace the target: the blend's own result, sooner.
+    if (opacity == 255 &&
+        _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(s, opaque), opaque)) == -1) {
+      store8(dst + i, _mm256_and_si256(s, _mm256_set1_epi32(0xFFFFFF)));
+      continue;
+    }
+    blendEight(dst + i, _mm256_unpacklo_epi8(s, zero), _mm256_unpackhi_epi8(s, zero), opacity16);
+  }
+  return i;
+}
+
+AVX2 int BlendSolidAvx2(uint32_t* dst, uint32_t colour, int count, uint32_t opacity) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i source = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(colour & 0xFFFFFF)), zero);
+  const __m256i scaled = divide255(_mm256_mullo_epi16(source, _mm256_set1_epi16(static_cast<short>(opacity))));
+  const __m256i inverse = _mm256_set1_epi16(static_cast<short>(255 - opacity));
+  const __m256i rgbMask = _mm256_set1_epi32(0xFFFFFF);
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256i d = load8(dst + i);
+    const __m256i low = _mm256_add_epi16(scaled, divide255(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), inverse)));
+    const __m256i high = _mm256_add_epi16(scaled, divide255(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), inverse)));
+    store8(dst + i, _mm256_and_si256(_mm256_packus_epi16(low, high), rgbMask));
+  }
+  return i;
+}
+
+AVX2 int BlendFilteredRowsAvx2(uint32_t* dst, const uint16_t* top, const uint16_t* bottom,
+                               uint32_t fy, int count, uint32_t opacity) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i weights = _mm256_set1_epi32(static_cast<int>((fy << 16) | (128 - fy)));
+  const __m256i round = _mm256_set1_epi32(8192);
+  const __m256i opacity16 = _mm256_set1_epi16(static_cast<short>(opacity));
+  const __m256i rgbMask = _mm256_set1_epi32(0xFFFFFF);
+  const __m256i opaque16 = _mm256_set_epi16(255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0);
+  // Mixed texels i, i + 1 in the low half and i + 4, i + 5 in the high one, 16-bit lanes.
+  auto mixPairs = [&](int i) AVX2 {
+    const __m256i t = halves(load4(top + 4 * i), load4(top + 4 * (i + 4)));
+    const __m256i b = halves(load4(bottom + 4 * i), load4(bottom + 4 * (i + 4)));
+    const __m256i first = _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(t, b), weights), round), 14);
+    const __m256i second = _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(t, b), weights), round), 14);
+    return _mm256_packs_epi32(first, second);
+  };
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256i low = mixPairs(i), high = mixPairs(i + 2);
+    // Opaque texels at full opacity replace the target: the blend's own result, sooner.
+    const __m256i alphas = _mm256_and_si256(_mm256_and_si256(low, high), opaque16);
+    if (opacity == 255 && _mm256_movemask_epi8(_mm256_cmpeq_epi16(alphas, opaque16)) == -1) {
+      store8(dst + i, _mm256_and_si256(_mm256_packus_epi16(low, high), rgbMask));
+      continue;
+    }
+    // Texels all key (alpha 0, and so black) leave the target's colour as it was.
+    const __m256i anyAlpha = _mm256_and_si256(_mm256_or_si256(low, high), opaque16);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(anyAlpha, zero)) == -1) {
+      store8(dst + i, _mm256_and_si256(load8(dst + i), rgbMask));
+      continue;
+    }
+    blendEight(dst + i, low, high, opacity16);
+  }
+  return i;
+}
+
+AVX2 int FilterTextureRowAvx2(const TextureView& t, const uint32_t* row, const ColumnTap* taps,
+                              int count, uint16_t* out) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i rgbMask = _mm256_set1_epi32(0xFFFFFF);
+  const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i key = _mm256_set1_epi32(static_cast<int>(t.key));
+  // The four texels of two neighbouring columns, as the SSE2 form loads them.
+  auto pairTexels = [&](const ColumnTap& a, const ColumnTap& b) AVX2 {
+    if (a.x1 == a.x0 + 1 && b.x1 == b.x0 + 1)
+      return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + a.x0)),
+                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + b.x0)));
+    return _mm_set_epi32(static_cast<int>(row[b.x1]), static_cast<int>(row[b.x0]),
+                         static_cast<int>(row[a.x1]), static_cast<int>(row[a.x0]));
+  };
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    // Columns i, i + 1 in the low half, i + 2, i + 3 in the high one.
+    __m256i texels = halves(pairTexels(taps[i], taps[i + 1]), pairTexels(taps[i + 2], taps[i + 3]));
+    const __m256i keyed = _mm256_cmpeq_epi32(_mm256_and_si256(texels, rgbMask), key);
+    texels = _mm256_andnot_si256(keyed, _mm256_or_si256(texels, alpha));
+    const __m256i weightsA = halves(_mm_load_si128(reinterpret_cast<const __m128i*>(taps[i].weights)),
+                                    _mm_load_si128(reinterpret_cast<const __m128i*>(taps[i + 2].weights)));
+    const __m256i weightsB = halves(_mm_load_si128(reinterpret_cast<const __m128i*>(taps[i + 1].weights)),
+                                    _mm_load_si128(reinterpret_cast<const __m128i*>(taps[i + 3].weights)));
+    const __m256i productA = _mm256_mullo_epi16(_mm256_unpacklo_epi8(texels, zero), weightsA);
+    const __m256i productB = _mm256_mullo_epi16(_mm256_unpackhi_epi8(texels, zero), weightsB);
+    const __m256i sums = _mm256_unpacklo_epi64(_mm256_add_epi16(productA, _mm256_srli_si256(productA, 8)),
+                                               _mm256_add_epi16(productB, _mm256_srli_si256(productB, 8)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i), sums);
+  }
+  return i;
+}
+
+}  // namespace brontavel
+
+#endif

@@ -1,0 +1,32 @@
+// The AVX2 forms of the hottest spans, compiled for AVX2 alone and called only when the
+// processor has it. Each does the span's leading whole groups of 8 pixels (4 filtered
+// columns) and returns how many it did; the SSE2 and scalar forms finish the span, so every
+// pixel gets the same bytes as on the baseline.
+#pragma once
+
+#include <cstdint>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define BRONTAVEL_HAVE_AVX2 1
+#else
+#define BRONTAVEL_HAVE_AVX2 0
+#endif
+
+namespace brontavel {
+
+struct TextureView;
+struct ColumnTap;
+
+#if BRONTAVEL_HAVE_AVX2
+int CopySpanAvx2(uint32_t* dst, const uint32_t* src, int count);
+int CopyKeyedSpanAvx2(uint32_t* dst, const uint32_t* src, int count, uint32_t key);
+int PremultiplyKeyedAvx2(uint32_t* out, const uint32_t* src, int count, uint32_t key);
+int BlendPremultipliedAvx2(uint32_t* dst, const uint32_t* src, int count, uint32_t opacity);
+int BlendSolidAvx2(uint32_t* dst, uint32_t colour, int count, uint32_t opacity);
+int BlendFilteredRowsAvx2(uint32_t* dst, const uint16_t* top, const uint16_t* bottom, uint32_t fy,
+                          int count, uint32_t opacity);
+int FilterTextureRowAvx2(const TextureView& texture, const uint32_t* row, const ColumnTap* taps,
+                         int count, uint16_t* out);
+#endif
+
+}  // namespace brontavel
