@@ -428,18 +428,20 @@ TEST_F(StudioTest, SaveWritesTheEditIntoTheAuthorsFile) {
   EXPECT_EQ(json::parse(saved->body)["velqsin"]["block"][0]["text"], "SAVED BY THE STUDIO");
 }
 
-// Download player packs the demo as edited into each system's template: the Linux player and a
-// Windows PE file named demo.exe, whose slot blocks the pack's dump reads back the same.
+// Download player packs the demo as edited into each system's template: the Linux player, a
+// Windows PE file named demo.exe and a web page, whose demos the pack's dump reads back the
+// same.
 TEST_F(StudioTest, DownloadsTheEditedDemoForEverySystem) {
   ASSERT_EQ(patch("velqsin", "block[0].text", "IN BOTH PLAYERS")->status, 200);
   const json players = json::parse(client->Get("/api/players", withToken())->body);
-  ASSERT_EQ(players.size(), 2u) << players;
+  ASSERT_EQ(players.size(), 3u) << players;
   struct Case {
     std::string target, file, contentType;
   };
   const Case cases[] = {
       {"linux", "demo", "application/octet-stream"},
       {"windows", "demo.exe", "application/vnd.microsoft.portable-executable"},
+      {"web", "demo.html", "text/html; charset=utf-8"},
   };
   std::vector<std::map<std::string, std::string>> dumps;  // file name: contents
   for (size_t i = 0; i < std::size(cases); ++i) {
@@ -468,6 +470,7 @@ TEST_F(StudioTest, DownloadsTheEditedDemoForEverySystem) {
   }
   EXPECT_GT(dumps[0].size(), 5u);
   EXPECT_EQ(dumps[0], dumps[1]);
+  EXPECT_EQ(dumps[0], dumps[2]);
   // The Windows one is a PE image: "MZ", and "PE\0\0" where its DOS header points.
   const std::vector<uint8_t> exe = test::ReadFileBytes((scratch.path() / "downloads" / "demo.exe").string());
   ASSERT_GT(exe.size(), 0x40u);
@@ -480,9 +483,15 @@ TEST_F(StudioTest, DownloadsTheEditedDemoForEverySystem) {
   // The Linux player stays the default download, and no other system is made up.
   EXPECT_EQ(client->Get("/api/player", withToken())->body,
             readText((scratch.path() / "downloads" / "demo").string()));
+  // A demo the page cannot play is refused for the page only, with the pack's message.
+  ASSERT_EQ(patch("velqlg0", "movie", 1)->status, 200);
+  const httplib::Result page = client->Get("/api/player?target=web", withToken());
+  EXPECT_EQ(page->status, 422);
+  EXPECT_NE(page->body.find("velqlg0.movie"), std::string::npos) << page->body;
+  EXPECT_EQ(client->Get("/api/player?target=windows", withToken())->status, 200);
   const httplib::Result unknown = client->Get("/api/player?target=amiga", withToken());
   EXPECT_EQ(unknown->status, 400);
-  EXPECT_NE(unknown->body.find("linux, windows"), std::string::npos) << unknown->body;
+  EXPECT_NE(unknown->body.find("linux, windows, web"), std::string::npos) << unknown->body;
 }
 
 // A studio whose Windows blank is not built (a tree with only the Linux one beside it), or
@@ -517,7 +526,7 @@ TEST(StudioProcess, APlayerWithoutItsTemplateIsOfferedDisabled) {
     client.set_read_timeout(30);
     const httplib::Headers withToken = {{"X-Studio-Token", token}};
     const json players = json::parse(client.Get("/api/players", withToken)->body);
-    ASSERT_EQ(players.size(), 2u) << players;
+    ASSERT_EQ(players.size(), 3u) << players;
     EXPECT_EQ(players[0]["available"], true);
     EXPECT_EQ(players[1]["target"], "windows");
     EXPECT_EQ(players[1]["available"], false);

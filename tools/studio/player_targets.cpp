@@ -6,6 +6,7 @@
 
 #include "pack_error.h"
 #include "player_file.h"
+#include "web_page_file.h"
 
 namespace brontavel::studio {
 namespace {
@@ -23,9 +24,12 @@ bool endsWithIgnoringCase(const std::string& text, const std::string& end) {
 
 const std::vector<PlayerTarget>& PlayerTargets() {
   static const std::vector<PlayerTarget> targets = {
-      {"linux", "Linux", "", "application/octet-stream", [] { return pack::DefaultPlayerPath(); }},
+      {"linux", "Linux", "", "application/octet-stream", [] { return pack::DefaultPlayerPath(); },
+       nullptr},
       {"windows", "Windows", ".exe", "application/vnd.microsoft.portable-executable",
-       [] { return pack::DefaultPlayerPath(true); }},
+       [] { return pack::DefaultPlayerPath(true); }, nullptr},
+      {"web", "Web page", ".html", "text/html; charset=utf-8", pack::DefaultPagePath,
+       pack::CheckForWebPage},
   };
   return targets;
 }

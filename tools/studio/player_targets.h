@@ -1,8 +1,11 @@
 // The systems Download player packs a player for, each with the template it packs into.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "demo_warnings.h"
 
 namespace brontavel::studio {
 
@@ -12,6 +15,9 @@ struct PlayerTarget {
   const char* suffix;       // of the template's and the download's file name
   const char* contentType;  // the download is served as
   std::string (*defaultTemplate)();  // where the pack finds one; throws PackError when nowhere
+  // What the target does not play of the demo in block, as the pack says it; throws
+  // PackError for a demo it cannot play at all. Null: it plays everything.
+  void (*check)(const uint8_t* block, const std::string& demo, std::vector<pack::PackWarning>& warnings);
 };
 
 // Every target, the Linux player first.

@@ -552,6 +552,9 @@ void Studio::route() {
       std::lock_guard lock(demoMutex_);
       block = demo_.block();
     }
+    // A target that cannot play the demo refuses it as the pack does (422).
+    std::vector<pack::PackWarning> leftOut;  // what it plays without: the pack's warnings
+    if (target->check) target->check(block.data(), demo_.path().string(), leftOut);
     const pack::InputFile player = pack::PlayerHolding(block.data(), TemplateFor(*target, players_));
     response.set_header("Content-Disposition", attachment(downloadName() + target->suffix));
     response.set_content(reinterpret_cast<const char*>(player.bytes.data()), player.bytes.size(),

@@ -13,9 +13,9 @@ inline constexpr OptionRow kStudioOptionTable[] = {
     {"port", 0, "N", "the port to listen on (default: a free one)", kPortOption},
     {"no-browser", 0, nullptr, "print the address but do not open it", kNoBrowserOption},
     {"player", 'p', "FILE",
-     "a template player of Download player, for the system its name says (.exe: Windows); once "
-     "per system; default: brontavel-blank and brontavel-blank.exe beside this program (or in "
-     "../src/ beside it)", 0, Completion::File},
+     "a template player of Download player, for the system its name says (.exe: Windows, "
+     ".html: a web page); once per system; default: brontavel-blank, brontavel-blank.exe and "
+     "brontavel-blank.html as brontavel-pack finds them", 0, Completion::File},
     {"verbose", 'v', nullptr, "say more: the video encoders' own messages while exporting"},
     {"help", 'h', nullptr, "this help"},
     {"version", 'V', nullptr, "the version"},
