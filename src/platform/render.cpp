@@ -325,17 +325,16 @@ void Renderer::showSpriteColumns(int number, int sourceY, int width, int height,
     bottom = std::max(bottom, cuts.back().y + cuts.back().h);
   }
   const uint32_t key = sprite->key;
-  auto copyRow = [&](const Cut& cut, int y) {
-    uint32_t* out = target->row(y) + cut.x;
-    const uint32_t* in = sprite->pixels.row(cut.sy + (y - cut.y)) + cut.sx;
-    if (cut.w == 1) {
+  auto copyPixels = [&](uint32_t* out, const uint32_t* in, int w) {
+    if (w == 1) {
       if (!keyed || (*in & 0xFFFFFF) != key) *out = *in;
     } else if (keyed) {
-      CopyKeyedSpan(out, in, cut.w, key, simd_);
+      CopyKeyedSpan(out, in, w, key, simd_);
     } else {
-      CopySpan(out, in, cut.w, simd_);
+      CopySpan(out, in, w, simd_);
     }
   };
+  auto source = [&](const Cut& cut, int y) { return sprite->pixels.row(cut.sy + (y - cut.y)) + cut.sx; };
   // Columns that share no target column leave the same pixels in any order: each is copied
   // down its own rows, without the bookkeeping of the row-by-row order below.
   std::vector<uint32_t> byLeft(cuts.size());
@@ -346,9 +345,20 @@ void Renderer::showSpriteColumns(int number, int sourceY, int width, int height,
     apart = cuts[byLeft[k - 1]].x + cuts[byLeft[k - 1]].w <= cuts[byLeft[k]].x;
   if (apart) {
     inBands(top, bottom, pixels, [&](int, int begin, int end) {
-      for (const Cut& cut : cuts)
-        for (int y = std::max(begin, cut.y), last = std::min(end, cut.y + cut.h); y < last; ++y)
-          copyRow(cut, y);
+      const size_t targetStride = static_cast<size_t>(target->width);
+      const size_t sourceStride = static_cast<size_t>(sprite->pixels.width);
+      for (const Cut& cut : cuts) {
+        const int first = std::max(begin, cut.y), last = std::min(end, cut.y + cut.h);
+        if (first >= last) continue;
+        uint32_t* out = target->row(first) + cut.x;
+        const uint32_t* in = source(cut, first);
+        if (cut.w == 1 && !keyed) {
+          // Unkeyed columns one pixel wide, the copper tile's: one pixel a row.
+          for (int y = first; y < last; ++y, out += targetStride, in += sourceStride) *out = *in;
+          continue;
+        }
+        for (int y = first; y < last; ++y, out += targetStride, in += sourceStride) copyPixels(out, in, cut.w);
+      }
     });
     return;
   }
@@ -373,7 +383,8 @@ void Renderer::showSpriteColumns(int number, int sourceY, int width, int height,
         for (; next < byTop.size() && cuts[byTop[next]].y == y; ++next)
           covering.insert(std::upper_bound(covering.begin(), covering.end(), byTop[next]), byTop[next]);
       }
-      for (uint32_t index : covering) copyRow(cuts[index], y);
+      uint32_t* out = target->row(y);
+      for (uint32_t index : covering) copyPixels(out + cuts[index].x, source(cuts[index], y), cuts[index].w);
     }
   });
 }
