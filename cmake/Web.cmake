@@ -53,7 +53,7 @@ add_library(bv_ffmpeg INTERFACE)
 
 # Files of the other platforms, which no library of this build takes.
 set(BRONTAVEL_OTHER_PLATFORM_FILES /platform/sdl/ /platform/movie\\.cpp$
-  /music/library_loader\\.cpp$)
+  /music/library_loader\\.cpp$ /music/system_threads\\.cpp$)
 
 # The page: one HTML file holding the engine (the wasm inlined), with an empty slot element
 # for the editor to fill. The frame loop blocks as on the desktop; asyncify lets it wait for

@@ -1,5 +1,5 @@
 // KERNEL32.dll: the heap, events, critical sections and tick count; its threads, waits and
-// sleep are the system's (system_threads_posix.cpp, system_threads_web.cpp).
+// sleep are the system's (system_threads.cpp, system_threads_web.cpp).
 #include <chrono>
 #include <cstdlib>
 

@@ -120,7 +120,7 @@ inline void* AddKernelHandle(SystemState& state, std::shared_ptr<KernelObject> o
 }
 
 // KERNEL32.dll's threads, waits and sleep, which are the system's own: a thread of the system
-// (system_threads_posix.cpp) or of the web page (system_threads_web.cpp).
+// (system_threads.cpp) or of the web page (system_threads_web.cpp).
 using KernelThreadStart = uint32_t(WINDOWS_CALL*)(void* parameter);
 constexpr uint32_t kCreateSuspended = 0x00000004;
 constexpr uint32_t kWaitForever = 0xFFFFFFFF;

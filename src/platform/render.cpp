@@ -324,6 +324,44 @@ void Renderer::showSpriteColumns(int number, int sourceY, int width, int height,
     top = std::min(top, cuts.back().y);
     bottom = std::max(bottom, cuts.back().y + cuts.back().h);
   }
+  const uint32_t key = sprite->key;
+  auto copyPixels = [&](uint32_t* out, const uint32_t* in, int w) {
+    if (w == 1) {
+      if (!keyed || (*in & 0xFFFFFF) != key) *out = *in;
+    } else if (keyed) {
+      CopyKeyedSpan(out, in, w, key, simd_);
+    } else {
+      CopySpan(out, in, w, simd_);
+    }
+  };
+  auto source = [&](const Cut& cut, int y) { return sprite->pixels.row(cut.sy + (y - cut.y)) + cut.sx; };
+  // Columns that share no target column leave the same pixels in any order: each is copied
+  // down its own rows, without the bookkeeping of the row-by-row order below.
+  std::vector<uint32_t> byLeft(cuts.size());
+  std::iota(byLeft.begin(), byLeft.end(), 0u);
+  std::sort(byLeft.begin(), byLeft.end(), [&](uint32_t a, uint32_t b) { return cuts[a].x < cuts[b].x; });
+  bool apart = true;
+  for (size_t k = 1; k < byLeft.size() && apart; ++k)
+    apart = cuts[byLeft[k - 1]].x + cuts[byLeft[k - 1]].w <= cuts[byLeft[k]].x;
+  if (apart) {
+    inBands(top, bottom, pixels, [&](int, int begin, int end) {
+      const size_t targetStride = static_cast<size_t>(target->width);
+      const size_t sourceStride = static_cast<size_t>(sprite->pixels.width);
+      for (const Cut& cut : cuts) {
+        const int first = std::max(begin, cut.y), last = std::min(end, cut.y + cut.h);
+        if (first >= last) continue;
+        uint32_t* out = target->row(first) + cut.x;
+        const uint32_t* in = source(cut, first);
+        if (cut.w == 1 && !keyed) {
+          // Unkeyed columns one pixel wide, the copper tile's: one pixel a row.
+          for (int y = first; y < last; ++y, out += targetStride, in += sourceStride) *out = *in;
+          continue;
+        }
+        for (int y = first; y < last; ++y, out += targetStride, in += sourceStride) copyPixels(out, in, cut.w);
+      }
+    });
+    return;
+  }
   // Row by row, the columns in their order within each row: every pixel ends as the last
   // column covering it leaves it, as column after column would, while the writes run along
   // the target's rows instead of down its columns, one cache line each.
@@ -331,7 +369,6 @@ void Renderer::showSpriteColumns(int number, int sourceY, int width, int height,
   std::vector<uint32_t> byTop(cuts.size());
   std::iota(byTop.begin(), byTop.end(), 0u);
   std::stable_sort(byTop.begin(), byTop.end(), [&](uint32_t a, uint32_t b) { return cuts[a].y < cuts[b].y; });
-  const uint32_t key = sprite->key;
   inBands(top, bottom, pixels, [&](int, int begin, int end) {
     // The columns covering the row, in their own order.
     std::vector<uint32_t> covering;
@@ -347,17 +384,7 @@ void Renderer::showSpriteColumns(int number, int sourceY, int width, int height,
           covering.insert(std::upper_bound(covering.begin(), covering.end(), byTop[next]), byTop[next]);
       }
       uint32_t* out = target->row(y);
-      for (uint32_t index : covering) {
-        const Cut& cut = cuts[index];
-        const uint32_t* in = sprite->pixels.row(cut.sy + (y - cut.y)) + cut.sx;
-        if (cut.w == 1) {
-          if (!keyed || (*in & 0xFFFFFF) != key) out[cut.x] = *in;
-        } else if (keyed) {
-          CopyKeyedSpan(out + cut.x, in, cut.w, key, simd_);
-        } else {
-          CopySpan(out + cut.x, in, cut.w, simd_);
-        }
-      }
+      for (uint32_t index : covering) copyPixels(out + cuts[index].x, source(cuts[index], y), cuts[index].w);
     }
   });
 }

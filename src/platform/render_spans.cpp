@@ -207,10 +207,9 @@ void blendSolidSse2(uint32_t* dst, uint32_t colour, int count, uint32_t opacity,
 
 #endif
 
-// Texture coordinates are held to +-2^30 repeats (past that a float has no fraction left),
-// which also turns a NaN into the lower limit; written as the SSE2 minimum and maximum
-// behave, so both paths agree on every input.
-constexpr float kCoordinateLimit = 1073741824.0f;
+// Coordinates are limited (kTextureCoordinateLimit) as the SSE2 minimum and maximum behave,
+// so every path agrees on every input, a NaN included.
+constexpr float kCoordinateLimit = kTextureCoordinateLimit;
 
 inline float limitCoordinate(float c) {
   c = c > -kCoordinateLimit ? c : -kCoordinateLimit;
@@ -532,9 +531,10 @@ void shadeSpanSse2(const TriangleShading& shading, const FragmentSetup& setup, i
                   depthRow ? depthRow + i : nullptr, true);
 }
 
-// Bilinear without fog, fragments computed, sampled and blended four at a time in registers.
-void shadeBilinearSpanSse2(const TriangleShading& shading, const FragmentSetup& setup, int count,
-                           uint32_t* dst, float* depthRow) {
+// Bilinear without fog, fragments computed, sampled and blended four at a time in registers,
+// from fragment first (a multiple of 4) on.
+void shadeBilinearSpanFromSse2(const TriangleShading& shading, const FragmentSetup& setup,
+                               int first, int count, uint32_t* dst, float* depthRow) {
   const TextureView& t = shading.texture;
   const __m128i zero = _mm_setzero_si128();
   const __m128i key = _mm_set1_epi32(static_cast<int>(t.key));
@@ -569,8 +569,8 @@ void shadeBilinearSpanSse2(const TriangleShading& shading, const FragmentSetup& 
     q.passed = _mm_and_si128(q.passed, tailLanes);
     return q;
   };
-  FragmentQuad next = count > 0 ? quadAt(0) : FragmentQuad{};
-  for (int i = 0; i < count; i += 4) {
+  FragmentQuad next = first < count ? quadAt(first) : FragmentQuad{};
+  for (int i = first; i < count; i += 4) {
     const FragmentQuad q = next;
     if (i + 4 < count) next = quadAt(i + 4);
     const int passed = _mm_movemask_ps(_mm_castsi128_ps(q.passed));
@@ -642,6 +642,20 @@ void shadeBilinearSpanSse2(const TriangleShading& shading, const FragmentSetup& 
     if (depthRow) std::copy(tailDepths, tailDepths + tail, depthRow + whole);
   }
 }
+
+void shadeBilinearSpanSse2(const TriangleShading& shading, const FragmentSetup& setup, int count,
+                           uint32_t* dst, float* depthRow) {
+  shadeBilinearSpanFromSse2(shading, setup, 0, count, dst, depthRow);
+}
+
+#if BRONTAVEL_HAVE_AVX2
+// Eight fragments at a time, the SSE2 shader finishing the span.
+void shadeBilinearSpanAvx2(const TriangleShading& shading, const FragmentSetup& setup, int count,
+                           uint32_t* dst, float* depthRow) {
+  const int done = ShadeBilinearSpanAvx2(shading, setup, count, dst, depthRow);
+  shadeBilinearSpanFromSse2(shading, setup, done, count, dst, depthRow);
+}
+#endif
 #endif
 
 }  // namespace
@@ -815,6 +829,9 @@ void BlendSolidSpan(uint32_t* dst, uint32_t colour, int count, uint32_t opacity,
 
 TriangleSpanShader ChooseTriangleSpanShader(const TriangleShading& shading, int simd) {
 #if BRONTAVEL_HAVE_SSE2
+#if BRONTAVEL_HAVE_AVX2
+  if (simd >= kSimdAvx2 && shading.bilinear && !shading.fog) return shadeBilinearSpanAvx2;
+#endif
   if (simd) return shading.bilinear && !shading.fog ? shadeBilinearSpanSse2 : shadeSpanSse2;
 #else
   (void)simd;

@@ -233,6 +233,10 @@ inline void CopyKeyedSpan(uint32_t* dst, const uint32_t* src, int count, uint32_
     if ((src[i] & 0xFFFFFF) != key) dst[i] = src[i];
 }
 
+// Texture coordinates of triangles are held to +-2^30 repeats (past that a float has no
+// fraction left), which also turns a NaN into the lower limit.
+inline constexpr float kTextureCoordinateLimit = 1073741824.0f;
+
 // Values of a triangle span at its first pixel and their steps per pixel: depth, 1/w, u/w,
 // v/w and view depth/w.
 struct FragmentSetup {

@@ -190,6 +190,168 @@ AVX2 int FilterTextureRowAvx2(const TextureView& t, const uint32_t* row, const C
   return i;
 }
 
+namespace {
+
+constexpr float kCoordinateLimit = kTextureCoordinateLimit;
+
+AVX2 inline __m256 floorFloat8(__m256 x) {
+  const __m256 t = _mm256_cvtepi32_ps(_mm256_cvttps_epi32(x));
+  return _mm256_sub_ps(t, _mm256_and_ps(_mm256_cmp_ps(t, x, _CMP_GT_OS), _mm256_set1_ps(1.0f)));
+}
+
+AVX2 inline __m256i floorToInt8(__m256 x) {
+  const __m256i t = _mm256_cvttps_epi32(x);
+  return _mm256_add_epi32(t, _mm256_castps_si256(_mm256_cmp_ps(_mm256_cvtepi32_ps(t), x, _CMP_GT_OS)));
+}
+
+AVX2 inline __m256i wrappedPosition8(__m256 c, __m256 size) {
+  c = _mm256_min_ps(_mm256_max_ps(c, _mm256_set1_ps(-kCoordinateLimit)), _mm256_set1_ps(kCoordinateLimit));
+  const __m256 fraction = _mm256_sub_ps(c, floorFloat8(c));
+  return floorToInt8(_mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(fraction, size), _mm256_set1_ps(0.5f)),
+                                   _mm256_set1_ps(65536.0f)));
+}
+
+AVX2 inline __m256i wrapBefore8(__m256i position, __m256i size) {
+  const __m256i negative = _mm256_cmpgt_epi32(_mm256_setzero_si256(), position);
+  return _mm256_blendv_epi8(position, _mm256_sub_epi32(size, _mm256_set1_epi32(1)), negative);
+}
+
+AVX2 inline __m256i wrapAfter8(__m256i position, __m256i size) {
+  const __m256i next = _mm256_add_epi32(position, _mm256_set1_epi32(1));
+  return _mm256_and_si256(_mm256_cmpgt_epi32(size, next), next);
+}
+
+AVX2 inline __m256i tapWeights8(__m256i positions) {
+  const __m256i f = _mm256_and_si256(_mm256_srli_epi32(positions, 9), _mm256_set1_epi32(127));
+  return _mm256_or_si256(_mm256_slli_epi32(f, 16), _mm256_sub_epi32(_mm256_set1_epi32(128), f));
+}
+
+// The SSE2 shader's mix of one pixel, for one pixel in each half.
+AVX2 inline __m256i mixInterleaved8(__m256i rows, __m256i weightY, __m256i weightX) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i column0 = _mm256_madd_epi16(_mm256_unpacklo_epi8(rows, zero), weightY);
+  const __m256i column1 = _mm256_madd_epi16(_mm256_unpackhi_epi8(rows, zero), weightY);
+  const __m256i pairs = _mm256_or_si256(column0, _mm256_slli_epi32(column1, 16));
+  return _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(pairs, weightX), _mm256_set1_epi32(8192)), 14);
+}
+
+// Lane `low` of v in the low half and lane `high` in the high half, each four times.
+AVX2 inline __m256i spread(__m256i v, int low, int high) {
+  return _mm256_permutevar8x32_epi32(v, _mm256_set_epi32(high, high, high, high, low, low, low, low));
+}
+
+}  // namespace
+
+AVX2 int ShadeBilinearSpanAvx2(const TriangleShading& shading, const FragmentSetup& s, int count,
+                               uint32_t* dst, float* depthRow) {
+  const TextureView& t = shading.texture;
+  if (static_cast<int64_t>(t.width) * t.height > INT32_MAX) return 0;
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i key = _mm256_set1_epi32(static_cast<int>(t.key));
+  const __m256i rgbMask = _mm256_set1_epi32(0xFFFFFF);
+  const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i opacity16 = _mm256_set1_epi16(255);
+  const __m256i widths = _mm256_set1_epi32(t.width), heights = _mm256_set1_epi32(t.height);
+  const __m256 sizeU = _mm256_set1_ps(static_cast<float>(t.width));
+  const __m256 sizeV = _mm256_set1_ps(static_cast<float>(t.height));
+  const __m256 laneOffsets = _mm256_set_ps(7, 6, 5, 4, 3, 2, 1, 0);
+  const long long* texels64 = reinterpret_cast<const long long*>(t.pixels);
+  auto premultiply = [&](__m256i texels) AVX2 {
+    const __m256i keyed = _mm256_cmpeq_epi32(_mm256_and_si256(texels, rgbMask), key);
+    return _mm256_andnot_si256(keyed, _mm256_or_si256(texels, alphaMask));
+  };
+  // The 64-bit texel pairs at four of the eight indices, lanes a, b in the low half and
+  // c, d in the high one.
+  auto gatherPairs = [&](__m256i indices, int a, int b, int c, int d) AVX2 {
+    const __m256i picked = _mm256_permutevar8x32_epi32(indices, _mm256_set_epi32(0, 0, 0, 0, d, c, b, a));
+    return _mm256_i32gather_epi64(texels64, _mm256_castsi256_si128(picked), 4);
+  };
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    // The fragments exactly as the SSE2 shader computes them, eight lanes at once.
+    const __m256 fi = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(i)), laneOffsets);
+    const __m256 depth = _mm256_add_ps(_mm256_set1_ps(s.depth), _mm256_mul_ps(_mm256_set1_ps(s.depthStep), fi));
+    const __m256i passed =
+        depthRow ? _mm256_castps_si256(_mm256_cmp_ps(depth, _mm256_loadu_ps(depthRow + i), _CMP_LE_OS))
+                 : _mm256_set1_epi32(-1);
+    const int passedMask = _mm256_movemask_ps(_mm256_castsi256_ps(passed));
+    if (passedMask == 0) continue;
+    const __m256 w = _mm256_div_ps(_mm256_set1_ps(1.0f),
+                                   _mm256_add_ps(_mm256_set1_ps(s.inverseW), _mm256_mul_ps(_mm256_set1_ps(s.inverseWStep), fi)));
+    const __m256i u = wrappedPosition8(
+        _mm256_mul_ps(_mm256_add_ps(_mm256_set1_ps(s.uOverW), _mm256_mul_ps(_mm256_set1_ps(s.uOverWStep), fi)), w), sizeU);
+    const __m256i v = wrappedPosition8(
+        _mm256_mul_ps(_mm256_add_ps(_mm256_set1_ps(s.vOverW), _mm256_mul_ps(_mm256_set1_ps(s.vOverWStep), fi)), w), sizeV);
+    const __m256i xi = _mm256_srai_epi32(u, 16), yi = _mm256_srai_epi32(v, 16);
+    const __m256i x0 = wrapBefore8(xi, widths), x1 = wrapAfter8(xi, widths);
+    const __m256i y0 = wrapBefore8(yi, heights), y1 = wrapAfter8(yi, heights);
+    // Pixels 0, 1 | 4, 5 in one set of registers and 2, 3 | 6, 7 in the other, the order
+    // the 256-bit packs put back into 0..7.
+    __m256i top01, bottom01, top23, bottom23;
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(x1, _mm256_add_epi32(x0, _mm256_set1_epi32(1)))) == -1) {
+      const __m256i topIndex = _mm256_add_epi32(_mm256_mullo_epi32(y0, widths), x0);
+      const __m256i bottomIndex = _mm256_add_epi32(_mm256_mullo_epi32(y1, widths), x0);
+      top01 = gatherPairs(topIndex, 0, 1, 4, 5);
+      top23 = gatherPairs(topIndex, 2, 3, 6, 7);
+      bottom01 = gatherPairs(bottomIndex, 0, 1, 4, 5);
+      bottom23 = gatherPairs(bottomIndex, 2, 3, 6, 7);
+    } else {
+      // A pair wraps across the texture's edge: its two texels load one by one.
+      alignas(32) int32_t left[8], right[8], upper[8], lower[8];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(left), x0);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(right), x1);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(upper), y0);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(lower), y1);
+      alignas(32) uint32_t topTexels[16], bottomTexels[16];
+      static constexpr int kSlot[8] = {0, 1, 4, 5, 2, 3, 6, 7};
+      for (int k = 0; k < 8; ++k) {
+        const uint32_t* row0 = t.pixels + static_cast<size_t>(upper[k]) * t.width;
+        const uint32_t* row1 = t.pixels + static_cast<size_t>(lower[k]) * t.width;
+        const int slot = 2 * kSlot[k];
+        topTexels[slot] = row0[left[k]];
+        topTexels[slot + 1] = row0[right[k]];
+        bottomTexels[slot] = row1[left[k]];
+        bottomTexels[slot + 1] = row1[right[k]];
+      }
+      top01 = _mm256_load_si256(reinterpret_cast<const __m256i*>(topTexels));
+      top23 = _mm256_load_si256(reinterpret_cast<const __m256i*>(topTexels + 8));
+      bottom01 = _mm256_load_si256(reinterpret_cast<const __m256i*>(bottomTexels));
+      bottom23 = _mm256_load_si256(reinterpret_cast<const __m256i*>(bottomTexels + 8));
+    }
+    top01 = premultiply(top01);
+    top23 = premultiply(top23);
+    bottom01 = premultiply(bottom01);
+    bottom23 = premultiply(bottom23);
+    const __m256i weightX = tapWeights8(u), weightY = tapWeights8(v);
+    const __m256i mixed0 = mixInterleaved8(_mm256_unpacklo_epi8(top01, bottom01), spread(weightY, 0, 4), spread(weightX, 0, 4));
+    const __m256i mixed1 = mixInterleaved8(_mm256_unpackhi_epi8(top01, bottom01), spread(weightY, 1, 5), spread(weightX, 1, 5));
+    const __m256i mixed2 = mixInterleaved8(_mm256_unpacklo_epi8(top23, bottom23), spread(weightY, 2, 6), spread(weightX, 2, 6));
+    const __m256i mixed3 = mixInterleaved8(_mm256_unpackhi_epi8(top23, bottom23), spread(weightY, 3, 7), spread(weightX, 3, 7));
+    const __m256i low = _mm256_packs_epi32(mixed0, mixed1), high = _mm256_packs_epi32(mixed2, mixed3);
+    const __m256i texels = _mm256_packus_epi16(low, high);
+    // Fragments that failed the depth test or whose texel is all key keep the target.
+    const __m256i kept = _mm256_or_si256(_mm256_cmpeq_epi32(passed, zero),
+                                         _mm256_cmpeq_epi32(_mm256_and_si256(texels, alphaMask), zero));
+    if (_mm256_movemask_epi8(kept) == -1) continue;
+    // Eight opaque texels that all passed replace the target: the blend's own result, sooner.
+    if (passedMask == 0xFF &&
+        _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(texels, alphaMask), alphaMask)) == -1) {
+      store8(dst + i, _mm256_and_si256(texels, rgbMask));
+      if (depthRow) _mm256_storeu_ps(depthRow + i, depth);
+      continue;
+    }
+    const __m256i d = load8(dst + i);
+    const __m256i blended = _mm256_and_si256(
+        _mm256_packus_epi16(blendHalf(low, _mm256_unpacklo_epi8(d, zero), opacity16),
+                            blendHalf(high, _mm256_unpackhi_epi8(d, zero), opacity16)),
+        rgbMask);
+    store8(dst + i, _mm256_blendv_epi8(blended, d, kept));
+    if (depthRow)
+      _mm256_storeu_ps(depthRow + i, _mm256_blendv_ps(depth, _mm256_loadu_ps(depthRow + i), _mm256_castsi256_ps(kept)));
+  }
+  return i;
+}
+
 }  // namespace brontavel
 
 #endif

@@ -16,6 +16,8 @@ namespace brontavel {
 
 struct TextureView;
 struct ColumnTap;
+struct TriangleShading;
+struct FragmentSetup;
 
 #if BRONTAVEL_HAVE_AVX2
 int CopySpanAvx2(uint32_t* dst, const uint32_t* src, int count);
@@ -27,6 +29,9 @@ int BlendFilteredRowsAvx2(uint32_t* dst, const uint16_t* top, const uint16_t* bo
                           int count, uint32_t opacity);
 int FilterTextureRowAvx2(const TextureView& texture, const uint32_t* row, const ColumnTap* taps,
                          int count, uint16_t* out);
+// The bilinear, unfogged triangle span shader for textures whose texel indices fit 32 bits.
+int ShadeBilinearSpanAvx2(const TriangleShading& shading, const FragmentSetup& setup, int count,
+                          uint32_t* dst, float* depthRow);
 #endif
 
 }  // namespace brontavel

@@ -207,17 +207,18 @@ TEST(Simd, TriangleSpanShadersMatchScalar) {
       for (const bool bilinear : {true, false})
         for (const bool fog : {false, true})
           for (const bool withDepth : {false, true})
-            for (int count : kCounts) {
+            for (int count : kCounts)
+              for (int level : simdLevels()) {
               const TriangleShading shading{{pixels.data(), 13, 7, 0x00FF00}, bilinear, fog, 2.0f, 6.0f};
               std::vector<uint32_t> scalar = target, simd = target;
               std::vector<float> scalarDepth = depth, simdDepth = depth;
-              ChooseTriangleSpanShader(shading, false)(shading, setup, count, scalar.data(),
-                                                       withDepth ? scalarDepth.data() : nullptr);
-              ChooseTriangleSpanShader(shading, true)(shading, setup, count, simd.data(),
-                                                      withDepth ? simdDepth.data() : nullptr);
+              ChooseTriangleSpanShader(shading, kSimdNone)(shading, setup, count, scalar.data(),
+                                                           withDepth ? scalarDepth.data() : nullptr);
+              ChooseTriangleSpanShader(shading, level)(shading, setup, count, simd.data(),
+                                                       withDepth ? simdDepth.data() : nullptr);
               const std::string what = "count " + std::to_string(count) +
                                        (bilinear ? " bilinear" : " nearest") + (fog ? " fog" : "") +
-                                       (withDepth ? " depth" : "");
+                                       (withDepth ? " depth" : "") + nameOf(level);
               ASSERT_EQ(scalar, simd) << what;
               ASSERT_EQ(scalarDepth, simdDepth) << what;
               if (count == n && &setup == &setups[0]) {
