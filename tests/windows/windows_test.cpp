@@ -1,7 +1,7 @@
 // The Windows programs of build/windows run under Wine on a private X server: the renderer
-// gives the Linux renderer's bytes, the packed player plays, shows its setup dialog, saves a
-// screenshot and ends cleanly, and every program imports only system DLLs. Each test makes a
-// Wine prefix of its own. Screenshots land in <build>/wine-shots/ for a look.
+// gives the Linux renderer's bytes (into a folder of a non-ASCII name), the packed player
+// plays, shows its setup dialog, saves a screenshot and ends cleanly, and every program
+// imports only system DLLs. Each test makes a Wine prefix of its own. Screenshots land in <build>/wine-shots/ for a look.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -130,7 +130,9 @@ TEST_F(WindowsPrograms, RendererWritesTheFramesAndMusicOfTheLinuxRenderer) {
   };
   for (const Case& c : {Case{kPlayerExe, test::kPlayer}, Case{kShowcaseExe, test::kShowcasePlayer}}) {
     SCOPED_TRACE(c.windowsPlayer);
-    const fs::path windows = scratch_.path() / "windows", linux = scratch_.path() / "linux";
+    // Named outside every narrow code page: the renderer takes its arguments and makes its
+    // folders in UTF-8.
+    const fs::path windows = scratch_.path() / "Fenêtre-кадры-画", linux = scratch_.path() / "linux";
     fs::remove_all(windows);
     fs::remove_all(linux);
     fs::create_directories(windows);
