@@ -51,6 +51,9 @@ if(NOT MINGW_CC OR NOT MINGW_DLLTOOL)
   message(FATAL_ERROR "Brontavel builds its music libraries with MinGW-w64: install the Debian packages 'gcc-mingw-w64-x86-64' and 'binutils-mingw-w64-x86-64'.")
 endif()
 
+# The web page's backend, which no library of this build takes (cmake/Web.cmake builds it).
+set(BRONTAVEL_OTHER_PLATFORM_FILES /platform/web/)
+
 include(${CMAKE_CURRENT_LIST_DIR}/Carried.cmake)
 
 # What the SDL backend calls of the desktop itself. GTK, X11, Wayland and ALSA are opened at

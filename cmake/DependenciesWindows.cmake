@@ -20,3 +20,6 @@ target_link_libraries(bv_desktop INTERFACE gdi32 user32 winmm)
 function(brontavel_handout_program target)
   target_link_options(${target} PRIVATE -Wl,--gc-sections -s)
 endfunction()
+
+# The web page's backend, which no library of this build takes (cmake/Web.cmake builds it).
+set(BRONTAVEL_OTHER_PLATFORM_FILES /platform/web/)

@@ -26,9 +26,14 @@ endif()")
 # The player carrying the default demo is made by packing, not linking.
 install(PROGRAMS ${PROJECT_BINARY_DIR}/src/brontavel DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS ${BRONTAVEL_INSTALLED_TARGETS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The Windows blank, which the windows preset's build puts beside the Linux one, where the
-# pack finds it for an output ending in .exe.
-install(PROGRAMS ${PROJECT_BINARY_DIR}/src/brontavel-blank.exe DESTINATION ${CMAKE_INSTALL_BINDIR} OPTIONAL)
+# The templates of the other systems, which the pack finds in share/brontavel/ beside bin/:
+# the Windows blank (the windows preset's build puts it beside the Linux one) and the web
+# page (left in the web preset's build).
+install(PROGRAMS ${PROJECT_BINARY_DIR}/src/brontavel-blank.exe
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/brontavel OPTIONAL)
+set(BRONTAVEL_WEB_PAGE ${PROJECT_SOURCE_DIR}/build/web/src/brontavel-blank.html CACHE FILEPATH
+  "the web page template installed in share/brontavel/")
+install(FILES ${BRONTAVEL_WEB_PAGE} DESTINATION ${CMAKE_INSTALL_DATADIR}/brontavel OPTIONAL)
 
 # The demos as the build leaves them: each demo.toml beside the assets it names.
 install(DIRECTORY ${PROJECT_BINARY_DIR}/demo/ DESTINATION ${CMAKE_INSTALL_DATADIR}/brontavel/demos)

@@ -21,6 +21,9 @@ read -r -a carried_packages <<<"$("$BRONTAVEL_ROOT/cmake/deps/carried.sh" packag
 BRONTAVEL_PACKAGES+=("${carried_packages[@]}")
 read -r -a carried_packages <<<"$("$BRONTAVEL_ROOT/cmake/deps/carried.sh" --platform windows packages)"
 BRONTAVEL_PACKAGES+=("${carried_packages[@]}" wine64 wine)
+# And the web page's (cmake/deps/web/), with Debian's emscripten.
+read -r -a carried_packages <<<"$("$BRONTAVEL_ROOT/cmake/deps/carried.sh" --platform web packages)"
+BRONTAVEL_PACKAGES+=(emscripten "${carried_packages[@]}")
 
 brontavel_install_missing() {
   local missing=()
@@ -54,7 +57,7 @@ brontavel_add_source_lines() {
 }
 
 # The static libraries the players carry, built once per version into the user's cache;
-# --platform windows: the Windows programs'.
+# --platform windows: the Windows programs'; --platform web: the web page's.
 brontavel_build_carried() {
   "$BRONTAVEL_ROOT/cmake/deps/carried.sh" "$@" prefixes >/dev/null 2>&1 && return 0
   brontavel_add_source_lines
@@ -65,6 +68,7 @@ brontavel_build() {
   local preset=$1
   brontavel_build_carried
   brontavel_build_carried --platform windows  # a test links them into a Windows program
+  [ "$preset" != web ] || brontavel_build_carried --platform web
   cmake --preset "$preset" -S "$BRONTAVEL_ROOT" >/dev/null
   cmake --build --preset "$preset" -j "$(nproc)"
 }

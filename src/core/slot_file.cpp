@@ -4,6 +4,7 @@
 
 #include "core/paths.h"
 #include "core/slots.h"
+#include "core/web_page.h"
 
 namespace brontavel {
 
@@ -31,6 +32,15 @@ std::vector<uint8_t> ReadSlotBlockFromFile(const std::string& path, std::string&
   if (!reason.empty()) {
     error = reason;
     return {};
+  }
+  if (const std::optional<PageSlotText> text = FindPageSlotText(file.data(), file.size())) {
+    std::vector<uint8_t> block;
+    if (!DecodePageSlots(reinterpret_cast<const char*>(file.data()) + text->offset, text->length,
+                         block, reason)) {
+      error = path + ": a web page whose demo cannot be read: " + reason;
+      return {};
+    }
+    return block;
   }
   const std::optional<size_t> at = FindSlotBlock(file.data(), file.size());
   if (!at) {

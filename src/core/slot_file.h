@@ -14,7 +14,7 @@ namespace brontavel {
 // offsets stepping by the slot sizes; nothing otherwise.
 std::optional<size_t> FindSlotBlock(const uint8_t* file, size_t size);
 
-// Reads a player file and copies its slot block out. Empty result with a message in error
+// Reads a player file (or a web page of one) and copies its slot block out. Empty result with a message in error
 // when the file cannot be read or holds no slot block.
 std::vector<uint8_t> ReadSlotBlockFromFile(const std::string& path, std::string& error);
 

@@ -102,6 +102,37 @@ class ServingOnThisThread {
   SystemState* previous_;
 };
 
+// The object behind a handle of the libraries, when it is an Object.
+template <typename Object>
+std::shared_ptr<Object> FindKernelHandle(SystemState& state, void* handle) {
+  std::lock_guard<std::mutex> lock(state.mutex);
+  auto found = state.handles.find(handle);
+  if (found == state.handles.end()) return nullptr;
+  return std::dynamic_pointer_cast<Object>(found->second);
+}
+
+// Hands out a handle for the object; the handle is its address.
+inline void* AddKernelHandle(SystemState& state, std::shared_ptr<KernelObject> object) {
+  void* handle = object.get();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  state.handles.emplace(handle, std::move(object));
+  return handle;
+}
+
+// KERNEL32.dll's threads, waits and sleep, which are the system's own: a thread of the system
+// (system_threads.cpp) or of the web page (system_threads_web.cpp).
+using KernelThreadStart = uint32_t(WINDOWS_CALL*)(void* parameter);
+constexpr uint32_t kCreateSuspended = 0x00000004;
+constexpr uint32_t kWaitForever = 0xFFFFFFFF;
+constexpr uint32_t kWaitSignaled = 0x00000000;
+constexpr uint32_t kWaitTimedOut = 0x00000102;
+constexpr uint32_t kWaitFailed = 0xFFFFFFFF;
+WINDOWS_CALL void* KernelCreateThread(void* attributes, size_t stackSize, KernelThreadStart start,
+                                      void* parameter, uint32_t flags, uint32_t* threadId);
+WINDOWS_CALL uint32_t KernelWaitForSingleObject(void* handle, uint32_t milliseconds);
+WINDOWS_CALL int32_t KernelCloseHandle(void* handle);
+WINDOWS_CALL void KernelSleep(uint32_t milliseconds);
+
 // For the tables: the address of a function as the loader hands it out.
 template <typename Function>
 void* FunctionAddress(Function* function) {

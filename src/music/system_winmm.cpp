@@ -1,7 +1,6 @@
 // WINMM.dll: the waveOut family, played through the platform's audio stream; and VELQAUD.dll,
 // which hands the most recent output to the spectrum library. One wave device at a time:
 // resetting it empties the whole stream.
-#include <atomic>
 #include <cstring>
 
 #include "music/system_state.h"
@@ -10,16 +9,17 @@
 namespace brontavel {
 namespace {
 
-// The wave header as the libraries lay it out (x64).
+// The wave header as the libraries lay it out (x64; in the web page the same libraries
+// compiled for wasm32, where the pointers are 4 bytes and the two 64-bit fields stay 8).
 struct WaveHeader {
   char* data;
   uint32_t bufferLength;
   uint32_t bytesRecorded;
-  uintptr_t user;
+  uint64_t user;
   uint32_t flags;
   uint32_t loops;
   WaveHeader* next;
-  uintptr_t reserved;
+  uint64_t reserved;
 };
 static_assert(sizeof(WaveHeader) == 48);
 
@@ -59,8 +59,16 @@ std::shared_ptr<WaveDevice> FindDevice(SystemState& state, void* handle) {
   return found == state.waveDevices.end() ? nullptr : found->second;
 }
 
-// The library's thread reads the flags while the audio device's thread changes them.
-std::atomic_ref<uint32_t> Flags(WaveHeader* header) { return std::atomic_ref<uint32_t>(header->flags); }
+// The library's thread reads the flags while the audio device's thread changes them (the
+// compiler's atomics: the web page's C++ library has no std::atomic_ref).
+struct Flags {
+  explicit Flags(WaveHeader* header) : flags(&header->flags) {}
+  uint32_t load() const { return __atomic_load_n(flags, __ATOMIC_SEQ_CST); }
+  void store(uint32_t value) { __atomic_store_n(flags, value, __ATOMIC_SEQ_CST); }
+  void fetch_or(uint32_t bits) { __atomic_fetch_or(flags, bits, __ATOMIC_SEQ_CST); }
+  void fetch_and(uint32_t bits) { __atomic_fetch_and(flags, bits, __ATOMIC_SEQ_CST); }
+  uint32_t* flags;
+};
 
 bool IsUsableHeader(const WaveHeader* header, uint32_t headerSize) {
   return header && headerSize >= sizeof(WaveHeader) &&

@@ -97,6 +97,28 @@ TEST_F(Installed, TheInstalledPackPacksTheInstalledDemo) {
   EXPECT_TRUE(fs::is_regular_file(folder_->file("frames/frame-000001.png")));
 }
 
+// The other systems' templates are data in share/brontavel/, where the installed pack finds
+// them by the output's name. Each is there only where its preset was built.
+TEST_F(Installed, TheInstalledPackWritesTheOtherSystemsPlayersFromShare) {
+  const std::pair<const char*, const char*> targets[] = {{"brontavel-blank.exe", "demo.exe"},
+                                                         {"brontavel-blank.html", "demo.html"}};
+  int found = 0;
+  for (const auto& [templateName, output] : targets) {
+    SCOPED_TRACE(output);
+    if (!fs::is_regular_file(At(std::string("share/brontavel/") + templateName))) continue;
+    ++found;
+    EXPECT_FALSE(fs::exists(At(std::string("bin/") + templateName)));
+    const std::string player = folder_->file(output);
+    const test::ProgramResult packed = test::RunProgram(
+        At("bin/brontavel-pack"), {At("share/brontavel/demos/default/demo.toml"), "-o", player});
+    ASSERT_EQ(packed.exitCode, 0) << packed.errors;
+    std::string error;
+    EXPECT_EQ(ReadSlotBlockFromFile(player, error), ReadSlotBlockFromFile(test::kPlayer, error))
+        << error;
+  }
+  if (found == 0) GTEST_SKIP() << "neither the windows nor the web preset was built";
+}
+
 // Each page renders with its name, synopsis and every long option the program's --help names.
 TEST_F(Installed, EachManualPageRendersWithTheOptionsOfTheHelp) {
   for (const std::string program : kPrograms) {

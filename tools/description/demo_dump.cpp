@@ -17,6 +17,7 @@
 #include "field_notes.h"
 #include "output_files.h"
 #include "pack_error.h"
+#include "web_page_file.h"
 #include "platform/fields.h"
 #include "player_file.h"
 
@@ -371,8 +372,8 @@ void dumpBlock(const uint8_t* block, const std::string& origin, const std::strin
 
 void DumpDemo(const std::string& playerPath, const std::string& folder, bool force) {
   const InputFile player = ReadPlayerFile(playerPath);
-  const uint8_t* block = player.bytes.data() + FindSlotBlock(player.bytes, playerPath);
-  dumpBlock(block, fs::path(playerPath).filename().string(), folder, force, &player.identity);
+  const std::vector<uint8_t> block = SlotBlockOf(player, playerPath);
+  dumpBlock(block.data(), fs::path(playerPath).filename().string(), folder, force, &player.identity);
 }
 
 void DumpSlotBlock(const uint8_t* block, const std::string& origin, const std::string& folder) {

@@ -60,13 +60,18 @@ namespace {
 
 // This program's folder and ../src beside it.
 std::vector<std::filesystem::path> programFolders() {
-  std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  const std::filesystem::path folder = error ? std::filesystem::path(".") : self.parent_path();
-  return {folder, folder.parent_path() / "src"};
+  const std::filesystem::path folder = ProgramFolder();
+  // The templates of the other systems are installed as data, not as programs of this one.
+  return {folder, folder.parent_path() / "src", folder.parent_path() / "share" / "brontavel"};
 }
 
 }  // namespace
+
+std::filesystem::path ProgramFolder() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::path(".") : self.parent_path();
+}
 
 std::string FindProgram(const std::string& name) {
   for (const std::filesystem::path& folder : programFolders()) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ InputFile ReadPlayerFile(const std::string& path);
 // The offset of the slot block: every tag found exactly once, each at its slot, in order.
 // Throws PackError naming the file otherwise.
 size_t FindSlotBlock(const std::vector<uint8_t>& file, const std::string& path);
+
+// The folder this program runs from.
+std::filesystem::path ProgramFolder();
 
 // A program of this project, looked for beside this program (the installed bin/ folder, or
 // the build tree's tools/) and then in ../src/ beside it (where the build tree keeps the

@@ -17,6 +17,7 @@
 #include "pack_options.h"
 #include "player_file.h"
 #include "watch.h"
+#include "web_page_file.h"
 
 namespace {
 
@@ -84,8 +85,9 @@ Options parse(int argc, char** argv) {
       case 'v': options.verbosity = Verbosity::Verbose; break;
       case kStrictOption: options.strict = true; break;
       case kTargetOption:
-        if (std::string(optarg) != "linux" && std::string(optarg) != "windows")
-          throw UsageError{"--target: '" + std::string(optarg) + "' is neither linux nor windows"};
+        if (std::string(optarg) != "linux" && std::string(optarg) != "windows" &&
+            std::string(optarg) != "web")
+          throw UsageError{"--target: '" + std::string(optarg) + "' is none of linux, windows and web"};
         options.target = optarg;
         break;
       case 'h': options.help = true; break;
@@ -152,9 +154,12 @@ int run(int argc, char** argv) {
   }
   const std::string target = !options.target.empty()           ? options.target
                              : NamesWindowsProgram(options.output) ? "windows"
+                             : NamesWebPage(options.output)        ? "web"
                                                                    : "linux";
   const PackRequest request{options.operands[0], options.output,
-                            options.player.empty() ? DefaultPlayerPath(target == "windows") : options.player,
+                            !options.player.empty() ? options.player
+                            : target == "web"       ? DefaultPagePath()
+                                                    : DefaultPlayerPath(target == "windows"),
                             options.strict};
   if (options.watch) {
     const WatchAction action = options.run               ? WatchAction::Run

@@ -9,11 +9,16 @@
 #include "output_files.h"
 #include "pack_error.h"
 #include "player_file.h"
+#include "web_page_file.h"
 
 namespace brontavel::pack {
 
 InputFile PlayerHolding(const uint8_t* block, const std::string& templatePath) {
   InputFile player = ReadPlayerFile(templatePath);
+  if (std::vector<uint8_t> page = PageHolding(block, player); !page.empty()) {
+    player.bytes = std::move(page);
+    return player;
+  }
   const size_t blockStart = FindSlotBlock(player.bytes, templatePath);
   std::memcpy(player.bytes.data() + blockStart, block, kSlotBlockSize);
   return player;
@@ -36,7 +41,8 @@ void PackDemo(const PackRequest& request, DemoInputs& inputs) {
     }
   }
   for (const std::string& note : inputs.notes) Note(note);
-  const std::vector<PackWarning> warnings = WarningsFor(block.data());
+  std::vector<PackWarning> warnings = WarningsFor(block.data());
+  if (NamesWebPage(request.output)) CheckForWebPage(block.data(), request.demo, warnings);
   for (const PackWarning& warning : warnings) {
     if (request.strict) std::fprintf(stderr, "brontavel-pack: error: %s\n", WarningLine(warning).c_str());
     else Warn(WarningLine(warning));
@@ -46,7 +52,7 @@ void PackDemo(const PackRequest& request, DemoInputs& inputs) {
                     (warnings.size() == 1 ? " warning" : " warnings") +
                     " with --strict: nothing written");
   }
-  WriteFileAtomically(request.output, player.bytes, true);
+  WriteFileAtomically(request.output, player.bytes, !NamesWebPage(request.output));
   Detail("wrote " + request.output + " (" + std::to_string(inputs.read.size()) +
          " files read: " + request.demo + ", its assets and the template " + request.player + ")");
 }

@@ -8,21 +8,23 @@ namespace brontavel::pack {
 enum PackLongOnly { kPreviewOption = 256, kSecondsOption, kFormatDocOption, kStrictOption, kTargetOption };
 
 inline constexpr const char* kPackUsage[] = {
-    "[--player TEMPLATE | --target linux|windows] DEMO.toml -o OUTPUT",
+    "[--player TEMPLATE | --target linux|windows|web] DEMO.toml -o OUTPUT",
     "--dump PLAYER [--force] DIR",
     "--watch DEMO.toml -o OUTPUT [--run | --preview DIR]",
     "--format-doc [TABLE]",
 };
 
 inline constexpr OptionRow kPackOptionTable[] = {
-    {"output", 'o', "FILE", "the player to write (replaced whole when complete)", 0, Completion::File},
+    {"output", 'o', "FILE",
+     "the player to write (replaced whole when complete); a FILE named *.html is a web page, "
+     "packed into brontavel-blank.html", 0, Completion::File},
     {"player", 'p', "FILE",
      "the template player; default: brontavel-blank beside this program (or in ../src/ beside "
      "it, as in the build tree); brontavel-blank.exe for an OUTPUT ending in .exe", 0,
      Completion::File},
     {"target", 0, "SYSTEM",
-     "linux or windows: the system the player is for, whatever OUTPUT is called (its template "
-     "is brontavel-blank or brontavel-blank.exe)", kTargetOption},
+     "linux, windows or web: the system the player is for, whatever OUTPUT is called (its "
+     "template is brontavel-blank, brontavel-blank.exe or brontavel-blank.html)", kTargetOption},
     {"dump", 'd', "PLAYER",
      "write the demo of PLAYER to DIR as demo.toml and asset files (the dump of brontavel-blank "
      "lists every key with a comment)", 0, Completion::File},
