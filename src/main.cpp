@@ -8,6 +8,7 @@
 
 #include "player/embedded_slots.h"
 #include "player/run.h"
+#include "platform/arguments.h"
 #include "platform/sdl/desktop_setup_dialog.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/terminal.h"
@@ -47,7 +48,7 @@ int main(int argc, char** argv) {
   }
   DesktopSetupDialog setupDialog(DialogToolkitFromEnvironment());
   Engine engine(EmbeddedSlotBlock(), backend);
-  engine.commandLine.parameters.assign(argv + 1, argv + argc);
+  engine.commandLine.parameters = CommandLineArguments(argc, argv);
   engine.renderThreads = RenderThreadsFromEnvironment();
   const int exitCode = RunPlayer(engine, setupDialog);
   if (!backend.displayProblem().empty()) TellUser(backend.displayProblem());

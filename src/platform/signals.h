@@ -8,7 +8,10 @@ namespace brontavel {
 
 void InstallEndSignalHandlers();
 
-// True once one of those signals has arrived.
+// True once one of those signals has arrived, or RequestEnd was called.
 bool EndRequested();
+
+// The same end asked for by the desktop: the demo window was told to close.
+void RequestEnd();
 
 }  // namespace brontavel

@@ -28,4 +28,6 @@ void InstallEndSignalHandlers() {
 
 bool EndRequested() { return endRequested != 0; }
 
+void RequestEnd() { endRequested = 1; }
+
 }  // namespace brontavel

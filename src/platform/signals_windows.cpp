@@ -32,4 +32,6 @@ void InstallEndSignalHandlers() {
 
 bool EndRequested() { return endRequested != 0; }
 
+void RequestEnd() { InterlockedExchange(&endRequested, 1); }
+
 }  // namespace brontavel

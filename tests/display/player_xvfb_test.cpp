@@ -269,6 +269,16 @@ TEST_F(PlayerUnderXvfb, DefaultDemoPlaysInACentredBorderlessWindowWithSoundUntil
   EXPECT_GT(LoudSamples(played), 44100u / 10 * 2) << played.size() << " samples played";
 }
 
+// The borderless window has no close box, but a window manager's close (Alt+F4) reaches it.
+TEST_F(PlayerUnderXvfb, ClosingTheDemoWindowEndsThePlayerWithExitZero) {
+  PlayerProcess player(folder_, {});
+  ASSERT_TRUE(player.started());
+  const std::optional<TopWindow> window = waitForWindow(player);
+  ASSERT_TRUE(window) << "no window within the bound\n" << player.log();
+  server_.pressCloseBox(window->id);
+  EXPECT_EQ(player.waitExit(kExitBound), 0) << player.log();
+}
+
 // The same dialog whether GTK draws it or, where GTK is missing, the player itself.
 TEST_F(PlayerUnderXvfb, SetupDialogOfEitherToolkitLeftByStartCancelOrCloseBox) {
   enum class Leave { Start, Cancel, CloseBox };

@@ -1,7 +1,8 @@
 // The Windows programs of build/windows run under Wine on a private X server: the renderer
-// gives the Linux renderer's bytes, the packed player plays, shows its setup dialog, saves a
-// screenshot and ends cleanly, and every program imports only system DLLs. Each test makes a
-// Wine prefix of its own. Screenshots land in <build>/wine-shots/ for a look.
+// gives the Linux renderer's bytes (into a folder of a non-ASCII name), the packed player
+// plays, shows its setup dialog, saves a screenshot and ends cleanly, by its quit key or when
+// its window is closed, and every program imports only system DLLs. Each test makes a Wine
+// prefix of its own. Screenshots land in <build>/wine-shots/ for a look.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -130,7 +131,9 @@ TEST_F(WindowsPrograms, RendererWritesTheFramesAndMusicOfTheLinuxRenderer) {
   };
   for (const Case& c : {Case{kPlayerExe, test::kPlayer}, Case{kShowcaseExe, test::kShowcasePlayer}}) {
     SCOPED_TRACE(c.windowsPlayer);
-    const fs::path windows = scratch_.path() / "windows", linux = scratch_.path() / "linux";
+    // Named outside every narrow code page: the renderer takes its arguments and makes its
+    // folders in UTF-8.
+    const fs::path windows = scratch_.path() / "Fenêtre-кадры-画", linux = scratch_.path() / "linux";
     fs::remove_all(windows);
     fs::remove_all(linux);
     fs::create_directories(windows);
@@ -399,6 +402,18 @@ TEST_F(WindowsPlayerUnderWine, PackedDemoPlaysWithSoundTakesAScreenshotAndEndsBy
     // A tenth of a second's worth of loud samples: the music reached the audio device.
     EXPECT_GT(test::LoudSamples(process.playedSamples()), 44100u / 10 * 2);
   }
+}
+
+// taskkill without /F posts WM_CLOSE to the process's windows, as Alt+F4 or the task
+// manager's End task does. It asks the player's Wine server, found under its TMPDIR.
+TEST_F(WindowsPlayerUnderWine, ClosingTheDemoWindowEndsThePlayerWithExitZero) {
+  test::PlayerProcess process = start(kPlayerExe, {});
+  ASSERT_TRUE(process.started());
+  ASSERT_TRUE(waitForWindow(process, 200)) << "no window within the bound\n" << process.log();
+  const CommandResult closed = runCommand("TMPDIR=" + quoted(scratch_.path().string()) + " " + kWine +
+                                          " taskkill /IM brontavel.exe");
+  EXPECT_EQ(closed.status, 0) << closed.output;
+  EXPECT_EQ(process.waitExit(kExitBound), 0) << process.log();
 }
 
 TEST_F(WindowsPlayerUnderWine, SetupDialogShowsBeforeTheDemo) {

@@ -15,6 +15,7 @@
 
 #include "core/paths.h"
 #include "core/slot_file.h"
+#include "platform/arguments.h"
 #include "platform/audio.h"
 #include "platform/picture.h"
 #include "ffmpeg_log.h"
@@ -65,6 +66,12 @@ struct MadeFolder {
     if (!keep && !path.empty()) std::filesystem::remove_all(path, ignored);
   }
 };
+
+// A path of the program's own, in UTF-8, as the file system library takes it (from a plain
+// string it would read the system's narrow code page on Windows).
+std::filesystem::path FileSystemPath(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
 
 // The outermost folder on the way to folder that does not exist yet.
 std::filesystem::path FirstMissing(const std::filesystem::path& folder) {
@@ -154,9 +161,10 @@ int Render(const RenderOptions& options) {
   }
   MadeFolder madeFolder;
   if (options.every > 0) {
-    madeFolder.path = FirstMissing(framesPlace.file);
+    const std::filesystem::path frames = FileSystemPath(framesPlace.file);
+    madeFolder.path = FirstMissing(frames);
     std::error_code made;
-    std::filesystem::create_directories(framesPlace.file, made);
+    std::filesystem::create_directories(frames, made);
     if (made) return Fail(options.outDirectory + ": cannot create the folder (" + made.message() + ")");
   }
   std::unique_ptr<PngFrameWriter> pngs;
@@ -223,7 +231,7 @@ int Render(const RenderOptions& options) {
 int main(int argc, char** argv) {
   RenderOptions options;
   std::string error;
-  switch (ParseRenderOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+  switch (ParseRenderOptions(CommandLineArguments(argc, argv), options, error)) {
     case ParseResult::Help:
       std::fputs(HelpText(kRenderProgram).c_str(), stdout);
       return 0;

@@ -1,7 +1,7 @@
 # FFmpeg for logo movies, with the switches of the Linux build: only FFmpeg's own decoders,
 # demuxers and parsers that a logo needs and the scaler, built for size, no external library,
-# no hand-written SIMD. Produces lib/libavformat.a, libavcodec.a, libswscale.a, libavutil.a and
-# their pkgconfig files.
+# no hand-written SIMD; no data sections (see platform.bash). Produces lib/libavformat.a,
+# libavcodec.a, libswscale.a, libavutil.a and their pkgconfig files.
 source_package=ffmpeg
 build_packages=()
 
@@ -17,7 +17,7 @@ carried_build() { # source folder, install prefix
     --enable-demuxer=avi,mov,matroska,ogg,gif,mpegps,mpegts,flv,asf,m4v,mjpeg \
     --enable-parser=h264,mpeg4video,vp8,vp9,mjpeg \
     --enable-protocol=file \
-    --extra-cflags="-ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables"
+    --extra-cflags="-ffunction-sections -fno-asynchronous-unwind-tables"
   make -j "$CARRIED_JOBS"
   make install
 }

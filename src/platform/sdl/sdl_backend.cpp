@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/picture.h"
+#include "platform/signals.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/terminal.h"
 #include "platform/sdl/x11_session.h"
@@ -346,6 +347,12 @@ void SdlBackend::pumpEvents() {
         if (skin_ && event.window.windowID == SDL_GetWindowID(skin_) &&
             event.window.event == SDL_WINDOWEVENT_EXPOSED)
           drawSkin();
+        // Alt+F4, the task list or a window manager closing the demo's window (or its skin)
+        // ends the run as a stop signal does.
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE &&
+            ((window_ && event.window.windowID == SDL_GetWindowID(window_)) ||
+             (skin_ && event.window.windowID == SDL_GetWindowID(skin_))))
+          RequestEnd();
         break;
       default:
         break;
