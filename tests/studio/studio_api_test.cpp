@@ -239,7 +239,9 @@ TEST_F(StudioTest, SlowClientsDoNotStarveOthers) {
   const auto took = std::chrono::steady_clock::now() - started;
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->status, 200);
-  EXPECT_LT(took, std::chrono::seconds(1));
+  // A starved server would answer only once the slow clients' 5 s read timeouts cut them
+  // off; the bound stays below that, with room for a sanitizer build on a loaded machine.
+  EXPECT_LT(took, std::chrono::seconds(3));
   for (int socket : slow) ::close(socket);
 }
 

@@ -195,7 +195,9 @@ class WebPage(unittest.TestCase):
         before = self.status()['frames']
         # The worklet plays the music.
         wait_for(lambda: self.status()['soundPeak'] > 1000, timeout=30, what='the music to sound')
-        self.assertGreater(self.status()['frames'], before)
+        # The music can sound before the next frame is drawn: the frames go on, soon.
+        wait_for(lambda: self.status()['frames'] > before, timeout=30,
+                 what='the demo to go on after the key')
         self.assertIsNone(self.status()['ended'])
         self.screenshot('desktop-1920x1080.png')
         # The default demo's quit key is the left mouse button.
