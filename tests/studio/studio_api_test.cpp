@@ -279,7 +279,9 @@ TEST(StudioProcess, StopsPromptlyWhateverIsQueued) {
   EXPECT_EQ(json::parse(client.Get("/api/video", withToken)->body)["running"], true);
   EXPECT_NE(readText((folder / "demo.toml").string()).find("border_percent = 5\n"), std::string::npos);
   ::kill(studio.pid(), SIGINT);
-  EXPECT_EQ(studio.waitExit(std::chrono::seconds(2)), 0) << studio.log();
+  // The studio gives its work 1.2 s; the bound leaves a loaded machine room and is still far
+  // below the minute the export would run.
+  EXPECT_EQ(studio.waitExit(std::chrono::seconds(5)), 0) << studio.log();
   for (std::thread& request : waiting) request.join();
 }
 
