@@ -20,19 +20,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Frames played before the timing starts (loading, the first fades), then frames timed.
-constexpr int kWarmUpFrames = 50;
+// Frames timed after the warm-up.
 constexpr int kTimedFrames = 3000;
-
-// A demo is one more line here; one whose player file is missing is left out.
-struct DemoPlayer {
-  const char* name;
-  const char* path;
-};
-constexpr DemoPlayer kDemos[] = {
-    {"default", BRONTAVEL_BUILD_DIR "/src/brontavel"},
-    {"showcase", BRONTAVEL_BUILD_DIR "/src/brontavel-showcase"},
-};
 
 // Seconds of one clear of a width x height frame and one copy of it, the best of many.
 double clearAndCopySeconds(int width, int height) {

@@ -16,6 +16,19 @@
 
 namespace brontavel {
 
+// Frames played before the timing starts: loading, the first fades.
+constexpr int kWarmUpFrames = 50;
+
+// A demo is one more line here; one whose player file is missing is left out.
+struct DemoPlayer {
+  const char* name;
+  const char* path;
+};
+constexpr DemoPlayer kDemos[] = {
+    {"default", BRONTAVEL_BUILD_DIR "/src/brontavel"},
+    {"showcase", BRONTAVEL_BUILD_DIR "/src/brontavel-showcase"},
+};
+
 // Plays warmUp frames (loading, the first fades) and then timed ones, the frames drawn on
 // threads threads; the seconds per timed frame (0 when none was shown) and the frame size.
 inline double PlayTimedFrames(std::vector<uint8_t> slots, int threads, int warmUp, int timed,

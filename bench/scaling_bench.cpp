@@ -14,17 +14,6 @@ namespace {
 
 using namespace brontavel;
 
-constexpr int kWarmUpFrames = 50;
-
-struct DemoPlayer {
-  const char* name;
-  const char* path;
-};
-constexpr DemoPlayer kDemos[] = {
-    {"default", BRONTAVEL_BUILD_DIR "/src/brontavel"},
-    {"showcase", BRONTAVEL_BUILD_DIR "/src/brontavel-showcase"},
-};
-
 struct Size {
   int width, height;
   int frames;  // timed: about the same seconds at every size
