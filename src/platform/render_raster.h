@@ -80,7 +80,8 @@ void ForEachPolygonSpan(const RasterPoint* points, int count, Rect clip, SpanFun
     for (int i = 0; i < edgeCount; ++i) {
       const Edge& e = edges[i];
       if (centre < e.y || centre >= e.endY) continue;
-      const double x = e.x + (centre - e.y) * e.dx / e.dy;
+      // An upright edge needs no division: its x plus a zero is its x.
+      const double x = e.dx == 0 ? e.x : e.x + (centre - e.y) * e.dx / e.dy;
       left = std::min(left, x);
       right = std::max(right, x);
     }
