@@ -26,7 +26,13 @@ struct AffineMap {
 
 struct Renderer::SpanRows {
   std::vector<uint32_t> samples;             // one row of samples
-  std::vector<ColumnTap> columnTaps;         // of an unturned 3D sprite
+  // The column taps of an unturned 3D sprite and what they were worked out from: sprites
+  // drawn at the same place and zoom (the rows of a split logo, a band redrawn every frame)
+  // reuse them.
+  std::vector<ColumnTap> columnTaps;
+  int64_t tapsStart = 0, tapsStep = 0;
+  int tapsTextureWidth = -1;
+  bool tapsOnTexels = false;  // every tap on a whole texel
   std::vector<uint16_t> filteredRows[2];     // texture rows filtered across, for the same
 };
 

@@ -226,9 +226,6 @@ void Renderer::drawUnturned(const TextureView& view, const RasterPoint* points, 
   // Every row shares the column taps, and consecutive rows share texture rows, so each
   // texture row is filtered across once and kept while rows still need it.
   int columnsStart = 0, columnsCount = -1;
-  // Every column on a whole texel: a row whose taps sit on whole texels too is a copy of
-  // premultiplied texels, which the two filter passes would only reproduce bit for bit.
-  bool columnsOnTexels = false;
   int cachedRow[2] = {-1, -1};
   auto filteredRow = [&](int row, int keep) -> const uint16_t* {
     for (int k = 0; k < 2; ++k)
@@ -241,32 +238,49 @@ void Renderer::drawUnturned(const TextureView& view, const RasterPoint* points, 
   ForEachPolygonSpan(points, count, clip, [&](int y, int x0, int x1) {
     const int n = x1 - x0;
     if (x0 != columnsStart || n != columnsCount) {
-      rows.columnTaps.resize(static_cast<size_t>(n));
       // The positions of the general path, term for term, so the texels come out the same.
       const double px = x0 + 0.5, py = y + 0.5;
-      ComputeColumnTaps(view.width, toFixed(map.a * px + map.b * py + map.c - shift), toFixed(map.a),
-                        n, rows.columnTaps.data());
+      const int64_t u = toFixed(map.a * px + map.b * py + map.c - shift), du = toFixed(map.a);
+      if (u != rows.tapsStart || du != rows.tapsStep || view.width != rows.tapsTextureWidth ||
+          static_cast<size_t>(n) != rows.columnTaps.size()) {
+        rows.columnTaps.resize(static_cast<size_t>(n));
+        ComputeColumnTaps(view.width, u, du, n, rows.columnTaps.data());
+        rows.tapsStart = u;
+        rows.tapsStep = du;
+        rows.tapsTextureWidth = view.width;
+        // Every column on a whole texel: a row whose taps sit on whole texels too is a copy
+        // of premultiplied texels, which the two filter passes would only reproduce bit for
+        // bit.
+        rows.tapsOnTexels = std::all_of(rows.columnTaps.begin(), rows.columnTaps.end(),
+                                        [](const ColumnTap& tap) { return tap.fx == 0; });
+      }
       for (auto& row : rows.filteredRows) row.resize(4 * static_cast<size_t>(n));
       columnsStart = x0;
       columnsCount = n;
-      columnsOnTexels = std::all_of(rows.columnTaps.begin(), rows.columnTaps.end(),
-                                    [](const ColumnTap& tap) { return tap.fx == 0; });
       cachedRow[0] = cachedRow[1] = -1;
     }
     int y0, y1;
     uint32_t fy;
     RowTaps(view.height, toFixed(map.d * (x0 + 0.5) + map.e * (y + 0.5) + map.f - shift), y0, y1, fy);
-    if (columnsOnTexels && fy == 0) {
+    if (rows.tapsOnTexels && fy == 0) {
       const uint32_t* row = view.pixels + static_cast<size_t>(y0) * view.width;
-      uint32_t* samples = rows.samples.data();
+      uint32_t* out = target.row(y) + x0;
       const ColumnTap* taps = rows.columnTaps.data();
-      if (n > 0 && taps[n - 1].x0 - taps[0].x0 == n - 1) {
+      // A few pixels, as of a sprite one column wide, cost less than the calls of the spans.
+      if (n < 4) {
+        for (int i = 0; i < n; ++i)
+          out[i] = BlendPremultipliedPixel(out[i], PremultipliedTexel(row[taps[i].x0], view.key),
+                                           static_cast<uint32_t>(opacity));
+        return;
+      }
+      uint32_t* samples = rows.samples.data();
+      if (taps[n - 1].x0 - taps[0].x0 == n - 1) {
         // No column clamped at an edge: one run of texels.
         PremultiplyKeyedSpan(samples, row + taps[0].x0, n, view.key, simd_);
       } else {
         for (int i = 0; i < n; ++i) samples[i] = PremultipliedTexel(row[taps[i].x0], view.key);
       }
-      BlendPremultipliedSpan(target.row(y) + x0, samples, n, static_cast<uint32_t>(opacity), simd_);
+      BlendPremultipliedSpan(out, samples, n, static_cast<uint32_t>(opacity), simd_);
       return;
     }
     const uint16_t* top = filteredRow(y0, y1);
