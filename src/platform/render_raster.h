@@ -80,6 +80,23 @@ void ForEachPolygonSpan(const RasterPoint* points, int count, Rect clip, SpanFun
     if (a.y > b.y) std::swap(a, b);
     edges[edgeCount++] = {a.x, a.y, b.x - a.x, b.y - a.y, b.y};
   }
+  // Upright edges over the same rows, as of an unturned quad, give every row one span.
+  bool upright = edgeCount > 0;
+  double uprightLeft = INFINITY, uprightRight = -INFINITY;
+  for (int i = 0; i < edgeCount && upright; ++i) {
+    const Edge& e = edges[i];
+    upright = e.dx == 0 && e.y == edges[0].y && e.endY == edges[0].endY;
+    uprightLeft = std::min(uprightLeft, e.x);
+    uprightRight = std::max(uprightRight, e.x);
+  }
+  if (upright) {
+    if (!(uprightLeft < uprightRight)) return;
+    const double x0 = std::max<double>(std::ceil(uprightLeft - 0.5), clip.x);
+    const double x1 = std::min<double>(std::ceil(uprightRight - 0.5), static_cast<double>(clip.x) + clip.width);
+    if (!(x0 < x1)) return;
+    for (int y = static_cast<int>(firstRow); y < endRow; ++y) span(y, static_cast<int>(x0), static_cast<int>(x1));
+    return;
+  }
   for (int y = static_cast<int>(firstRow); y < endRow; ++y) {
     const double centre = y + 0.5;
     double left = INFINITY, right = -INFINITY;

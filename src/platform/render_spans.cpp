@@ -13,12 +13,6 @@
 namespace brontavel {
 namespace {
 
-// Texel-space 16.16 position cut to the texture plus one texel either side, so that later
-// shifts and sums cannot overflow whatever the caller's steps were.
-inline int64_t clampPosition(int64_t position, int size) {
-  return std::clamp<int64_t>(position, -65536, static_cast<int64_t>(size) << 16);
-}
-
 struct Taps {
   const uint32_t* row0;
   const uint32_t* row1;
@@ -27,8 +21,8 @@ struct Taps {
 };
 
 inline Taps bilinearTaps(const TextureView& t, int64_t u, int64_t v) {
-  u = clampPosition(u, t.width);
-  v = clampPosition(v, t.height);
+  u = ClampTexelPosition(u, t.width);
+  v = ClampTexelPosition(v, t.height);
   const int xi = static_cast<int>(u >> 16);
   const int yi = static_cast<int>(v >> 16);
   Taps taps;
@@ -662,7 +656,7 @@ void shadeBilinearSpanAvx2(const TriangleShading& shading, const FragmentSetup& 
 
 void ComputeColumnTaps(int textureWidth, int64_t u, int64_t du, int count, ColumnTap* out) {
   for (int i = 0; i < count; ++i, u += du) {
-    const int64_t position = clampPosition(u, textureWidth);
+    const int64_t position = ClampTexelPosition(u, textureWidth);
     const int xi = static_cast<int>(position >> 16);
     ColumnTap& tap = out[i];
     tap.x0 = std::clamp(xi, 0, textureWidth - 1);
@@ -691,14 +685,6 @@ void FilterTextureRow(const TextureView& texture, int row, const ColumnTap* taps
   (void)simd;
 #endif
   for (int i = 0; i < count; ++i) filterColumn(pixels, taps[i], texture.key, out + 4 * i);
-}
-
-void RowTaps(int textureHeight, int64_t v, int& y0, int& y1, uint32_t& fy) {
-  const int64_t position = clampPosition(v, textureHeight);
-  const int yi = static_cast<int>(position >> 16);
-  y0 = std::clamp(yi, 0, textureHeight - 1);
-  y1 = std::clamp(yi + 1, 0, textureHeight - 1);
-  fy = static_cast<uint32_t>(position >> 9) & 127;
 }
 
 void BlendFilteredRows(uint32_t* dst, const uint16_t* top, const uint16_t* bottom, uint32_t fy,
@@ -768,8 +754,8 @@ void BlendBilinearSpan(uint32_t* dst, const TextureView& texture, int64_t u, int
 void SampleNearestClamped(const TextureView& texture, int64_t u, int64_t v, int64_t du,
                           int64_t dv, int count, uint32_t* out) {
   for (int i = 0; i < count; ++i, u += du, v += dv) {
-    const int x = std::clamp(static_cast<int>(clampPosition(u, texture.width) >> 16), 0, texture.width - 1);
-    const int y = std::clamp(static_cast<int>(clampPosition(v, texture.height) >> 16), 0, texture.height - 1);
+    const int x = std::clamp(static_cast<int>(ClampTexelPosition(u, texture.width) >> 16), 0, texture.width - 1);
+    const int y = std::clamp(static_cast<int>(ClampTexelPosition(v, texture.height) >> 16), 0, texture.height - 1);
     out[i] = PremultipliedTexel(texture.pixels[static_cast<size_t>(y) * texture.width + x], texture.key);
   }
 }

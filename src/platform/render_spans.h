@@ -26,6 +26,12 @@ inline uint32_t Divide255(uint32_t product) {
   return (t + (t >> 8)) >> 8;
 }
 
+// Texel-space 16.16 position cut to the texture plus one texel either side, so that later
+// shifts and sums cannot overflow whatever the caller's steps were.
+inline int64_t ClampTexelPosition(int64_t position, int size) {
+  return std::clamp<int64_t>(position, -65536, static_cast<int64_t>(size) << 16);
+}
+
 inline uint32_t PremultipliedTexel(uint32_t texel, uint32_t key) {
   return (texel & 0xFFFFFF) == key ? 0u : (texel | 0xFF000000u);
 }
@@ -155,8 +161,15 @@ void ComputeColumnTaps(int textureWidth, int64_t u, int64_t du, int count, Colum
 // channels per column, premultiplied.
 void FilterTextureRow(const TextureView& texture, int row, const ColumnTap* taps, int count,
                       uint16_t* out, int simd);
-// The clamped texel rows and the weight of the lower one for a 16.16 row position.
-void RowTaps(int textureHeight, int64_t v, int& y0, int& y1, uint32_t& fy);
+// The clamped texel rows and the weight of the lower one for a 16.16 row position; inline,
+// as sprites one column wide take it for every pixel.
+inline void RowTaps(int textureHeight, int64_t v, int& y0, int& y1, uint32_t& fy) {
+  const int64_t position = ClampTexelPosition(v, textureHeight);
+  const int yi = static_cast<int>(position >> 16);
+  y0 = std::clamp(yi, 0, textureHeight - 1);
+  y1 = std::clamp(yi + 1, 0, textureHeight - 1);
+  fy = static_cast<uint32_t>(position >> 9) & 127;
+}
 // Mixes two filtered rows into texels and blends them over dst as BlendPremultipliedSpan
 // does.
 void BlendFilteredRows(uint32_t* dst, const uint16_t* top, const uint16_t* bottom, uint32_t fy,

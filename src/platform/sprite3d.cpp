@@ -30,7 +30,15 @@ bool solveAffine(const RasterPoint p[3], const RasterPoint t[3], AffineMap& map)
 // 16.16 fixed point, held to 2^30 texels so that a position plus a step per pixel of the
 // widest span stays far from the int64 limits whatever the map.
 int64_t toFixed(double value) {
-  return std::llround(std::clamp(value, -1073741824.0, 1073741824.0) * 65536.0);
+  const double scaled = std::clamp(value, -1073741824.0, 1073741824.0) * 65536.0;
+  if (std::isnan(scaled)) return std::llround(scaled);
+  // Rounded half away from zero as llround does, without its call: at most 2^46, scaled
+  // converts to a whole number and leaves its fraction exactly.
+  int64_t whole = static_cast<int64_t>(scaled);
+  const double fraction = scaled - static_cast<double>(whole);
+  if (fraction >= 0.5) ++whole;
+  else if (fraction <= -0.5) --whole;
+  return whole;
 }
 
 // Sine and cosine of a turn in degrees, exact at quarter turns so that they turn pixels
