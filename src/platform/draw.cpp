@@ -187,6 +187,11 @@ void Renderer::drawSurfaceStretched(const Surface& pixels, Rect source, int x, i
     const int64_t sx = source.x + i * source.width / columns;
     sourceColumn[i - firstColumn] = sx >= 0 && sx < from->width ? static_cast<int>(sx) : -1;
   }
+  // Source columns one after another, as of a mirror or a copy at the same width: rows copy
+  // as runs.
+  const int64_t visibleColumns = lastColumn - firstColumn;
+  bool run = sourceColumn[0] >= 0;
+  for (int64_t i = 1; i < visibleColumns && run; ++i) run = sourceColumn[i] == sourceColumn[0] + i;
   // Each destination row comes from one source row, which no other row writes.
   Surface& target = *drawing_;
   inBands(0, static_cast<int>(lastRow - firstRow), (lastRow - firstRow) * (lastColumn - firstColumn),
@@ -196,6 +201,14 @@ void Renderer::drawSurfaceStretched(const Surface& pixels, Rect source, int x, i
               if (sy < 0 || sy >= from->height) continue;
               const uint32_t* in = from->row(static_cast<int>(sy));
               uint32_t* out = target.row(y + stepY * static_cast<int>(j));
+              if (run) {
+                const uint32_t* first = in + sourceColumn[0];
+                if (stepX > 0)
+                  std::copy(first, first + visibleColumns, out + x + firstColumn);
+                else
+                  std::reverse_copy(first, first + visibleColumns, out + x - (lastColumn - 1));
+                continue;
+              }
               for (int64_t i = firstColumn; i < lastColumn; ++i) {
                 const int sx = sourceColumn[i - firstColumn];
                 if (sx >= 0) out[x + stepX * static_cast<int>(i)] = in[sx];
