@@ -33,6 +33,7 @@ struct Renderer::SpanRows {
   int64_t tapsStart = 0, tapsStep = 0;
   int tapsTextureWidth = -1;
   bool tapsOnTexels = false;  // every tap on a whole texel
+  bool tapsRun = false;       // and those texels one after another, none clamped at an edge
   std::vector<uint16_t> filteredRows[2];     // texture rows filtered across, for the same
 };
 

@@ -355,6 +355,23 @@ void filterTextureRowSse2(const TextureView& t, const uint32_t* row, const Colum
   for (; i < count; ++i) filterColumn(row, taps[i], t.key, out + 4 * i);
 }
 
+// A run of texels filtered on whole texels: each channel premultiplied, times 128.
+void filterTexelRunSse2(const uint32_t* texels, int count, uint32_t key, uint16_t* out, int& done) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i rgbMask = _mm_set1_epi32(0xFFFFFF);
+  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i keyColour = _mm_set1_epi32(static_cast<int>(key));
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + i));
+    const __m128i keyed = _mm_cmpeq_epi32(_mm_and_si128(s, rgbMask), keyColour);
+    s = _mm_andnot_si128(keyed, _mm_or_si128(s, alpha));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i), _mm_slli_epi16(_mm_unpacklo_epi8(s, zero), 7));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i + 8), _mm_slli_epi16(_mm_unpackhi_epi8(s, zero), 7));
+  }
+  done = i;
+}
+
 void blendFilteredRowsSse2(uint32_t* dst, const uint16_t* top, const uint16_t* bottom, uint32_t fy,
                            int count, uint32_t opacity, int& done) {
   const __m128i zero = _mm_setzero_si128();
@@ -685,6 +702,28 @@ void FilterTextureRow(const TextureView& texture, int row, const ColumnTap* taps
   (void)simd;
 #endif
   for (int i = 0; i < count; ++i) filterColumn(pixels, taps[i], texture.key, out + 4 * i);
+}
+
+void FilterTexelRun(const TextureView& texture, int row, int column, int count, uint16_t* out,
+                    int simd) {
+  const uint32_t* texels = texture.pixels + static_cast<size_t>(row) * texture.width + column;
+  int i = 0;
+#if BRONTAVEL_HAVE_SSE2
+  if (simd) {
+#if BRONTAVEL_HAVE_AVX2
+    if (simd >= kSimdAvx2) i = FilterTexelRunAvx2(texels, count, texture.key, out);
+#endif
+    int done = 0;
+    filterTexelRunSse2(texels + i, count - i, texture.key, out + 4 * i, done);
+    i += done;
+  }
+#else
+  (void)simd;
+#endif
+  for (; i < count; ++i) {
+    const uint32_t texel = PremultipliedTexel(texels[i], texture.key);
+    for (int c = 0; c < 4; ++c) out[4 * i + c] = static_cast<uint16_t>(((texel >> (8 * c)) & 255) << 7);
+  }
 }
 
 void BlendFilteredRows(uint32_t* dst, const uint16_t* top, const uint16_t* bottom, uint32_t fy,

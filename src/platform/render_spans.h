@@ -161,6 +161,9 @@ void ComputeColumnTaps(int textureWidth, int64_t u, int64_t du, int count, Colum
 // channels per column, premultiplied.
 void FilterTextureRow(const TextureView& texture, int row, const ColumnTap* taps, int count,
                       uint16_t* out, int simd);
+// FilterTextureRow for columns on the whole texels column .. column + count - 1 of the row.
+void FilterTexelRun(const TextureView& texture, int row, int column, int count, uint16_t* out,
+                    int simd);
 // The clamped texel rows and the weight of the lower one for a 16.16 row position; inline,
 // as sprites one column wide take it for every pixel.
 inline void RowTaps(int textureHeight, int64_t v, int& y0, int& y1, uint32_t& fy) {

@@ -190,6 +190,23 @@ AVX2 int FilterTextureRowAvx2(const TextureView& t, const uint32_t* row, const C
   return i;
 }
 
+AVX2 int FilterTexelRunAvx2(const uint32_t* texels, int count, uint32_t key, uint16_t* out) {
+  const __m256i rgbMask = _mm256_set1_epi32(0xFFFFFF);
+  const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i keyColour = _mm256_set1_epi32(static_cast<int>(key));
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    __m256i s = load8(texels + i);
+    const __m256i keyed = _mm256_cmpeq_epi32(_mm256_and_si256(s, rgbMask), keyColour);
+    s = _mm256_andnot_si256(keyed, _mm256_or_si256(s, alpha));
+    const __m256i first = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(s));
+    const __m256i second = _mm256_cvtepu8_epi16(_mm256_extracti128_si256(s, 1));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i), _mm256_slli_epi16(first, 7));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i + 16), _mm256_slli_epi16(second, 7));
+  }
+  return i;
+}
+
 namespace {
 
 constexpr float kCoordinateLimit = kTextureCoordinateLimit;

@@ -29,6 +29,7 @@ int BlendFilteredRowsAvx2(uint32_t* dst, const uint16_t* top, const uint16_t* bo
                           int count, uint32_t opacity);
 int FilterTextureRowAvx2(const TextureView& texture, const uint32_t* row, const ColumnTap* taps,
                          int count, uint16_t* out);
+int FilterTexelRunAvx2(const uint32_t* texels, int count, uint32_t key, uint16_t* out);
 // The bilinear, unfogged triangle span shader for textures whose texel indices fit 32 bits.
 int ShadeBilinearSpanAvx2(const TriangleShading& shading, const FragmentSetup& setup, int count,
                           uint32_t* dst, float* depthRow);

@@ -239,7 +239,10 @@ void Renderer::drawUnturned(const TextureView& view, const RasterPoint* points, 
     for (int k = 0; k < 2; ++k)
       if (cachedRow[k] == row) return rows.filteredRows[k].data();
     const int k = cachedRow[0] == keep ? 1 : 0;
-    FilterTextureRow(view, row, rows.columnTaps.data(), columnsCount, rows.filteredRows[k].data(), simd_);
+    if (rows.tapsRun)
+      FilterTexelRun(view, row, rows.columnTaps[0].x0, columnsCount, rows.filteredRows[k].data(), simd_);
+    else
+      FilterTextureRow(view, row, rows.columnTaps.data(), columnsCount, rows.filteredRows[k].data(), simd_);
     cachedRow[k] = row;
     return rows.filteredRows[k].data();
   };
@@ -261,6 +264,8 @@ void Renderer::drawUnturned(const TextureView& view, const RasterPoint* points, 
         // bit.
         rows.tapsOnTexels = std::all_of(rows.columnTaps.begin(), rows.columnTaps.end(),
                                         [](const ColumnTap& tap) { return tap.fx == 0; });
+        const ColumnTap* taps = rows.columnTaps.data();
+        rows.tapsRun = rows.tapsOnTexels && taps[n - 1].x0 - taps[0].x0 == n - 1;
       }
       for (auto& row : rows.filteredRows) row.resize(4 * static_cast<size_t>(n));
       columnsStart = x0;
@@ -282,8 +287,7 @@ void Renderer::drawUnturned(const TextureView& view, const RasterPoint* points, 
         return;
       }
       uint32_t* samples = rows.samples.data();
-      if (taps[n - 1].x0 - taps[0].x0 == n - 1) {
-        // No column clamped at an edge: one run of texels.
+      if (rows.tapsRun) {
         PremultiplyKeyedSpan(samples, row + taps[0].x0, n, view.key, simd_);
       } else {
         for (int i = 0; i < n; ++i) samples[i] = PremultipliedTexel(row[taps[i].x0], view.key);

@@ -96,6 +96,27 @@ TEST(Simd, PremultipliedKeyedTexelsMatchScalar) {
   }
 }
 
+TEST(Simd, TexelRunsMatchTheFilteredRow) {
+  // Columns on whole texels, one after another, filter as the general row filter does.
+  Sequence sequence;
+  constexpr uint32_t kKey = 0x00FF00;
+  for (int count : kCounts) {
+    const int width = count + 3;
+    std::vector<uint32_t> texels = randomPixels(sequence, 2 * static_cast<size_t>(width), kKey);
+    for (uint32_t& texel : texels) texel |= sequence.next() << 24;
+    const TextureView texture{texels.data(), width, 2, kKey};
+    std::vector<ColumnTap> taps(count);
+    ComputeColumnTaps(width, int64_t{2} << 16, 65536, count, taps.data());
+    std::vector<uint16_t> filtered(4 * static_cast<size_t>(count)), run(filtered.size());
+    FilterTextureRow(texture, 1, taps.data(), count, filtered.data(), kSimdNone);
+    for (int level : allLevels()) {
+      std::fill(run.begin(), run.end(), uint16_t{0xFFFF});
+      FilterTexelRun(texture, 1, 2, count, run.data(), level);
+      EXPECT_EQ(filtered, run) << "count " << count << nameOf(level);
+    }
+  }
+}
+
 TEST(Simd, CopiesMatchScalar) {
   Sequence sequence;
   for (int count : kCounts) {
@@ -311,6 +332,67 @@ TEST(Simd, UnzoomedSpriteOnWholeTexelsMatchesTheBilinearSampler) {
         EXPECT_EQ(r.backBuffer().pixels, expected)
             << "at " << place[0] << ", " << place[1] << " opacity " << opacity
             << (simd ? " SSE2" : " scalar");
+      }
+}
+
+// Unturned sprites on whole texels across, at every level: one column wide, wider than a
+// vector step, clipped at the edges and stretched downwards only, where rows are filtered
+// between texel rows. Each is shown twice at a place, the second time on the column taps the
+// first left, then at a second place whose span is as wide but starts elsewhere in the
+// sprite, and gives the bytes of the general bilinear sampler every time.
+TEST(Simd, UnturnedSpritesOnWholeColumnsMatchTheBilinearSampler) {
+  constexpr int kWidth = 29, kHeight = 31;
+  constexpr uint32_t kKey = 0xFF00FF;
+  struct Place {
+    int x, y;
+  };
+  struct Case {
+    int width, height, zoomHeight;
+    Place places[3];
+  };
+  const Case cases[] = {{1, 7, 7, {{3, 2}, {3, 2}, {4, 9}}},
+                        {1, 7, 14, {{5, -3}, {5, -3}, {28, 20}}},
+                        {2, 7, 28, {{27, 4}, {27, 4}, {-1, 0}}},
+                        {13, 7, 14, {{-4, 3}, {-4, 3}, {20, 5}}},
+                        {13, 7, 28, {{20, 9}, {20, 9}, {-4, -2}}},
+                        {13, 7, 7, {{9, 27}, {9, 27}, {9, 0}}}};
+  Sequence sequence;
+  const std::vector<uint32_t> background = randomPixels(sequence, kWidth * kHeight, 0);
+  for (const Case& c : cases)
+    for (const uint32_t opacity : {255u, 77u})
+      for (const int level : allLevels()) {
+        const std::vector<uint32_t> texels = randomPixels(sequence, c.width * c.height, kKey);
+        const TextureView texture{texels.data(), c.width, c.height, kKey};
+        Renderer r(kWidth, kHeight);
+        r.setSimdLevel(level);
+        r.createSprite(1, c.width, c.height, true);
+        r.spriteSurface(1)->pixels = texels;
+        r.setSpriteKey(1, kKey);
+        r.createSprite3D(1);
+        r.zoomSprite3D(1, c.width, c.zoomHeight);
+        r.backBuffer().pixels = background;
+        ASSERT_TRUE(r.begin3D());
+        for (const Place& place : c.places) r.showSprite3D(1, place.x, place.y, static_cast<int>(opacity));
+        r.end3D();
+
+        // Rows step by a whole fraction of a texel: (y - place.y + 0.5) texel rows over the
+        // stretch, less the half texel of the bilinear taps.
+        const int stretch = c.zoomHeight / c.height;
+        std::vector<uint32_t> expected = background;
+        std::vector<uint32_t> samples(c.width);
+        for (const Place& place : c.places) {
+          const int x0 = std::max(place.x, 0), x1 = std::min(place.x + c.width, kWidth);
+          for (int y = std::max(place.y, 0); y < std::min(place.y + c.zoomHeight, kHeight); ++y) {
+            const int64_t u = int64_t{x0 - place.x} << 16;
+            const int64_t v = (int64_t{2 * (y - place.y) + 1} << 15) / stretch - 32768;
+            SampleBilinearClamped(texture, u, v, 65536, 0, x1 - x0, samples.data());
+            BlendPremultipliedSpan(expected.data() + y * kWidth + x0, samples.data(), x1 - x0,
+                                   opacity, kSimdNone);
+          }
+        }
+        EXPECT_EQ(r.backBuffer().pixels, expected)
+            << c.width << " x " << c.height << " to " << c.zoomHeight << " at " << c.places[0].x
+            << ", " << c.places[0].y << " opacity " << opacity << nameOf(level);
       }
 }
 
