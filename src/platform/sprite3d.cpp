@@ -246,7 +246,7 @@ void Renderer::drawUnturned(const TextureView& view, const RasterPoint* points, 
     cachedRow[k] = row;
     return rows.filteredRows[k].data();
   };
-  ForEachPolygonSpan(points, count, clip, [&](int y, int x0, int x1) {
+  ForEachPolygonSpan(points, count, clip, [&](int y, int x0, int x1) __attribute__((always_inline)) {
     const int n = x1 - x0;
     if (x0 != columnsStart || n != columnsCount) {
       // The positions of the general path, term for term, so the texels come out the same.
