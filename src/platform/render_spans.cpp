@@ -355,23 +355,6 @@ void filterTextureRowSse2(const TextureView& t, const uint32_t* row, const Colum
   for (; i < count; ++i) filterColumn(row, taps[i], t.key, out + 4 * i);
 }
 
-// A run of texels filtered on whole texels: each channel premultiplied, times 128.
-void filterTexelRunSse2(const uint32_t* texels, int count, uint32_t key, uint16_t* out, int& done) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i rgbMask = _mm_set1_epi32(0xFFFFFF);
-  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-  const __m128i keyColour = _mm_set1_epi32(static_cast<int>(key));
-  int i = 0;
-  for (; i + 4 <= count; i += 4) {
-    __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + i));
-    const __m128i keyed = _mm_cmpeq_epi32(_mm_and_si128(s, rgbMask), keyColour);
-    s = _mm_andnot_si128(keyed, _mm_or_si128(s, alpha));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i), _mm_slli_epi16(_mm_unpacklo_epi8(s, zero), 7));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i + 8), _mm_slli_epi16(_mm_unpackhi_epi8(s, zero), 7));
-  }
-  done = i;
-}
-
 void blendFilteredRowsSse2(uint32_t* dst, const uint16_t* top, const uint16_t* bottom, uint32_t fy,
                            int count, uint32_t opacity, int& done) {
   const __m128i zero = _mm_setzero_si128();
@@ -405,6 +388,50 @@ void blendFilteredRowsSse2(uint32_t* dst, const uint16_t* top, const uint16_t* b
       _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_and_si128(d, rgbMask));
       continue;
     }
+    const __m128i blendedLow = blendHalf(low, _mm_unpacklo_epi8(d, zero), opacity16);
+    const __m128i blendedHigh = blendHalf(high, _mm_unpackhi_epi8(d, zero), opacity16);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                     _mm_and_si128(_mm_packus_epi16(blendedLow, blendedHigh), rgbMask));
+  }
+  done = i;
+}
+
+// Two texel rows mixed at weight fy and blended as blendFilteredRowsSse2 blends them, for
+// columns on whole texels: a row filtered there is its premultiplied texels times 128, so the
+// mix (top * (128 - fy) + bottom * fy + 8192) >> 14 of those is this one in 16-bit lanes.
+void blendTexelRowsSse2(uint32_t* dst, const uint32_t* top, const uint32_t* bottom, uint32_t fy,
+                        int count, uint32_t key, uint32_t opacity, int& done) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i rgbMask = _mm_set1_epi32(0xFFFFFF);
+  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i keyColour = _mm_set1_epi32(static_cast<int>(key));
+  const __m128i topWeight = _mm_set1_epi16(static_cast<short>(128 - fy));
+  const __m128i bottomWeight = _mm_set1_epi16(static_cast<short>(fy));
+  const __m128i round = _mm_set1_epi16(64);
+  const __m128i opacity16 = _mm_set1_epi16(static_cast<short>(opacity));
+  const __m128i opaque16 = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+  auto premultiplied = [&](const uint32_t* texels) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels));
+    const __m128i keyed = _mm_cmpeq_epi32(_mm_and_si128(s, rgbMask), keyColour);
+    return _mm_andnot_si128(keyed, _mm_or_si128(s, alpha));
+  };
+  auto mix = [&](__m128i t, __m128i b) {
+    const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(t, topWeight), _mm_mullo_epi16(b, bottomWeight));
+    return _mm_srli_epi16(_mm_add_epi16(sum, round), 7);
+  };
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m128i t = premultiplied(top + i), b = premultiplied(bottom + i);
+    const __m128i low = mix(_mm_unpacklo_epi8(t, zero), _mm_unpacklo_epi8(b, zero));
+    const __m128i high = mix(_mm_unpackhi_epi8(t, zero), _mm_unpackhi_epi8(b, zero));
+    // Opaque texels at full opacity replace the target: the blend's own result, sooner.
+    const __m128i alphas = _mm_and_si128(_mm_and_si128(low, high), opaque16);
+    if (opacity == 255 && _mm_movemask_epi8(_mm_cmpeq_epi16(alphas, opaque16)) == 0xFFFF) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                       _mm_and_si128(_mm_packus_epi16(low, high), rgbMask));
+      continue;
+    }
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
     const __m128i blendedLow = blendHalf(low, _mm_unpacklo_epi8(d, zero), opacity16);
     const __m128i blendedHigh = blendHalf(high, _mm_unpackhi_epi8(d, zero), opacity16);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
@@ -704,28 +731,6 @@ void FilterTextureRow(const TextureView& texture, int row, const ColumnTap* taps
   for (int i = 0; i < count; ++i) filterColumn(pixels, taps[i], texture.key, out + 4 * i);
 }
 
-void FilterTexelRun(const TextureView& texture, int row, int column, int count, uint16_t* out,
-                    int simd) {
-  const uint32_t* texels = texture.pixels + static_cast<size_t>(row) * texture.width + column;
-  int i = 0;
-#if BRONTAVEL_HAVE_SSE2
-  if (simd) {
-#if BRONTAVEL_HAVE_AVX2
-    if (simd >= kSimdAvx2) i = FilterTexelRunAvx2(texels, count, texture.key, out);
-#endif
-    int done = 0;
-    filterTexelRunSse2(texels + i, count - i, texture.key, out + 4 * i, done);
-    i += done;
-  }
-#else
-  (void)simd;
-#endif
-  for (; i < count; ++i) {
-    const uint32_t texel = PremultipliedTexel(texels[i], texture.key);
-    for (int c = 0; c < 4; ++c) out[4 * i + c] = static_cast<uint16_t>(((texel >> (8 * c)) & 255) << 7);
-  }
-}
-
 void BlendFilteredRows(uint32_t* dst, const uint16_t* top, const uint16_t* bottom, uint32_t fy,
                        int count, uint32_t opacity, int simd) {
   int i = 0;
@@ -745,6 +750,30 @@ void BlendFilteredRows(uint32_t* dst, const uint16_t* top, const uint16_t* botto
     uint32_t texel = 0;
     for (int c = 0; c < 4; ++c)
       texel |= ((top[4 * i + c] * (128 - fy) + bottom[4 * i + c] * fy + 8192) >> 14) << (8 * c);
+    dst[i] = BlendPremultipliedPixel(dst[i], texel, opacity);
+  }
+}
+
+void BlendTexelRows(uint32_t* dst, const uint32_t* top, const uint32_t* bottom, uint32_t fy,
+                    int count, uint32_t key, uint32_t opacity, int simd) {
+  int i = 0;
+#if BRONTAVEL_HAVE_SSE2
+  if (simd) {
+#if BRONTAVEL_HAVE_AVX2
+    if (simd >= kSimdAvx2) i = BlendTexelRowsAvx2(dst, top, bottom, fy, count, key, opacity);
+#endif
+    int done = 0;
+    blendTexelRowsSse2(dst + i, top + i, bottom + i, fy, count - i, key, opacity, done);
+    i += done;
+  }
+#else
+  (void)simd;
+#endif
+  for (; i < count; ++i) {
+    const uint32_t t = PremultipliedTexel(top[i], key), b = PremultipliedTexel(bottom[i], key);
+    uint32_t texel = 0;
+    for (int c = 0; c < 32; c += 8)
+      texel |= ((((t >> c) & 255) * (128 - fy) + ((b >> c) & 255) * fy + 64) >> 7) << c;
     dst[i] = BlendPremultipliedPixel(dst[i], texel, opacity);
   }
 }

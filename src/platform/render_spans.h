@@ -161,9 +161,6 @@ void ComputeColumnTaps(int textureWidth, int64_t u, int64_t du, int count, Colum
 // channels per column, premultiplied.
 void FilterTextureRow(const TextureView& texture, int row, const ColumnTap* taps, int count,
                       uint16_t* out, int simd);
-// FilterTextureRow for columns on the whole texels column .. column + count - 1 of the row.
-void FilterTexelRun(const TextureView& texture, int row, int column, int count, uint16_t* out,
-                    int simd);
 // The clamped texel rows and the weight of the lower one for a 16.16 row position; inline,
 // as sprites one column wide take it for every pixel.
 inline void RowTaps(int textureHeight, int64_t v, int& y0, int& y1, uint32_t& fy) {
@@ -177,6 +174,10 @@ inline void RowTaps(int textureHeight, int64_t v, int& y0, int& y1, uint32_t& fy
 // does.
 void BlendFilteredRows(uint32_t* dst, const uint16_t* top, const uint16_t* bottom, uint32_t fy,
                        int count, uint32_t opacity, int simd);
+// The texels of two rows filtered on whole texels, mixed and blended as BlendFilteredRows
+// does: for columns one after another, none clamped at an edge.
+void BlendTexelRows(uint32_t* dst, const uint32_t* top, const uint32_t* bottom, uint32_t fy,
+                    int count, uint32_t key, uint32_t opacity, int simd);
 
 // out[i] = PremultipliedTexel(src[i], key): a row of a keyed sprite as premultiplied texels.
 void PremultiplyKeyedSpan(uint32_t* out, const uint32_t* src, int count, uint32_t key, int simd);

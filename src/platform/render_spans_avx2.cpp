@@ -157,6 +157,42 @@ AVX2 int BlendFilteredRowsAvx2(uint32_t* dst, const uint16_t* top, const uint16_
   return i;
 }
 
+AVX2 int BlendTexelRowsAvx2(uint32_t* dst, const uint32_t* top, const uint32_t* bottom,
+                            uint32_t fy, int count, uint32_t key, uint32_t opacity) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i rgbMask = _mm256_set1_epi32(0xFFFFFF);
+  const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i keyColour = _mm256_set1_epi32(static_cast<int>(key));
+  const __m256i topWeight = _mm256_set1_epi16(static_cast<short>(128 - fy));
+  const __m256i bottomWeight = _mm256_set1_epi16(static_cast<short>(fy));
+  const __m256i round = _mm256_set1_epi16(64);
+  const __m256i opacity16 = _mm256_set1_epi16(static_cast<short>(opacity));
+  const __m256i opaque16 = _mm256_set_epi16(255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0);
+  auto premultiplied = [&](const uint32_t* texels) AVX2 {
+    const __m256i s = load8(texels);
+    const __m256i keyed = _mm256_cmpeq_epi32(_mm256_and_si256(s, rgbMask), keyColour);
+    return _mm256_andnot_si256(keyed, _mm256_or_si256(s, alpha));
+  };
+  auto mix = [&](__m256i t, __m256i b) AVX2 {
+    const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(t, topWeight), _mm256_mullo_epi16(b, bottomWeight));
+    return _mm256_srli_epi16(_mm256_add_epi16(sum, round), 7);
+  };
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256i t = premultiplied(top + i), b = premultiplied(bottom + i);
+    const __m256i low = mix(_mm256_unpacklo_epi8(t, zero), _mm256_unpacklo_epi8(b, zero));
+    const __m256i high = mix(_mm256_unpackhi_epi8(t, zero), _mm256_unpackhi_epi8(b, zero));
+    // Opaque texels at full opacity replace the target: the blend's own result, sooner.
+    const __m256i alphas = _mm256_and_si256(_mm256_and_si256(low, high), opaque16);
+    if (opacity == 255 && _mm256_movemask_epi8(_mm256_cmpeq_epi16(alphas, opaque16)) == -1) {
+      store8(dst + i, _mm256_and_si256(_mm256_packus_epi16(low, high), rgbMask));
+      continue;
+    }
+    blendEight(dst + i, low, high, opacity16);
+  }
+  return i;
+}
+
 AVX2 int FilterTextureRowAvx2(const TextureView& t, const uint32_t* row, const ColumnTap* taps,
                               int count, uint16_t* out) {
   const __m256i zero = _mm256_setzero_si256();
@@ -186,23 +222,6 @@ AVX2 int FilterTextureRowAvx2(const TextureView& t, const uint32_t* row, const C
     const __m256i sums = _mm256_unpacklo_epi64(_mm256_add_epi16(productA, _mm256_srli_si256(productA, 8)),
                                                _mm256_add_epi16(productB, _mm256_srli_si256(productB, 8)));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i), sums);
-  }
-  return i;
-}
-
-AVX2 int FilterTexelRunAvx2(const uint32_t* texels, int count, uint32_t key, uint16_t* out) {
-  const __m256i rgbMask = _mm256_set1_epi32(0xFFFFFF);
-  const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-  const __m256i keyColour = _mm256_set1_epi32(static_cast<int>(key));
-  int i = 0;
-  for (; i + 8 <= count; i += 8) {
-    __m256i s = load8(texels + i);
-    const __m256i keyed = _mm256_cmpeq_epi32(_mm256_and_si256(s, rgbMask), keyColour);
-    s = _mm256_andnot_si256(keyed, _mm256_or_si256(s, alpha));
-    const __m256i first = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(s));
-    const __m256i second = _mm256_cvtepu8_epi16(_mm256_extracti128_si256(s, 1));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i), _mm256_slli_epi16(first, 7));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i + 16), _mm256_slli_epi16(second, 7));
   }
   return i;
 }

@@ -29,7 +29,8 @@ int BlendFilteredRowsAvx2(uint32_t* dst, const uint16_t* top, const uint16_t* bo
                           int count, uint32_t opacity);
 int FilterTextureRowAvx2(const TextureView& texture, const uint32_t* row, const ColumnTap* taps,
                          int count, uint16_t* out);
-int FilterTexelRunAvx2(const uint32_t* texels, int count, uint32_t key, uint16_t* out);
+int BlendTexelRowsAvx2(uint32_t* dst, const uint32_t* top, const uint32_t* bottom, uint32_t fy,
+                       int count, uint32_t key, uint32_t opacity);
 // The bilinear, unfogged triangle span shader for textures whose texel indices fit 32 bits.
 int ShadeBilinearSpanAvx2(const TriangleShading& shading, const FragmentSetup& setup, int count,
                           uint32_t* dst, float* depthRow);

@@ -239,10 +239,7 @@ void Renderer::drawUnturned(const TextureView& view, const RasterPoint* points, 
     for (int k = 0; k < 2; ++k)
       if (cachedRow[k] == row) return rows.filteredRows[k].data();
     const int k = cachedRow[0] == keep ? 1 : 0;
-    if (rows.tapsRun)
-      FilterTexelRun(view, row, rows.columnTaps[0].x0, columnsCount, rows.filteredRows[k].data(), simd_);
-    else
-      FilterTextureRow(view, row, rows.columnTaps.data(), columnsCount, rows.filteredRows[k].data(), simd_);
+    FilterTextureRow(view, row, rows.columnTaps.data(), columnsCount, rows.filteredRows[k].data(), simd_);
     cachedRow[k] = row;
     return rows.filteredRows[k].data();
   };
@@ -293,6 +290,14 @@ void Renderer::drawUnturned(const TextureView& view, const RasterPoint* points, 
         for (int i = 0; i < n; ++i) samples[i] = PremultipliedTexel(row[taps[i].x0], view.key);
       }
       BlendPremultipliedSpan(out, samples, n, static_cast<uint32_t>(opacity), simd_);
+      return;
+    }
+    if (rows.tapsRun) {
+      // Between two texel rows on whole columns: the texels mix without filtering across.
+      const int x = rows.columnTaps[0].x0;
+      BlendTexelRows(target.row(y) + x0, view.pixels + static_cast<size_t>(y0) * view.width + x,
+                     view.pixels + static_cast<size_t>(y1) * view.width + x, fy, n, view.key,
+                     static_cast<uint32_t>(opacity), simd_);
       return;
     }
     const uint16_t* top = filteredRow(y0, y1);

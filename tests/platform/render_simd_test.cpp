@@ -96,25 +96,38 @@ TEST(Simd, PremultipliedKeyedTexelsMatchScalar) {
   }
 }
 
-TEST(Simd, TexelRunsMatchTheFilteredRow) {
-  // Columns on whole texels, one after another, filter as the general row filter does.
+TEST(Simd, TexelRowsMixLikeRowsFilteredOnWholeTexels) {
+  // Columns on whole texels, one after another: two rows mixed straight from their texels
+  // give the bytes of the two filter passes, at every level, length and opacity, over
+  // targets with bits above their colour.
   Sequence sequence;
   constexpr uint32_t kKey = 0x00FF00;
-  for (int count : kCounts) {
-    const int width = count + 3;
-    std::vector<uint32_t> texels = randomPixels(sequence, 2 * static_cast<size_t>(width), kKey);
-    for (uint32_t& texel : texels) texel |= sequence.next() << 24;
-    const TextureView texture{texels.data(), width, 2, kKey};
-    std::vector<ColumnTap> taps(count);
-    ComputeColumnTaps(width, int64_t{2} << 16, 65536, count, taps.data());
-    std::vector<uint16_t> filtered(4 * static_cast<size_t>(count)), run(filtered.size());
-    FilterTextureRow(texture, 1, taps.data(), count, filtered.data(), kSimdNone);
-    for (int level : allLevels()) {
-      std::fill(run.begin(), run.end(), uint16_t{0xFFFF});
-      FilterTexelRun(texture, 1, 2, count, run.data(), level);
-      EXPECT_EQ(filtered, run) << "count " << count << nameOf(level);
-    }
-  }
+  for (int count : kCounts)
+    for (uint32_t fy : {0u, 1u, 37u, 64u, 127u})
+      for (uint32_t opacity : kOpacities) {
+        const int width = count + 3;
+        std::vector<uint32_t> texels = randomPixels(sequence, 2 * static_cast<size_t>(width), kKey);
+        for (uint32_t& texel : texels) texel |= sequence.next() << 24;
+        // Some runs of opaque texels at full opacity, the path that stores without blending.
+        if (count > 8) std::fill(texels.begin(), texels.begin() + 10, 0x123456u);
+        const TextureView texture{texels.data(), width, 2, kKey};
+        std::vector<uint32_t> target = randomPixels(sequence, count, 0);
+        for (uint32_t& pixel : target) pixel |= sequence.next() << 24;
+        std::vector<ColumnTap> taps(count);
+        ComputeColumnTaps(width, int64_t{2} << 16, 65536, count, taps.data());
+        std::vector<uint16_t> top(4 * static_cast<size_t>(count)), bottom(top.size());
+        FilterTextureRow(texture, 0, taps.data(), count, top.data(), kSimdNone);
+        FilterTextureRow(texture, 1, taps.data(), count, bottom.data(), kSimdNone);
+        std::vector<uint32_t> filtered = target;
+        BlendFilteredRows(filtered.data(), top.data(), bottom.data(), fy, count, opacity, kSimdNone);
+        for (int level : allLevels()) {
+          std::vector<uint32_t> mixed = target;
+          BlendTexelRows(mixed.data(), texels.data() + 2, texels.data() + width + 2, fy, count, kKey,
+                         opacity, level);
+          EXPECT_EQ(filtered, mixed) << "count " << count << " fy " << fy << " opacity " << opacity
+                                     << nameOf(level);
+        }
+      }
 }
 
 TEST(Simd, CopiesMatchScalar) {
