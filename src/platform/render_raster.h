@@ -54,10 +54,10 @@ void Renderer::inBands(int first, int last, int64_t pixels, Band band) {
 // The rows begin .. end - 1 of a rectangle.
 inline Rect RowsOf(Rect area, int begin, int end) { return {area.x, begin, area.width, end - begin}; }
 
-// Calls span(y, x0, x1) for every row of the convex polygon inside clip, covering
-// pixels x0 .. x1 - 1. count is at most 8.
-template <typename SpanFunction>
-void ForEachPolygonSpan(const RasterPoint* points, int count, Rect clip, SpanFunction span) {
+// Calls run(begin, end, x0, x1) for the rows begin .. end - 1 of the convex polygon inside
+// clip that cover the same pixels x0 .. x1 - 1, in order from the top. count is at most 8.
+template <typename RunFunction>
+void ForEachPolygonRun(const RasterPoint* points, int count, Rect clip, RunFunction run) {
   if (count < 3 || count > 8) return;
   double top = points[0].y, bottom = points[0].y;
   for (int i = 1; i < count; ++i) {
@@ -95,7 +95,7 @@ void ForEachPolygonSpan(const RasterPoint* points, int count, Rect clip, SpanFun
     const double x0 = std::max<double>(std::ceil(uprightLeft - 0.5), clip.x);
     const double x1 = std::min<double>(std::ceil(uprightRight - 0.5), static_cast<double>(clip.x) + clip.width);
     if (!(x0 < x1)) return;
-    for (int y = static_cast<int>(firstRow); y < endRow; ++y) span(y, static_cast<int>(x0), static_cast<int>(x1));
+    run(static_cast<int>(firstRow), static_cast<int>(endRow), static_cast<int>(x0), static_cast<int>(x1));
     return;
   }
   for (int y = static_cast<int>(firstRow); y < endRow; ++y) {
@@ -112,8 +112,17 @@ void ForEachPolygonSpan(const RasterPoint* points, int count, Rect clip, SpanFun
     if (!(left < right)) continue;
     const double x0 = std::max<double>(std::ceil(left - 0.5), clip.x);
     const double x1 = std::min<double>(std::ceil(right - 0.5), static_cast<double>(clip.x) + clip.width);
-    if (x0 < x1) span(y, static_cast<int>(x0), static_cast<int>(x1));
+    if (x0 < x1) run(y, y + 1, static_cast<int>(x0), static_cast<int>(x1));
   }
+}
+
+// Calls span(y, x0, x1) for every row of the convex polygon inside clip, covering
+// pixels x0 .. x1 - 1. count is at most 8.
+template <typename SpanFunction>
+void ForEachPolygonSpan(const RasterPoint* points, int count, Rect clip, SpanFunction span) {
+  ForEachPolygonRun(points, count, clip, [&](int begin, int end, int x0, int x1) {
+    for (int y = begin; y < end; ++y) span(y, x0, x1);
+  });
 }
 
 }  // namespace brontavel

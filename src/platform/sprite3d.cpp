@@ -243,11 +243,11 @@ void Renderer::drawUnturned(const TextureView& view, const RasterPoint* points, 
     cachedRow[k] = row;
     return rows.filteredRows[k].data();
   };
-  ForEachPolygonSpan(points, count, clip, [&](int y, int x0, int x1) __attribute__((always_inline)) {
+  ForEachPolygonRun(points, count, clip, [&](int begin, int end, int x0, int x1) {
     const int n = x1 - x0;
     if (x0 != columnsStart || n != columnsCount) {
       // The positions of the general path, term for term, so the texels come out the same.
-      const double px = x0 + 0.5, py = y + 0.5;
+      const double px = x0 + 0.5, py = begin + 0.5;
       const int64_t u = toFixed(map.a * px + map.b * py + map.c - shift), du = toFixed(map.a);
       if (u != rows.tapsStart || du != rows.tapsStep || view.width != rows.tapsTextureWidth ||
           static_cast<size_t>(n) != rows.columnTaps.size()) {
@@ -269,40 +269,51 @@ void Renderer::drawUnturned(const TextureView& view, const RasterPoint* points, 
       columnsCount = n;
       cachedRow[0] = cachedRow[1] = -1;
     }
-    int y0, y1;
-    uint32_t fy;
-    RowTaps(view.height, toFixed(map.d * (x0 + 0.5) + map.e * (y + 0.5) + map.f - shift), y0, y1, fy);
-    if (rows.tapsOnTexels && fy == 0) {
-      const uint32_t* row = view.pixels + static_cast<size_t>(y0) * view.width;
+    const ColumnTap* taps = rows.columnTaps.data();
+    auto drawRow = [&](int y, int y0, int y1, uint32_t fy) __attribute__((always_inline)) {
       uint32_t* out = target.row(y) + x0;
-      const ColumnTap* taps = rows.columnTaps.data();
-      // A few pixels, as of a sprite one column wide, cost less than the calls of the spans.
-      if (n < 4) {
-        for (int i = 0; i < n; ++i)
-          out[i] = BlendPremultipliedPixel(out[i], PremultipliedTexel(row[taps[i].x0], view.key),
-                                           static_cast<uint32_t>(opacity));
+      if (rows.tapsOnTexels && fy == 0) {
+        const uint32_t* row = view.pixels + static_cast<size_t>(y0) * view.width;
+        // A few pixels, as of a sprite one column wide, cost less than the calls of the spans.
+        if (n < 4) {
+          for (int i = 0; i < n; ++i)
+            out[i] = BlendPremultipliedPixel(out[i], PremultipliedTexel(row[taps[i].x0], view.key),
+                                             static_cast<uint32_t>(opacity));
+          return;
+        }
+        uint32_t* samples = rows.samples.data();
+        if (rows.tapsRun) {
+          PremultiplyKeyedSpan(samples, row + taps[0].x0, n, view.key, simd_);
+        } else {
+          for (int i = 0; i < n; ++i) samples[i] = PremultipliedTexel(row[taps[i].x0], view.key);
+        }
+        BlendPremultipliedSpan(out, samples, n, static_cast<uint32_t>(opacity), simd_);
         return;
       }
-      uint32_t* samples = rows.samples.data();
       if (rows.tapsRun) {
-        PremultiplyKeyedSpan(samples, row + taps[0].x0, n, view.key, simd_);
-      } else {
-        for (int i = 0; i < n; ++i) samples[i] = PremultipliedTexel(row[taps[i].x0], view.key);
+        // Between two texel rows on whole columns: the texels mix without filtering across.
+        const uint32_t* column = view.pixels + taps[0].x0;
+        BlendTexelRows(out, column + static_cast<size_t>(y0) * view.width,
+                       column + static_cast<size_t>(y1) * view.width, fy, n, view.key,
+                       static_cast<uint32_t>(opacity), simd_);
+        return;
       }
-      BlendPremultipliedSpan(out, samples, n, static_cast<uint32_t>(opacity), simd_);
-      return;
+      const uint16_t* top = filteredRow(y0, y1);
+      const uint16_t* bottom = filteredRow(y1, y0);
+      BlendFilteredRows(out, top, bottom, fy, n, static_cast<uint32_t>(opacity), simd_);
+    };
+    // The row taps of a batch of rows first: each is a chain of dependent steps, and chains
+    // with nothing between them run side by side, which counts where rows are a pixel wide.
+    constexpr int kBatch = 64;
+    int y0s[kBatch], y1s[kBatch];
+    uint32_t fys[kBatch];
+    for (int first = begin; first < end; first += kBatch) {
+      const int last = std::min(end, first + kBatch);
+      for (int y = first; y < last; ++y)
+        RowTaps(view.height, toFixed(map.d * (x0 + 0.5) + map.e * (y + 0.5) + map.f - shift),
+                y0s[y - first], y1s[y - first], fys[y - first]);
+      for (int y = first; y < last; ++y) drawRow(y, y0s[y - first], y1s[y - first], fys[y - first]);
     }
-    if (rows.tapsRun) {
-      // Between two texel rows on whole columns: the texels mix without filtering across.
-      const int x = rows.columnTaps[0].x0;
-      BlendTexelRows(target.row(y) + x0, view.pixels + static_cast<size_t>(y0) * view.width + x,
-                     view.pixels + static_cast<size_t>(y1) * view.width + x, fy, n, view.key,
-                     static_cast<uint32_t>(opacity), simd_);
-      return;
-    }
-    const uint16_t* top = filteredRow(y0, y1);
-    const uint16_t* bottom = filteredRow(y1, y0);
-    BlendFilteredRows(target.row(y) + x0, top, bottom, fy, n, static_cast<uint32_t>(opacity), simd_);
   });
 }
 
