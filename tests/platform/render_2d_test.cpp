@@ -257,6 +257,47 @@ INSTANTIATE_TEST_SUITE_P(
                     MirrorCase{"plain_copy", {0, 0, 5, 4}, 0, 0, 5, 4, false, false}),
     [](const testing::TestParamInfo<MirrorCase>& info) { return std::string(info.param.name); });
 
+// Rows that do not trade places, onto the same sprite: each reads its source row as it was
+// before the stretch began, whether the copy runs down (rows spread) or up (one row short).
+TEST(Stretch, OntoItselfReadsTheRowsAsTheyWere) {
+  const int w = 5, h = 4;
+  struct Case {
+    Rect source;
+    int y, height;
+    int sourceRows[h];  // the row each row shows
+  };
+  const Case cases[] = {{{0, 0, w, 3}, 0, 4, {0, 0, 1, 2}},
+                        {{0, 0, w, 3}, 4, -3, {0, 1, 2, 1}},
+                        {{0, 1, w, 3}, 0, 3, {1, 2, 3, 3}}};
+  for (const Case& c : cases) {
+    Renderer r(1, 1);
+    makePatternSprite(r, 1, w, h);
+    ASSERT_TRUE(r.beginDrawing(1));
+    r.drawSpriteStretched(1, c.source, 0, c.y, w, c.height);
+    r.endDrawing();
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        EXPECT_EQ(r.spriteSurface(1)->row(y)[x], patternPixel(x, c.sourceRows[y]))
+            << "source row " << c.source.y << " to " << c.y << ", " << c.height << " at " << x
+            << ", " << y;
+  }
+}
+
+TEST(Stretch, UpsideDownOntoAnotherSpriteLeavesTheSourceAsItWas) {
+  const int w = 5, h = 4;
+  Renderer r(1, 1);
+  makePatternSprite(r, 1, w, h);
+  r.createSprite(2, w, h);
+  ASSERT_TRUE(r.beginDrawing(2));
+  r.drawSpriteStretched(1, {0, 0, w, h}, 0, h, w, -(h + 1));
+  r.endDrawing();
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      EXPECT_EQ(r.spriteSurface(2)->row(y)[x], patternPixel(x, h - 1 - y)) << "at " << x << ", " << y;
+      EXPECT_EQ(r.spriteSurface(1)->row(y)[x], patternPixel(x, y)) << "at " << x << ", " << y;
+    }
+}
+
 TEST(Stretch, DoublesEachPixelAndClipsAtTheEdges) {
   Renderer r(6, 4);
   r.clear(kBackground);
