@@ -167,6 +167,13 @@ void Renderer::drawSurfaceStretched(const Surface& pixels, Rect source, int x, i
   if (drawing_ == nullptr || skipsDrawOn(drawing_) || source.width <= 0 || source.height <= 0 ||
       width == 0 || height == 0)
     return;
+  // Drawing a surface onto itself reads pixels the stretch may already have written.
+  Surface copy;
+  const Surface* from = &pixels;
+  if (&pixels == drawing_) {
+    copy = pixels;
+    from = &copy;
+  }
   int64_t firstColumn, lastColumn, firstRow, lastRow;
   visibleRange(x, width, drawing_->width, firstColumn, lastColumn);
   visibleRange(y, height, drawing_->height, firstRow, lastRow);
@@ -178,54 +185,22 @@ void Renderer::drawSurfaceStretched(const Surface& pixels, Rect source, int x, i
   std::vector<int> sourceColumn(static_cast<size_t>(lastColumn - firstColumn));
   for (int64_t i = firstColumn; i < lastColumn; ++i) {
     const int64_t sx = source.x + i * source.width / columns;
-    sourceColumn[i - firstColumn] = sx >= 0 && sx < pixels.width ? static_cast<int>(sx) : -1;
+    sourceColumn[i - firstColumn] = sx >= 0 && sx < from->width ? static_cast<int>(sx) : -1;
   }
   // Source columns one after another, as of a mirror or a copy at the same width: rows copy
   // as runs.
   const int64_t visibleColumns = lastColumn - firstColumn;
   bool run = sourceColumn[0] >= 0;
   for (int64_t i = 1; i < visibleColumns && run; ++i) run = sourceColumn[i] == sourceColumn[0] + i;
-  Surface& target = *drawing_;
-  auto sourceRow = [&](int64_t j) { return source.y + j * source.height / rows; };
-  auto targetRow = [&](int64_t j) { return y + stepY * j; };
-  // Drawing a surface onto itself reads pixels the stretch may already have written. Rows that
-  // trade places on the same columns (a sprite turned upside down) swap in place; anything
-  // else reads a copy.
-  const bool self = &pixels == drawing_;
-  bool swaps = self && run && stepX > 0 && x + firstColumn == sourceColumn[0];
-  for (int64_t j = firstRow; j < lastRow && swaps; ++j) {
-    const int64_t sy = sourceRow(j), partner = (sy - y) * stepY;
-    swaps = sy >= 0 && sy < pixels.height && partner >= firstRow && partner < lastRow &&
-            sourceRow(partner) == targetRow(j);
-  }
-  if (swaps) {
-    // Each pair of rows is swapped by the band holding its upper row.
-    inBands(0, static_cast<int>(lastRow - firstRow), (lastRow - firstRow) * visibleColumns,
-            [&](int, int begin, int end) {
-              for (int64_t j = firstRow + begin; j < firstRow + end; ++j) {
-                const int64_t to = targetRow(j), from = sourceRow(j);
-                if (to >= from) continue;
-                uint32_t* upper = target.row(static_cast<int>(to)) + sourceColumn[0];
-                std::swap_ranges(upper, upper + visibleColumns,
-                                 target.row(static_cast<int>(from)) + sourceColumn[0]);
-              }
-            });
-    return;
-  }
-  Surface copy;
-  const Surface* from = &pixels;
-  if (self) {
-    copy = pixels;
-    from = &copy;
-  }
   // Each destination row comes from one source row, which no other row writes.
+  Surface& target = *drawing_;
   inBands(0, static_cast<int>(lastRow - firstRow), (lastRow - firstRow) * (lastColumn - firstColumn),
           [&](int, int begin, int end) {
             for (int64_t j = firstRow + begin; j < firstRow + end; ++j) {
-              const int64_t sy = sourceRow(j);
+              const int64_t sy = source.y + j * source.height / rows;
               if (sy < 0 || sy >= from->height) continue;
               const uint32_t* in = from->row(static_cast<int>(sy));
-              uint32_t* out = target.row(static_cast<int>(targetRow(j)));
+              uint32_t* out = target.row(y + stepY * static_cast<int>(j));
               if (run) {
                 const uint32_t* first = in + sourceColumn[0];
                 if (stepX > 0)
