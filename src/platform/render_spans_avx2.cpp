@@ -129,21 +129,25 @@ AVX2 int BlendFilteredRowsAvx2(uint32_t* dst, const uint16_t* top, const uint16_
   const __m256i opacity16 = _mm256_set1_epi16(static_cast<short>(opacity));
   const __m256i rgbMask = _mm256_set1_epi32(0xFFFFFF);
   const __m256i opaque16 = _mm256_set_epi16(255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0);
-  // Mixed texels i, i + 1 in the low half and i + 4, i + 5 in the high one, 16-bit lanes.
-  auto mixPairs = [&](int i) AVX2 {
-    const __m256i t = halves(load4(top + 4 * i), load4(top + 4 * (i + 4)));
-    const __m256i b = halves(load4(bottom + 4 * i), load4(bottom + 4 * (i + 4)));
+  // Mixed texels i .. i + 3 in 16-bit lanes, i, i + 1 in the low half: the unpacks pair
+  // texel i with i + 2 and i + 1 with i + 3, and the pack puts them back in order.
+  auto mixFour = [&](int i) AVX2 {
+    const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + 4 * i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + 4 * i));
     const __m256i first = _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(t, b), weights), round), 14);
     const __m256i second = _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(t, b), weights), round), 14);
     return _mm256_packs_epi32(first, second);
   };
+  // Quarters 0, 2, 1, 3: texels packed from two groups of four back in order, and the
+  // target's pixels in the order of those groups.
+  auto interleave = [&](__m256i v) AVX2 { return _mm256_permute4x64_epi64(v, 0xD8); };
   int i = 0;
   for (; i + 8 <= count; i += 8) {
-    const __m256i low = mixPairs(i), high = mixPairs(i + 2);
+    const __m256i low = mixFour(i), high = mixFour(i + 4);
     // Opaque texels at full opacity replace the target: the blend's own result, sooner.
     const __m256i alphas = _mm256_and_si256(_mm256_and_si256(low, high), opaque16);
     if (opacity == 255 && _mm256_movemask_epi8(_mm256_cmpeq_epi16(alphas, opaque16)) == -1) {
-      store8(dst + i, _mm256_and_si256(_mm256_packus_epi16(low, high), rgbMask));
+      store8(dst + i, _mm256_and_si256(interleave(_mm256_packus_epi16(low, high)), rgbMask));
       continue;
     }
     // Texels all key (alpha 0, and so black) leave the target's colour as it was.
@@ -152,7 +156,10 @@ AVX2 int BlendFilteredRowsAvx2(uint32_t* dst, const uint16_t* top, const uint16_
       store8(dst + i, _mm256_and_si256(load8(dst + i), rgbMask));
       continue;
     }
-    blendEight(dst + i, low, high, opacity16);
+    const __m256i d = interleave(load8(dst + i));
+    const __m256i blendedLow = blendHalf(low, _mm256_unpacklo_epi8(d, zero), opacity16);
+    const __m256i blendedHigh = blendHalf(high, _mm256_unpackhi_epi8(d, zero), opacity16);
+    store8(dst + i, _mm256_and_si256(interleave(_mm256_packus_epi16(blendedLow, blendedHigh)), rgbMask));
   }
   return i;
 }

@@ -184,11 +184,14 @@ TEST(Simd, SeparableFilteringMatchesBothPaths) {
   // Rows filtered across, then mixed and blended, give the bytes of the general bilinear
   // sampler and blend, in the scalar and the SSE2 form.
   // Once with one texel in four keyed, once with only the last column unkeyed, where whole
-  // groups of mixed texels are empty.
+  // groups of mixed texels are empty, and once with no texel keyed, where at full opacity
+  // whole groups replace the target.
   Sequence sequence;
   std::vector<uint32_t> sparse(13 * 7, 0x00FF00);
   for (int y = 0; y < 7; ++y) sparse[y * 13 + 12] = 0x123456;
-  const std::vector<uint32_t> textures[] = {randomPixels(sequence, 13 * 7, 0x00FF00), sparse};
+  std::vector<uint32_t> opaque(13 * 7);
+  for (uint32_t& texel : opaque) texel = (sequence.next() & 0xFFFFFF) | 0x010000;
+  const std::vector<uint32_t> textures[] = {randomPixels(sequence, 13 * 7, 0x00FF00), sparse, opaque};
   const int64_t positions[][3] = {{-100000, 9000, 30000}, {500000, -70000, -5000}, {0, 1, 400000},
                                   {-2000000, 300000, 393215}};
   const int n = 641;
