@@ -355,6 +355,16 @@ void filterTextureRowSse2(const TextureView& t, const uint32_t* row, const Colum
   for (; i < count; ++i) filterColumn(row, taps[i], t.key, out + 4 * i);
 }
 
+// Four blended pixels over dst from texels in 16-bit lanes, low holding the first two.
+inline void blendFourHalves(uint32_t* dst, __m128i low, __m128i high, __m128i opacity16) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+  const __m128i blendedLow = blendHalf(low, _mm_unpacklo_epi8(d, zero), opacity16);
+  const __m128i blendedHigh = blendHalf(high, _mm_unpackhi_epi8(d, zero), opacity16);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(dst),
+                   _mm_and_si128(_mm_packus_epi16(blendedLow, blendedHigh), _mm_set1_epi32(0xFFFFFF)));
+}
+
 void blendFilteredRowsSse2(uint32_t* dst, const uint16_t* top, const uint16_t* bottom, uint32_t fy,
                            int count, uint32_t opacity, int& done) {
   const __m128i zero = _mm_setzero_si128();
@@ -388,10 +398,7 @@ void blendFilteredRowsSse2(uint32_t* dst, const uint16_t* top, const uint16_t* b
       _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_and_si128(d, rgbMask));
       continue;
     }
-    const __m128i blendedLow = blendHalf(low, _mm_unpacklo_epi8(d, zero), opacity16);
-    const __m128i blendedHigh = blendHalf(high, _mm_unpackhi_epi8(d, zero), opacity16);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
-                     _mm_and_si128(_mm_packus_epi16(blendedLow, blendedHigh), rgbMask));
+    blendFourHalves(dst + i, low, high, opacity16);
   }
   done = i;
 }
@@ -431,11 +438,7 @@ void blendTexelRowsSse2(uint32_t* dst, const uint32_t* top, const uint32_t* bott
                        _mm_and_si128(_mm_packus_epi16(low, high), rgbMask));
       continue;
     }
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-    const __m128i blendedLow = blendHalf(low, _mm_unpacklo_epi8(d, zero), opacity16);
-    const __m128i blendedHigh = blendHalf(high, _mm_unpackhi_epi8(d, zero), opacity16);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
-                     _mm_and_si128(_mm_packus_epi16(blendedLow, blendedHigh), rgbMask));
+    blendFourHalves(dst + i, low, high, opacity16);
   }
   done = i;
 }
