@@ -270,37 +270,42 @@ void Renderer::drawUnturned(const TextureView& view, const RasterPoint* points, 
       cachedRow[0] = cachedRow[1] = -1;
     }
     const ColumnTap* taps = rows.columnTaps.data();
+    // Copies the compiler keeps in registers: the pixels written could otherwise be any of
+    // these integers, to be read again after every store.
+    const int textureWidth = view.width, targetWidth = target.width;
+    const uint32_t key = view.key, alpha = static_cast<uint32_t>(opacity);
+    const uint32_t* const texels = view.pixels;
+    uint32_t* const pixels = target.pixels.data();
+    const bool onTexels = rows.tapsOnTexels;
     auto drawRow = [&](int y, int y0, int y1, uint32_t fy) __attribute__((always_inline)) {
-      uint32_t* out = target.row(y) + x0;
-      if (rows.tapsOnTexels && fy == 0) {
-        const uint32_t* row = view.pixels + static_cast<size_t>(y0) * view.width;
+      uint32_t* out = pixels + static_cast<size_t>(y) * targetWidth + x0;
+      if (onTexels && fy == 0) {
+        const uint32_t* row = texels + static_cast<size_t>(y0) * textureWidth;
         // A few pixels, as of a sprite one column wide, cost less than the calls of the spans.
         if (n < 4) {
           for (int i = 0; i < n; ++i)
-            out[i] = BlendPremultipliedPixel(out[i], PremultipliedTexel(row[taps[i].x0], view.key),
-                                             static_cast<uint32_t>(opacity));
+            out[i] = BlendPremultipliedPixel(out[i], PremultipliedTexel(row[taps[i].x0], key), alpha);
           return;
         }
         uint32_t* samples = rows.samples.data();
         if (rows.tapsRun) {
-          PremultiplyKeyedSpan(samples, row + taps[0].x0, n, view.key, simd_);
+          PremultiplyKeyedSpan(samples, row + taps[0].x0, n, key, simd_);
         } else {
-          for (int i = 0; i < n; ++i) samples[i] = PremultipliedTexel(row[taps[i].x0], view.key);
+          for (int i = 0; i < n; ++i) samples[i] = PremultipliedTexel(row[taps[i].x0], key);
         }
-        BlendPremultipliedSpan(out, samples, n, static_cast<uint32_t>(opacity), simd_);
+        BlendPremultipliedSpan(out, samples, n, alpha, simd_);
         return;
       }
       if (rows.tapsRun) {
         // Between two texel rows on whole columns: the texels mix without filtering across.
-        const uint32_t* column = view.pixels + taps[0].x0;
-        BlendTexelRows(out, column + static_cast<size_t>(y0) * view.width,
-                       column + static_cast<size_t>(y1) * view.width, fy, n, view.key,
-                       static_cast<uint32_t>(opacity), simd_);
+        const uint32_t* column = texels + taps[0].x0;
+        BlendTexelRows(out, column + static_cast<size_t>(y0) * textureWidth,
+                       column + static_cast<size_t>(y1) * textureWidth, fy, n, key, alpha, simd_);
         return;
       }
       const uint16_t* top = filteredRow(y0, y1);
       const uint16_t* bottom = filteredRow(y1, y0);
-      BlendFilteredRows(out, top, bottom, fy, n, static_cast<uint32_t>(opacity), simd_);
+      BlendFilteredRows(out, top, bottom, fy, n, alpha, simd_);
     };
     // The row taps of a batch of rows first: each is a chain of dependent steps, and chains
     // with nothing between them run side by side, which counts where rows are a pixel wide.
