@@ -307,16 +307,33 @@ void Renderer::drawUnturned(const TextureView& view, const RasterPoint* points, 
       const uint16_t* bottom = filteredRow(y1, y0);
       BlendFilteredRows(out, top, bottom, fy, n, alpha, simd_);
     };
-    // The row taps of a batch of rows first: each is a chain of dependent steps, and chains
-    // with nothing between them run side by side, which counts where rows are a pixel wide.
+    auto rowPosition = [&](int y) {
+      return toFixed(map.d * (x0 + 0.5) + map.e * (y + 0.5) + map.f - shift);
+    };
+    // Unzoomed rows placed on a whole pixel: each sum of the position is exact (a half pixel,
+    // a whole number well inside the fixed-point range and a half or no texel), so every row
+    // lies a whole texel below the one above it.
+    constexpr double kExactRange = 536870912.0;  // 2^29
+    if (map.d == 0 && map.e == 1 && map.f == std::floor(map.f) && std::fabs(map.f) < kExactRange &&
+        (shift == 0 || shift == 0.5) && end <= kExactRange) {
+      const int64_t first = rowPosition(begin);
+      for (int y = begin; y < end; ++y) {
+        int y0, y1;
+        uint32_t fy;
+        RowTaps(view.height, first + int64_t{y - begin} * 65536, y0, y1, fy);
+        drawRow(y, y0, y1, fy);
+      }
+      return;
+    }
+    // Otherwise the row taps of a batch of rows first: each is a chain of dependent steps,
+    // and chains with nothing between them run side by side.
     constexpr int kBatch = 64;
     int y0s[kBatch], y1s[kBatch];
     uint32_t fys[kBatch];
     for (int first = begin; first < end; first += kBatch) {
       const int last = std::min(end, first + kBatch);
       for (int y = first; y < last; ++y)
-        RowTaps(view.height, toFixed(map.d * (x0 + 0.5) + map.e * (y + 0.5) + map.f - shift),
-                y0s[y - first], y1s[y - first], fys[y - first]);
+        RowTaps(view.height, rowPosition(y), y0s[y - first], y1s[y - first], fys[y - first]);
       for (int y = first; y < last; ++y) drawRow(y, y0s[y - first], y1s[y - first], fys[y - first]);
     }
   });

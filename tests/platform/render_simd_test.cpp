@@ -366,7 +366,7 @@ TEST(Simd, UnturnedSpritesOnWholeColumnsMatchTheBilinearSampler) {
     int width, height, zoomHeight;
     Place places[3];
   };
-  const Case cases[] = {{1, 7, 7, {{3, 2}, {3, 2}, {4, 9}}},
+  const Case cases[] = {{1, 7, 7, {{3, 2}, {3, 2}, {4, -3}}},
                         {1, 7, 14, {{5, -3}, {5, -3}, {28, 20}}},
                         {2, 7, 28, {{27, 4}, {27, 4}, {-1, 0}}},
                         {13, 7, 14, {{-4, 3}, {-4, 3}, {20, 5}}},
