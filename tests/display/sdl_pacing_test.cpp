@@ -43,14 +43,14 @@ class SdlPacing : public ::testing::Test {
   }
 };
 
-TEST_F(SdlPacing, SoftwareRendererStandsInForAProcessorDrawnGlUnlessOneIsAskedFor) {
+TEST_F(SdlPacing, SoftwareDrawingStandsInForAProcessorDrawnGlUnlessARendererIsAskedFor) {
   struct Case {
     const char* renderDriver;  // nullptr: not set
     const char* pathStart;
     bool chosenByUser;
   };
   const Case cases[] = {
-      {nullptr, "SDL's software renderer", false},
+      {nullptr, "X11 shared memory", false},
       {"software", "SDL's software renderer", true},
       {"opengl", "SDL's opengl renderer", true},
   };
