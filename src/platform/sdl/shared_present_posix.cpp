@@ -6,7 +6,6 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <system_error>
@@ -43,6 +42,10 @@ namespace {
 
 // A server that has not copied a frame in this has stalled or lost it.
 constexpr std::chrono::milliseconds kServerBound{2000};
+// Two threads reach the memory's bandwidth for a large frame; more would each wait for a
+// core on a busy machine and gain little.
+constexpr int kMaxCopyThreads = 2;
+constexpr int64_t kPixelsForTwoCopyThreads = 1920 * 1080;
 
 bool attachFailed = false;
 
@@ -167,7 +170,7 @@ void copyFrame(const SharedPresent& present, uint32_t* target, const Surface& fr
     const size_t begin = partStart(part), end = part + 1 == parts ? count : partStart(part + 1);
     streamCopy(target + begin, frame.pixels.data() + begin, end - begin);
   };
-  std::thread helpers[3];
+  std::thread helpers[kMaxCopyThreads - 1];
   int started = 1;
   for (; started < parts; ++started) {
     try {
@@ -226,10 +229,8 @@ SharedPresentHandle OpenSharedPresent(SDL_Window* window, int width, int height,
     if (!makeBuffer(*present, buffer, attributes, whyNot)) return nullptr;
   present->gc = present->x11->XCreateGC(present->display, present->window, 0, nullptr);
   present->completionEvent = present->shm->XShmGetEventBase(present->display) + ShmCompletion;
-  // Two threads reach the memory's bandwidth for a large frame; more would each wait for
-  // a core on a busy machine and gain little.
-  const int64_t pixels = int64_t{width} * height;
-  present->copyThreads = pixels >= 1920 * 1080 && std::thread::hardware_concurrency() > 1 ? 2 : 1;
+  const bool large = int64_t{width} * height >= kPixelsForTwoCopyThreads;
+  present->copyThreads = large && std::thread::hardware_concurrency() > 1 ? kMaxCopyThreads : 1;
   return present;
 }
 
