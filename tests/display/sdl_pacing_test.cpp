@@ -1,4 +1,4 @@
-// The SDL backend's frame pacing on a private X server: which renderer shows the frames, and
+// The SDL backend's frame pacing on a private X server: which path shows the frames, and
 // how even the periods between its own present timestamps are. The share of even periods is
 // reported here; the goal it is held to lives in bench/pacing_bench.cpp, where load from
 // other programs does not fail a build.
