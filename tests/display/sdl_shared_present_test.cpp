@@ -113,22 +113,29 @@ TEST_F(SdlSharedPresent, FramesOfTheWindowsSizeReachTheScreenUnchanged) {
 }
 
 TEST_F(SdlSharedPresent, TakenOnlyWhereTheFramesFillAWindowOnX11SharedMemory) {
+  enum class Server { Shared, WithoutSharedMemory, OverTcp };
   struct Case {
     const char* name;
     int windowWidth, windowHeight, surfaceWidth, surfaceHeight;
     int bitsPerPixel;          // 0: a window, otherwise full screen at the window's size
     const char* renderDriver;  // nullptr: not set
-    bool withoutSharedMemory;  // on a server without the extension
+    Server server;
     const char* pathStart;
+    const char* whyNot;  // nullptr: nothing said
   };
   const Case cases[] = {
-      {"a window of the frames' size", 640, 480, 640, 480, 0, nullptr, false, kSharedPath},
-      {"full screen", 1280, 1024, 1280, 1024, 32, nullptr, false, kSharedPath},
-      {"a stretched window", 800, 600, 640, 480, 0, nullptr, false, kSdlPath},
-      {"16 bits a pixel", 1280, 1024, 1280, 1024, 16, nullptr, false, kSdlPath},
-      {"a renderer asked for", 640, 480, 640, 480, 0, "software", false, kSdlPath},
-      {"no shared memory", 640, 480, 640, 480, 0, nullptr, true,
-       "SDL's software renderer (the GL renderer is"},
+      {"a window of the frames' size", 640, 480, 640, 480, 0, nullptr, Server::Shared,
+       kSharedPath, nullptr},
+      {"full screen", 1280, 1024, 1280, 1024, 32, nullptr, Server::Shared, kSharedPath, nullptr},
+      {"a stretched window", 800, 600, 640, 480, 0, nullptr, Server::Shared, kSdlPath, nullptr},
+      {"16 bits a pixel", 1280, 1024, 1280, 1024, 16, nullptr, Server::Shared, kSdlPath, nullptr},
+      {"a renderer asked for", 640, 480, 640, 480, 0, "software", Server::Shared, kSdlPath,
+       nullptr},
+      {"no shared memory", 640, 480, 640, 480, 0, nullptr, Server::WithoutSharedMemory, kSdlPath,
+       "no X11 shared memory: the X server has no shared memory extension"},
+      // Over TCP the server may not attach memory it cannot tell is ours, as on another host.
+      {"a display over the network", 640, 480, 640, 480, 0, nullptr, Server::OverTcp, kSdlPath,
+       "no X11 shared memory: the X server cannot read this program's memory"},
   };
   for (const Case& c : cases) {
     if (c.renderDriver)
@@ -136,10 +143,14 @@ TEST_F(SdlSharedPresent, TakenOnlyWhereTheFramesFillAWindowOnX11SharedMemory) {
     else
       unsetenv("SDL_RENDER_DRIVER");
     std::unique_ptr<test::XvfbSession> ownServer;
-    if (c.withoutSharedMemory) {
+    if (c.server != Server::Shared) {
       ownServer = std::make_unique<test::XvfbSession>(
-          "1280x1024x24", std::vector<std::string>{"-extension", "MIT-SHM"});
+          "1280x1024x24", c.server == Server::OverTcp
+                              ? std::vector<std::string>{"-listen", "tcp"}
+                              : std::vector<std::string>{"-extension", "MIT-SHM"});
       ASSERT_TRUE(ownServer->ownServer()) << c.name;
+      if (c.server == Server::OverTcp)
+        setenv("DISPLAY", ("127.0.0.1" + std::string(std::getenv("DISPLAY"))).c_str(), 1);
     }
     SdlBackend backend;
     const bool opened =
@@ -147,13 +158,12 @@ TEST_F(SdlSharedPresent, TakenOnlyWhereTheFramesFillAWindowOnX11SharedMemory) {
             ? backend.openFullScreen(c.windowWidth, c.windowHeight, c.bitsPerPixel, "Demo")
             : openWindow(backend, c.windowWidth, c.windowHeight, c.surfaceWidth, c.surfaceHeight);
     ASSERT_TRUE(opened) << c.name << ": " << backend.displayProblem();
-    EXPECT_TRUE(startsWith(backend.presentPath(), c.pathStart))
-        << c.name << ": " << backend.presentPath();
-    if (c.withoutSharedMemory) {
-      EXPECT_NE(backend.presentPath().find("no X11 shared memory: the X server has no shared "
-                                           "memory extension"),
-                std::string::npos)
-          << backend.presentPath();
+    const std::string& path = backend.presentPath();
+    EXPECT_TRUE(startsWith(path, c.pathStart)) << c.name << ": " << path;
+    EXPECT_EQ(path.find("no X11 shared memory") != std::string::npos, c.whyNot != nullptr)
+        << c.name << ": " << path;
+    if (c.whyNot) {
+      EXPECT_NE(path.find(c.whyNot), std::string::npos) << c.name << ": " << path;
     }
     // Whichever path, the frame fills the window (red and blue come through 16 bits whole).
     const Surface frame = test::Quarters(c.surfaceWidth, c.surfaceHeight);
