@@ -167,11 +167,9 @@ bool Renderer::grabSprite(int number, int x, int y, int width, int height, bool 
       std::fill(again->pixels.pixels.begin(), again->pixels.pixels.end(), 0u);
     if (inside)
       inBands(0, h, static_cast<int64_t>(w) * h, [&](int, int begin, int end) {
-        for (int row = begin; row < end; ++row) {
-          const uint32_t* in = source->row(sourceY + row) + sourceX;
-          uint32_t* out = again->pixels.row(targetY + row) + targetX;
-          for (int i = 0; i < w; ++i) out[i] = in[i] & 0xFFFFFF;
-        }
+        for (int row = begin; row < end; ++row)
+          CopyColoursSpan(again->pixels.row(targetY + row) + targetX,
+                          source->row(sourceY + row) + sourceX, w, simd_);
       });
     again->clipped = false;
     again->clip = {};
@@ -336,25 +334,41 @@ void Renderer::showSpriteColumns(int number, int sourceY, int width, int height,
   };
   auto source = [&](const Cut& cut, int y) { return sprite->pixels.row(cut.sy + (y - cut.y)) + cut.sx; };
   // Columns that share no target column leave the same pixels in any order: each is copied
-  // down its own rows, without the bookkeeping of the row-by-row order below.
-  std::vector<uint32_t> byLeft(cuts.size());
-  std::iota(byLeft.begin(), byLeft.end(), 0u);
-  std::sort(byLeft.begin(), byLeft.end(), [&](uint32_t a, uint32_t b) { return cuts[a].x < cuts[b].x; });
-  bool apart = true;
-  for (size_t k = 1; k < byLeft.size() && apart; ++k)
-    apart = cuts[byLeft[k - 1]].x + cuts[byLeft[k - 1]].w <= cuts[byLeft[k]].x;
+  // down its own rows, without the bookkeeping of the row-by-row order below. Columns given
+  // from left to right, as the scrollers give them, need no sorting to show it.
+  auto apartInOrder = [&](auto at) {
+    for (size_t k = 1; k < cuts.size(); ++k)
+      if (cuts[at(k - 1)].x + cuts[at(k - 1)].w > cuts[at(k)].x) return false;
+    return true;
+  };
+  bool apart = apartInOrder([](size_t k) { return k; });
+  if (!apart) {
+    std::vector<uint32_t> byLeft(cuts.size());
+    std::iota(byLeft.begin(), byLeft.end(), 0u);
+    std::sort(byLeft.begin(), byLeft.end(), [&](uint32_t a, uint32_t b) { return cuts[a].x < cuts[b].x; });
+    apart = apartInOrder([&](size_t k) { return byLeft[k]; });
+  }
   if (apart) {
     inBands(top, bottom, pixels, [&](int, int begin, int end) {
       const size_t targetStride = static_cast<size_t>(target->width);
       const size_t sourceStride = static_cast<size_t>(sprite->pixels.width);
+      const uint32_t columnKey = key;
       for (const Cut& cut : cuts) {
         const int first = std::max(begin, cut.y), last = std::min(end, cut.y + cut.h);
         if (first >= last) continue;
         uint32_t* out = target->row(first) + cut.x;
         const uint32_t* in = source(cut, first);
-        if (cut.w == 1 && !keyed) {
-          // Unkeyed columns one pixel wide, the copper tile's: one pixel a row.
-          for (int y = first; y < last; ++y, out += targetStride, in += sourceStride) *out = *in;
+        if (cut.w == 1) {
+          // Columns one pixel wide (the sine scrollers', the copper tile's): one pixel a row,
+          // a keyed one choosing without a branch, as the key falls anywhere in a glyph.
+          if (keyed) {
+            for (int y = first; y < last; ++y, out += targetStride, in += sourceStride) {
+              const uint32_t pixel = *in;
+              *out = (pixel & 0xFFFFFF) == columnKey ? *out : pixel;
+            }
+          } else {
+            for (int y = first; y < last; ++y, out += targetStride, in += sourceStride) *out = *in;
+          }
           continue;
         }
         for (int y = first; y < last; ++y, out += targetStride, in += sourceStride) copyPixels(out, in, cut.w);

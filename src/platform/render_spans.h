@@ -208,6 +208,26 @@ inline void CopySpan(uint32_t* dst, const uint32_t* src, int count, int simd) {
   for (; i < count; ++i) dst[i] = src[i];
 }
 
+// Copies the colours of count pixels, the bits above them cleared: a grab of a surface
+// whose pixels may carry more than a colour.
+inline void CopyColoursSpan(uint32_t* dst, const uint32_t* src, int count, int simd) {
+  int i = 0;
+#if BRONTAVEL_HAVE_AVX2
+  if (simd >= kSimdAvx2 && count >= 8) i = CopyColoursSpanAvx2(dst, src, count);
+#endif
+#if BRONTAVEL_HAVE_SSE2
+  if (simd) {
+    const __m128i rgbMask = _mm_set1_epi32(0xFFFFFF);
+    for (; i + 4 <= count; i += 4)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                       _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), rgbMask));
+  }
+#else
+  (void)simd;
+#endif
+  for (; i < count; ++i) dst[i] = src[i] & 0xFFFFFF;
+}
+
 // Copies the pixels that differ from key (0x00RRGGBB compared on the low 24 bits).
 inline void CopyKeyedSpan(uint32_t* dst, const uint32_t* src, int count, uint32_t key, int simd) {
   int i = 0;

@@ -62,6 +62,13 @@ AVX2 int CopySpanAvx2(uint32_t* dst, const uint32_t* src, int count) {
   return i;
 }
 
+AVX2 int CopyColoursSpanAvx2(uint32_t* dst, const uint32_t* src, int count) {
+  const __m256i rgbMask = _mm256_set1_epi32(0xFFFFFF);
+  int i = 0;
+  for (; i + 8 <= count; i += 8) store8(dst + i, _mm256_and_si256(load8(src + i), rgbMask));
+  return i;
+}
+
 AVX2 int CopyKeyedSpanAvx2(uint32_t* dst, const uint32_t* src, int count, uint32_t key) {
   const __m256i rgbMask = _mm256_set1_epi32(0xFFFFFF);
   const __m256i keys = _mm256_set1_epi32(static_cast<int>(key));

@@ -21,6 +21,7 @@ struct FragmentSetup;
 
 #if BRONTAVEL_HAVE_AVX2
 int CopySpanAvx2(uint32_t* dst, const uint32_t* src, int count);
+int CopyColoursSpanAvx2(uint32_t* dst, const uint32_t* src, int count);
 int CopyKeyedSpanAvx2(uint32_t* dst, const uint32_t* src, int count, uint32_t key);
 int PremultiplyKeyedAvx2(uint32_t* out, const uint32_t* src, int count, uint32_t key);
 int BlendPremultipliedAvx2(uint32_t* dst, const uint32_t* src, int count, uint32_t opacity);

@@ -123,6 +123,12 @@ TEST(Simd, CopiesMatchScalar) {
       CopySpan(scalar.data(), source.data(), count, kSimdNone);
       CopySpan(simd.data(), source.data(), count, level);
       EXPECT_EQ(scalar, simd) << "opaque, count " << count << nameOf(level);
+      scalar = target;
+      simd = target;
+      CopyColoursSpan(scalar.data(), runs.data(), count, kSimdNone);
+      CopyColoursSpan(simd.data(), runs.data(), count, level);
+      EXPECT_EQ(scalar, simd) << "colours, count " << count << nameOf(level);
+      for (int i = 0; i < count; ++i) EXPECT_EQ(scalar[i], runs[i] & 0xFFFFFF) << "colours at " << i;
     }
   }
 }
