@@ -359,13 +359,9 @@ void Renderer::showSpriteColumns(int number, int sourceY, int width, int height,
         uint32_t* out = target->row(first) + cut.x;
         const uint32_t* in = source(cut, first);
         if (cut.w == 1) {
-          // Columns one pixel wide (the sine scrollers', the copper tile's): one pixel a row,
-          // a keyed one choosing without a branch, as the key falls anywhere in a glyph.
+          // Columns one pixel wide, the sine scrollers' and the copper tile's: one pixel a row.
           if (keyed) {
-            for (int y = first; y < last; ++y, out += targetStride, in += sourceStride) {
-              const uint32_t pixel = *in;
-              *out = (pixel & 0xFFFFFF) == columnKey ? *out : pixel;
-            }
+            CopyKeyedColumn(out, targetStride, in, sourceStride, last - first, columnKey);
           } else {
             for (int y = first; y < last; ++y, out += targetStride, in += sourceStride) *out = *in;
           }

@@ -531,10 +531,9 @@ void shadeSpanSse2(const TriangleShading& shading, const FragmentSetup& setup, i
                   depthRow ? depthRow + i : nullptr, true);
 }
 
-// Bilinear without fog, fragments computed, sampled and blended four at a time in registers,
-// from fragment first (a multiple of 4) on.
-void shadeBilinearSpanFromSse2(const TriangleShading& shading, const FragmentSetup& setup,
-                               int first, int count, uint32_t* dst, float* depthRow) {
+// Bilinear without fog, fragments computed, sampled and blended four at a time in registers.
+void shadeBilinearSpanSse2(const TriangleShading& shading, const FragmentSetup& setup, int count,
+                           uint32_t* dst, float* depthRow) {
   const TextureView& t = shading.texture;
   const __m128i zero = _mm_setzero_si128();
   const __m128i key = _mm_set1_epi32(static_cast<int>(t.key));
@@ -569,8 +568,8 @@ void shadeBilinearSpanFromSse2(const TriangleShading& shading, const FragmentSet
     q.passed = _mm_and_si128(q.passed, tailLanes);
     return q;
   };
-  FragmentQuad next = first < count ? quadAt(first) : FragmentQuad{};
-  for (int i = first; i < count; i += 4) {
+  FragmentQuad next = count > 0 ? quadAt(0) : FragmentQuad{};
+  for (int i = 0; i < count; i += 4) {
     const FragmentQuad q = next;
     if (i + 4 < count) next = quadAt(i + 4);
     const int passed = _mm_movemask_ps(_mm_castsi128_ps(q.passed));
@@ -643,17 +642,12 @@ void shadeBilinearSpanFromSse2(const TriangleShading& shading, const FragmentSet
   }
 }
 
-void shadeBilinearSpanSse2(const TriangleShading& shading, const FragmentSetup& setup, int count,
-                           uint32_t* dst, float* depthRow) {
-  shadeBilinearSpanFromSse2(shading, setup, 0, count, dst, depthRow);
-}
-
 #if BRONTAVEL_HAVE_AVX2
-// Eight fragments at a time, the SSE2 shader finishing the span.
+// Eight fragments at a time; the SSE2 shader takes the textures too large for it.
 void shadeBilinearSpanAvx2(const TriangleShading& shading, const FragmentSetup& setup, int count,
                            uint32_t* dst, float* depthRow) {
-  const int done = ShadeBilinearSpanAvx2(shading, setup, count, dst, depthRow);
-  shadeBilinearSpanFromSse2(shading, setup, done, count, dst, depthRow);
+  if (!ShadeBilinearSpanAvx2(shading, setup, count, dst, depthRow))
+    shadeBilinearSpanSse2(shading, setup, count, dst, depthRow);
 }
 #endif
 #endif

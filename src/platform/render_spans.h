@@ -253,6 +253,18 @@ inline void CopyKeyedSpan(uint32_t* dst, const uint32_t* src, int count, uint32_
     if ((src[i] & 0xFFFFFF) != key) dst[i] = src[i];
 }
 
+// CopyKeyedSpan of one pixel on each of rows rows, the rows strides apart. Where the key
+// falls is a glyph's shape, which no branch predicts: every pixel is chosen by a mask and
+// stored.
+inline void CopyKeyedColumn(uint32_t* dst, size_t dstStride, const uint32_t* src,
+                            size_t srcStride, int rows, uint32_t key) {
+  for (int y = 0; y < rows; ++y, dst += dstStride, src += srcStride) {
+    const uint32_t pixel = *src;
+    const uint32_t keep = 0u - static_cast<uint32_t>((pixel & 0xFFFFFF) == key);
+    *dst = (*dst & keep) | (pixel & ~keep);
+  }
+}
+
 // Texture coordinates of triangles are held to +-2^30 repeats (past that a float has no
 // fraction left), which also turns a NaN into the lower limit.
 inline constexpr float kTextureCoordinateLimit = 1073741824.0f;

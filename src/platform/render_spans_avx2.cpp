@@ -7,6 +7,8 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
+
 #include "platform/render_spans.h"
 
 #define AVX2 __attribute__((target("avx2")))
@@ -249,10 +251,10 @@ AVX2 inline __m256i spread(__m256i v, int low, int high) {
 
 }  // namespace
 
-AVX2 int ShadeBilinearSpanAvx2(const TriangleShading& shading, const FragmentSetup& s, int count,
+AVX2 bool ShadeBilinearSpanAvx2(const TriangleShading& shading, const FragmentSetup& s, int count,
                                uint32_t* dst, float* depthRow) {
   const TextureView& t = shading.texture;
-  if (static_cast<int64_t>(t.width) * t.height > INT32_MAX) return 0;
+  if (static_cast<int64_t>(t.width) * t.height > INT32_MAX) return false;
   const __m256i zero = _mm256_setzero_si256();
   const __m256i key = _mm256_set1_epi32(static_cast<int>(t.key));
   const __m256i rgbMask = _mm256_set1_epi32(0xFFFFFF);
@@ -273,22 +275,53 @@ AVX2 int ShadeBilinearSpanAvx2(const TriangleShading& shading, const FragmentSet
     const __m256i picked = _mm256_permutevar8x32_epi32(indices, _mm256_set_epi32(0, 0, 0, 0, d, c, b, a));
     return _mm256_i32gather_epi64(texels64, _mm256_castsi256_si128(picked), 4);
   };
-  int i = 0;
-  for (; i + 8 <= count; i += 8) {
-    // The fragments exactly as the SSE2 shader computes them, eight lanes at once.
+  // The fragments exactly as the SSE2 shader computes them, eight lanes at once. A group's
+  // fragments are worked out one group ahead: the chain from a pixel's position to its
+  // blended colour is long, and the next group's arithmetic runs while this one's texels load.
+  // The span's last, partial eight goes through the same steps on copies of its pixels and
+  // depths, its missing lanes failing the depth test; the copies then go back.
+  const int whole = count & ~7, tail = count - whole;
+  alignas(32) uint32_t tailPixels[8] = {};
+  alignas(32) float tailDepths[8] = {};
+  if (tail > 0) {
+    std::copy(dst + whole, dst + count, tailPixels);
+    if (depthRow) std::copy(depthRow + whole, depthRow + count, tailDepths);
+  }
+  const __m256i tailLanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(tail), _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0));
+  auto pixelsAt = [&](int i) { return i < whole ? dst + i : tailPixels; };
+  auto depthsAt = [&](int i) { return i < whole ? depthRow + i : tailDepths; };
+  struct Group {
+    __m256 depth;
+    __m256i passed;
+    int passedMask;
+    __m256i u, v;
+  };
+  auto groupAt = [&](int i) AVX2 {
+    Group g;
     const __m256 fi = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(i)), laneOffsets);
-    const __m256 depth = _mm256_add_ps(_mm256_set1_ps(s.depth), _mm256_mul_ps(_mm256_set1_ps(s.depthStep), fi));
-    const __m256i passed =
-        depthRow ? _mm256_castps_si256(_mm256_cmp_ps(depth, _mm256_loadu_ps(depthRow + i), _CMP_LE_OS))
-                 : _mm256_set1_epi32(-1);
-    const int passedMask = _mm256_movemask_ps(_mm256_castsi256_ps(passed));
-    if (passedMask == 0) continue;
+    g.depth = _mm256_add_ps(_mm256_set1_ps(s.depth), _mm256_mul_ps(_mm256_set1_ps(s.depthStep), fi));
+    g.passed = depthRow ? _mm256_castps_si256(_mm256_cmp_ps(g.depth, _mm256_loadu_ps(depthsAt(i)), _CMP_LE_OS))
+                        : _mm256_set1_epi32(-1);
+    if (i == whole) g.passed = _mm256_and_si256(g.passed, tailLanes);
+    g.passedMask = _mm256_movemask_ps(_mm256_castsi256_ps(g.passed));
     const __m256 w = _mm256_div_ps(_mm256_set1_ps(1.0f),
                                    _mm256_add_ps(_mm256_set1_ps(s.inverseW), _mm256_mul_ps(_mm256_set1_ps(s.inverseWStep), fi)));
-    const __m256i u = wrappedPosition8(
+    g.u = wrappedPosition8(
         _mm256_mul_ps(_mm256_add_ps(_mm256_set1_ps(s.uOverW), _mm256_mul_ps(_mm256_set1_ps(s.uOverWStep), fi)), w), sizeU);
-    const __m256i v = wrappedPosition8(
+    g.v = wrappedPosition8(
         _mm256_mul_ps(_mm256_add_ps(_mm256_set1_ps(s.vOverW), _mm256_mul_ps(_mm256_set1_ps(s.vOverWStep), fi)), w), sizeV);
+    return g;
+  };
+  Group next = groupAt(0);
+  for (int i = 0; i < count; i += 8) {
+    const Group g = next;
+    if (i + 8 < count) next = groupAt(i + 8);
+    if (g.passedMask == 0) continue;
+    uint32_t* const pixels = pixelsAt(i);
+    float* const depths = depthRow ? depthsAt(i) : nullptr;
+    const __m256 depth = g.depth;
+    const __m256i passed = g.passed, u = g.u, v = g.v;
+    const int passedMask = g.passedMask;
     const __m256i xi = _mm256_srai_epi32(u, 16), yi = _mm256_srai_epi32(v, 16);
     const __m256i x0 = wrapBefore8(xi, widths), x1 = wrapAfter8(xi, widths);
     const __m256i y0 = wrapBefore8(yi, heights), y1 = wrapAfter8(yi, heights);
@@ -343,20 +376,23 @@ AVX2 int ShadeBilinearSpanAvx2(const TriangleShading& shading, const FragmentSet
     // Eight opaque texels that all passed replace the target: the blend's own result, sooner.
     if (passedMask == 0xFF &&
         _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(texels, alphaMask), alphaMask)) == -1) {
-      store8(dst + i, _mm256_and_si256(texels, rgbMask));
-      if (depthRow) _mm256_storeu_ps(depthRow + i, depth);
+      store8(pixels, _mm256_and_si256(texels, rgbMask));
+      if (depths) _mm256_storeu_ps(depths, depth);
       continue;
     }
-    const __m256i d = load8(dst + i);
+    const __m256i d = load8(pixels);
     const __m256i blended = _mm256_and_si256(
         _mm256_packus_epi16(blendHalf(low, _mm256_unpacklo_epi8(d, zero), opacity16),
                             blendHalf(high, _mm256_unpackhi_epi8(d, zero), opacity16)),
         rgbMask);
-    store8(dst + i, _mm256_blendv_epi8(blended, d, kept));
-    if (depthRow)
-      _mm256_storeu_ps(depthRow + i, _mm256_blendv_ps(depth, _mm256_loadu_ps(depthRow + i), _mm256_castsi256_ps(kept)));
+    store8(pixels, _mm256_blendv_epi8(blended, d, kept));
+    if (depths) _mm256_storeu_ps(depths, _mm256_blendv_ps(depth, _mm256_loadu_ps(depths), _mm256_castsi256_ps(kept)));
   }
-  return i;
+  if (tail > 0) {
+    std::copy(tailPixels, tailPixels + tail, dst + whole);
+    if (depthRow) std::copy(tailDepths, tailDepths + tail, depthRow + whole);
+  }
+  return true;
 }
 
 }  // namespace brontavel

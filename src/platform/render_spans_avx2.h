@@ -1,7 +1,8 @@
 // The AVX2 forms of the hottest spans, compiled for AVX2 alone and called only when the
 // processor has it. Each does the span's leading whole groups of 8 pixels (4 filtered
 // columns) and returns how many it did; the SSE2 and scalar forms finish the span, so every
-// pixel gets the same bytes as on the baseline.
+// pixel gets the same bytes as on the baseline. The triangle shader alone takes whole spans,
+// its last partial group included.
 #pragma once
 
 #include <cstdint>
@@ -30,8 +31,9 @@ int BlendFilteredRowsAvx2(uint32_t* dst, const uint16_t* top, const uint16_t* bo
                           int count, uint32_t opacity);
 int FilterTextureRowAvx2(const TextureView& texture, const uint32_t* row, const ColumnTap* taps,
                          int count, uint16_t* out);
-// The bilinear, unfogged triangle span shader for textures whose texel indices fit 32 bits.
-int ShadeBilinearSpanAvx2(const TriangleShading& shading, const FragmentSetup& setup, int count,
+// The bilinear, unfogged triangle span shader, the whole span; false (and nothing drawn)
+// for a texture whose texel indices do not fit 32 bits.
+bool ShadeBilinearSpanAvx2(const TriangleShading& shading, const FragmentSetup& setup, int count,
                           uint32_t* dst, float* depthRow);
 #endif
 
