@@ -348,12 +348,33 @@ void Renderer::showSpriteColumns(int number, int sourceY, int width, int height,
     std::sort(byLeft.begin(), byLeft.end(), [&](uint32_t a, uint32_t b) { return cuts[a].x < cuts[b].x; });
     apart = apartInOrder([&](size_t k) { return byLeft[k]; });
   }
+  // Eight columns one pixel wide from cut k on, each right of the one before.
+  auto groupable = [&](size_t k) {
+    for (size_t j = 0; j < 8; ++j)
+      if (cuts[k + j].w != 1 || cuts[k + j].x != cuts[k].x + static_cast<int>(j)) return false;
+    return true;
+  };
   if (apart) {
     inBands(top, bottom, pixels, [&](int, int begin, int end) {
       const size_t targetStride = static_cast<size_t>(target->width);
       const size_t sourceStride = static_cast<size_t>(sprite->pixels.width);
       const uint32_t columnKey = key;
-      for (const Cut& cut : cuts) {
+      for (size_t k = 0; k < cuts.size(); ++k) {
+        // Eight keyed columns one pixel wide side by side, a sine scroller's, go as one group.
+        if (keyed && k + 8 <= cuts.size() && groupable(k)) {
+          KeyedColumnGroup group;
+          for (int j = 0; j < 8; ++j) {
+            const Cut& cut = cuts[k + j];
+            group.start[j] = static_cast<int32_t>(static_cast<int64_t>(cut.sy) * sourceStride + cut.sx);
+            group.top[j] = cut.y;
+            group.rows[j] = cut.h;
+          }
+          CopyKeyedColumnGroup(target->pixels.data() + cuts[k].x, targetStride, sprite->pixels.pixels.data(),
+                               sourceStride, group, begin, end, columnKey, simd_);
+          k += 7;
+          continue;
+        }
+        const Cut& cut = cuts[k];
         const int first = std::max(begin, cut.y), last = std::min(end, cut.y + cut.h);
         if (first >= last) continue;
         uint32_t* out = target->row(first) + cut.x;

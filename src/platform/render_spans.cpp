@@ -768,6 +768,26 @@ void SampleNearestClamped(const TextureView& texture, int64_t u, int64_t v, int6
   }
 }
 
+void CopyKeyedColumnGroup(uint32_t* target, size_t targetStride, const uint32_t* source,
+                          size_t sourceStride, const KeyedColumnGroup& group, int firstRow,
+                          int lastRow, uint32_t key, int simd) {
+#if BRONTAVEL_HAVE_AVX2
+  if (simd >= kSimdAvx2 &&
+      CopyKeyedColumnGroupAvx2(target, targetStride, source, sourceStride, group, firstRow, lastRow, key))
+    return;
+#else
+  (void)simd;
+#endif
+  for (int k = 0; k < 8; ++k) {
+    const int first = std::max(firstRow, group.top[k]);
+    const int last = std::min<int64_t>(lastRow, int64_t{group.top[k]} + group.rows[k]);
+    if (first >= last) continue;
+    CopyKeyedColumn(target + static_cast<size_t>(first) * targetStride + k, targetStride,
+                    source + group.start[k] + static_cast<size_t>(first - group.top[k]) * sourceStride,
+                    sourceStride, last - first, key);
+  }
+}
+
 void PremultiplyKeyedSpan(uint32_t* out, const uint32_t* src, int count, uint32_t key, int simd) {
   int i = 0;
 #if BRONTAVEL_HAVE_SSE2

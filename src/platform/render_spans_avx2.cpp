@@ -8,6 +8,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/render_spans.h"
 
@@ -81,6 +82,40 @@ AVX2 int CopyKeyedSpanAvx2(uint32_t* dst, const uint32_t* src, int count, uint32
     store8(dst + i, _mm256_blendv_epi8(s, load8(dst + i), keyed));
   }
   return i;
+}
+
+AVX2 bool CopyKeyedColumnGroupAvx2(uint32_t* target, size_t targetStride, const uint32_t* source,
+                                   size_t sourceStride, const KeyedColumnGroup& group, int firstRow,
+                                   int lastRow, uint32_t key) {
+  int64_t top = INT64_MAX, bottom = INT64_MIN, furthest = 0;
+  for (int k = 0; k < 8; ++k) {
+    if (group.rows[k] <= 0) continue;
+    top = std::min<int64_t>(top, group.top[k]);
+    bottom = std::max<int64_t>(bottom, int64_t{group.top[k]} + group.rows[k]);
+    furthest = std::max<int64_t>(furthest, group.start[k] + (int64_t{group.rows[k]} - 1) * static_cast<int64_t>(sourceStride));
+  }
+  if (top > bottom) return true;
+  if (furthest > INT32_MAX || sourceStride > INT32_MAX) return false;
+  const int first = static_cast<int>(std::max<int64_t>(firstRow, top));
+  const int last = static_cast<int>(std::min<int64_t>(lastRow, bottom));
+  const __m256i starts = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(group.start));
+  const __m256i tops = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(group.top));
+  const __m256i rows = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(group.rows));
+  const __m256i stride = _mm256_set1_epi32(static_cast<int>(sourceStride));
+  const __m256i rgbMask = _mm256_set1_epi32(0xFFFFFF);
+  const __m256i keys = _mm256_set1_epi32(static_cast<int>(key));
+  const __m256i zero = _mm256_setzero_si256();
+  uint32_t* out = target + static_cast<size_t>(first) * targetStride;
+  for (int y = first; y < last; ++y, out += targetStride) {
+    // Lanes whose column covers this row, found from the row within the column.
+    const __m256i row = _mm256_sub_epi32(_mm256_set1_epi32(y), tops);
+    const __m256i covered = _mm256_andnot_si256(_mm256_cmpgt_epi32(zero, row), _mm256_cmpgt_epi32(rows, row));
+    const __m256i index = _mm256_add_epi32(starts, _mm256_mullo_epi32(row, stride));
+    const __m256i pixels = _mm256_mask_i32gather_epi32(zero, reinterpret_cast<const int*>(source), index, covered, 4);
+    const __m256i copied = _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_and_si256(pixels, rgbMask), keys), covered);
+    store8(out, _mm256_blendv_epi8(load8(out), pixels, copied));
+  }
+  return true;
 }
 
 AVX2 int PremultiplyKeyedAvx2(uint32_t* out, const uint32_t* src, int count, uint32_t key) {

@@ -98,11 +98,14 @@ TEST(Sprites, ColumnDisplaysEqualOneClippedDisplayPerColumn) {
   // int range, onto the sprite itself (each column then reads what the ones before wrote),
   // and rows starting above or below the sprite; keyed and not.
   // Then columns from left to right, as a sine scroller gives them: apart when one pixel
-  // wide, overlapping when wider.
+  // wide, overlapping when wider, and side by side, which one-pixel keyed columns copy eight
+  // at a time.
   const std::vector<SpriteColumn> columnSets[] = {
       {{0, 3, 2}, {5, 10, -3}, {-2, 0, 4}, {9, 18, 1}, {11, 4, 4}, {2, -1, 13}, {3, INT32_MAX, 0},
        {4, 2, INT32_MIN}, {1, 7, 5}, {6, 1, 0}},
-      {{1, 0, 1}, {2, 1, 0}, {3, 2, 2}, {4, 3, -1}, {5, 5, 3}, {6, 6, 1}, {8, 7, 12}, {9, 19, 0}}};
+      {{1, 0, 1}, {2, 1, 0}, {3, 2, 2}, {4, 3, -1}, {5, 5, 3}, {6, 6, 1}, {8, 7, 12}, {9, 19, 0}},
+      {{0, 2, 3}, {1, 3, 4}, {2, 4, 4}, {3, 5, 5}, {4, 6, 11}, {5, 7, -2}, {6, 8, 0}, {7, 9, 13},
+       {8, 10, 6}, {9, 11, 6}}};
   struct Case {
     int target, sourceY, width, height;
   };
