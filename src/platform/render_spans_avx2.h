@@ -8,11 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define BRONTAVEL_HAVE_AVX2 1
-#else
-#define BRONTAVEL_HAVE_AVX2 0
-#endif
+#include "platform/render_simd.h"
 
 namespace brontavel {
 
