@@ -360,17 +360,18 @@ void Renderer::showSpriteColumns(int number, int sourceY, int width, int height,
       const size_t sourceStride = static_cast<size_t>(sprite->pixels.width);
       const uint32_t columnKey = key;
       for (size_t k = 0; k < cuts.size(); ++k) {
-        // Eight keyed columns one pixel wide side by side, a sine scroller's, go as one group.
-        if (keyed && k + 8 <= cuts.size() && groupable(k)) {
-          KeyedColumnGroup group;
+        // Eight columns one pixel wide side by side, a sine scroller's or the copper tile's,
+        // go as one group.
+        if (k + 8 <= cuts.size() && groupable(k)) {
+          ColumnGroup group;
           for (int j = 0; j < 8; ++j) {
             const Cut& cut = cuts[k + j];
             group.start[j] = static_cast<int32_t>(static_cast<int64_t>(cut.sy) * sourceStride + cut.sx);
             group.top[j] = cut.y;
             group.rows[j] = cut.h;
           }
-          CopyKeyedColumnGroup(target->pixels.data() + cuts[k].x, targetStride, sprite->pixels.pixels.data(),
-                               sourceStride, group, begin, end, columnKey, simd_);
+          CopyColumnGroup(target->pixels.data() + cuts[k].x, targetStride, sprite->pixels.pixels.data(),
+                          sourceStride, group, begin, end, keyed ? columnKey : kNoColourKey, simd_);
           k += 7;
           continue;
         }
@@ -380,7 +381,7 @@ void Renderer::showSpriteColumns(int number, int sourceY, int width, int height,
         uint32_t* out = target->row(first) + cut.x;
         const uint32_t* in = source(cut, first);
         if (cut.w == 1) {
-          // Columns one pixel wide, the sine scrollers' and the copper tile's: one pixel a row.
+          // The rest of the columns one pixel wide: one pixel a row.
           if (keyed) {
             CopyKeyedColumn(out, targetStride, in, sourceStride, last - first, columnKey);
           } else {

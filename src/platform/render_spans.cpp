@@ -768,12 +768,12 @@ void SampleNearestClamped(const TextureView& texture, int64_t u, int64_t v, int6
   }
 }
 
-void CopyKeyedColumnGroup(uint32_t* target, size_t targetStride, const uint32_t* source,
-                          size_t sourceStride, const KeyedColumnGroup& group, int firstRow,
-                          int lastRow, uint32_t key, int simd) {
+void CopyColumnGroup(uint32_t* target, size_t targetStride, const uint32_t* source,
+                     size_t sourceStride, const ColumnGroup& group, int firstRow, int lastRow,
+                     uint32_t key, int simd) {
 #if BRONTAVEL_HAVE_AVX2
   if (simd >= kSimdAvx2 &&
-      CopyKeyedColumnGroupAvx2(target, targetStride, source, sourceStride, group, firstRow, lastRow, key))
+      CopyColumnGroupAvx2(target, targetStride, source, sourceStride, group, firstRow, lastRow, key))
     return;
 #else
   (void)simd;

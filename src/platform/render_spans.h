@@ -265,18 +265,22 @@ inline void CopyKeyedColumn(uint32_t* dst, size_t dstStride, const uint32_t* src
   }
 }
 
-// Eight keyed columns one pixel wide side by side: column k copies rows[k] pixels down
-// from source + start[k] to the target column's rows top[k] on, as CopyKeyedColumn does,
-// for the target rows firstRow .. lastRow - 1 only. target points at row 0 of column 0.
-// With AVX2 the group goes along the target's rows, eight pixels a store.
-struct KeyedColumnGroup {
+// A colour key no pixel's colour equals: keyed copies with it copy every pixel.
+inline constexpr uint32_t kNoColourKey = 0xFFFFFFFFu;
+
+// Eight columns one pixel wide side by side: column k copies rows[k] pixels down from
+// source + start[k] to the target column's rows top[k] on, as CopyKeyedColumn does (with
+// kNoColourKey, every pixel), for the target rows firstRow .. lastRow - 1 only. target
+// points at row 0 of column 0. With AVX2 the group goes along the target's rows, eight
+// pixels a store, instead of down eight columns a pixel at a time.
+struct ColumnGroup {
   int32_t start[8];
   int32_t top[8];
   int32_t rows[8];
 };
-void CopyKeyedColumnGroup(uint32_t* target, size_t targetStride, const uint32_t* source,
-                          size_t sourceStride, const KeyedColumnGroup& group, int firstRow,
-                          int lastRow, uint32_t key, int simd);
+void CopyColumnGroup(uint32_t* target, size_t targetStride, const uint32_t* source,
+                     size_t sourceStride, const ColumnGroup& group, int firstRow, int lastRow,
+                     uint32_t key, int simd);
 
 // Texture coordinates of triangles are held to +-2^30 repeats (past that a float has no
 // fraction left), which also turns a NaN into the lower limit.

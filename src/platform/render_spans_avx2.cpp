@@ -84,9 +84,9 @@ AVX2 int CopyKeyedSpanAvx2(uint32_t* dst, const uint32_t* src, int count, uint32
   return i;
 }
 
-AVX2 bool CopyKeyedColumnGroupAvx2(uint32_t* target, size_t targetStride, const uint32_t* source,
-                                   size_t sourceStride, const KeyedColumnGroup& group, int firstRow,
-                                   int lastRow, uint32_t key) {
+AVX2 bool CopyColumnGroupAvx2(uint32_t* target, size_t targetStride, const uint32_t* source,
+                              size_t sourceStride, const ColumnGroup& group, int firstRow,
+                              int lastRow, uint32_t key) {
   int64_t top = INT64_MAX, bottom = INT64_MIN, furthest = 0;
   for (int k = 0; k < 8; ++k) {
     if (group.rows[k] <= 0) continue;

@@ -16,7 +16,7 @@ struct TextureView;
 struct ColumnTap;
 struct TriangleShading;
 struct FragmentSetup;
-struct KeyedColumnGroup;
+struct ColumnGroup;
 
 #if BRONTAVEL_HAVE_AVX2
 int CopySpanAvx2(uint32_t* dst, const uint32_t* src, int count);
@@ -24,9 +24,9 @@ int CopyColoursSpanAvx2(uint32_t* dst, const uint32_t* src, int count);
 int CopyKeyedSpanAvx2(uint32_t* dst, const uint32_t* src, int count, uint32_t key);
 // The whole group, row by row; false (and nothing copied) when its indices into source
 // would not fit 32 bits.
-bool CopyKeyedColumnGroupAvx2(uint32_t* target, size_t targetStride, const uint32_t* source,
-                              size_t sourceStride, const KeyedColumnGroup& group, int firstRow,
-                              int lastRow, uint32_t key);
+bool CopyColumnGroupAvx2(uint32_t* target, size_t targetStride, const uint32_t* source,
+                         size_t sourceStride, const ColumnGroup& group, int firstRow,
+                         int lastRow, uint32_t key);
 int PremultiplyKeyedAvx2(uint32_t* out, const uint32_t* src, int count, uint32_t key);
 int BlendPremultipliedAvx2(uint32_t* dst, const uint32_t* src, int count, uint32_t opacity);
 int BlendSolidAvx2(uint32_t* dst, uint32_t colour, int count, uint32_t opacity);

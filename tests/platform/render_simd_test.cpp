@@ -133,17 +133,17 @@ TEST(Simd, CopiesMatchScalar) {
   }
 }
 
-TEST(Simd, KeyedColumnGroupsMatchScalar) {
-  // Eight columns of a 21 x 17 source onto a 30 x 40 target: columns of every height from
-  // none to the whole source, starting at different rows, cut by bands of target rows that
-  // miss them, cut into them or hold them whole.
+TEST(Simd, ColumnGroupsMatchScalar) {
+  // Eight columns of a 21 x 17 source onto a 30 x 40 target, keyed and not: columns of
+  // every height from none to the whole source, starting at different rows, cut by bands of
+  // target rows that miss them, cut into them or hold them whole.
   Sequence sequence;
   const int sourceWidth = 21, sourceHeight = 17, targetWidth = 30, targetHeight = 40;
   const std::vector<uint32_t> source = randomPixels(sequence, sourceWidth * sourceHeight, 0x00FF00);
   const std::vector<uint32_t> target = randomPixels(sequence, targetWidth * targetHeight, 0);
   const int bands[][2] = {{0, targetHeight}, {0, 3}, {5, 9}, {17, 18}, {30, targetHeight}, {12, 12}};
   for (int round = 0; round < 20; ++round) {
-    KeyedColumnGroup group;
+    ColumnGroup group;
     for (int k = 0; k < 8; ++k) {
       group.rows[k] = static_cast<int32_t>(sequence.next() % (sourceHeight + 1));
       const int sourceY = static_cast<int>(sequence.next() % (sourceHeight - group.rows[k] + 1));
@@ -151,22 +151,23 @@ TEST(Simd, KeyedColumnGroupsMatchScalar) {
       group.top[k] = static_cast<int32_t>(sequence.next() % (targetHeight - group.rows[k] + 1));
     }
     const int x = static_cast<int>(sequence.next() % (targetWidth - 7));
+    const uint32_t key = round % 2 == 0 ? 0x00FF00 : kNoColourKey;
     for (const auto& band : bands) {
       std::vector<uint32_t> expected = target;
       for (int k = 0; k < 8; ++k)
         for (int row = 0; row < group.rows[k]; ++row) {
           const int y = group.top[k] + row;
           if (y >= band[0] && y < band[1])
-            CopyKeyedSpan(&expected[y * targetWidth + x + k], &source[group.start[k] + row * sourceWidth], 1,
-                          0x00FF00, kSimdNone);
+            if ((source[group.start[k] + row * sourceWidth] & 0xFFFFFF) != key)
+              expected[y * targetWidth + x + k] = source[group.start[k] + row * sourceWidth];
         }
       for (int level : allLevels()) {
         std::vector<uint32_t> copied = target;
-        CopyKeyedColumnGroup(copied.data() + x, targetWidth, source.data(), sourceWidth, group, band[0],
-                             band[1], 0x00FF00, level);
+        CopyColumnGroup(copied.data() + x, targetWidth, source.data(), sourceWidth, group, band[0],
+                        band[1], key, level);
         ASSERT_EQ(copied, expected) << "round " << round << " rows " << band[0] << ".." << band[1] << nameOf(level);
       }
-      if (round == 0 && band[0] == 0 && band[1] == targetHeight) {
+      if (round < 2 && band[0] == 0 && band[1] == targetHeight) {
         EXPECT_NE(expected, target) << "the columns copied nothing";
       }
     }
