@@ -279,9 +279,10 @@ AVX2 inline __m256i mixInterleaved8(__m256i rows, __m256i weightY, __m256i weigh
   return _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(pairs, weightX), _mm256_set1_epi32(8192)), 14);
 }
 
-// Lane `low` of v in the low half and lane `high` in the high half, each four times.
-AVX2 inline __m256i spread(__m256i v, int low, int high) {
-  return _mm256_permutevar8x32_epi32(v, _mm256_set_epi32(high, high, high, high, low, low, low, low));
+// Lane k of each half of v in all four lanes of that half: lanes k and k + 4 of the eight.
+template <int k>
+AVX2 inline __m256i spread(__m256i v) {
+  return _mm256_shuffle_epi32(v, k * 0x55);
 }
 
 }  // namespace
@@ -315,16 +316,10 @@ AVX2 bool ShadeBilinearSpanAvx2(const TriangleShading& shading, const FragmentSe
   // blended colour is long, and the next group's arithmetic runs while this one's texels load.
   // The span's last, partial eight goes through the same steps on copies of its pixels and
   // depths, its missing lanes failing the depth test; the copies then go back.
-  const int whole = count & ~7, tail = count - whole;
-  alignas(32) uint32_t tailPixels[8] = {};
-  alignas(32) float tailDepths[8] = {};
-  if (tail > 0) {
-    std::copy(dst + whole, dst + count, tailPixels);
-    if (depthRow) std::copy(depthRow + whole, depthRow + count, tailDepths);
-  }
-  const __m256i tailLanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(tail), _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0));
-  auto pixelsAt = [&](int i) { return i < whole ? dst + i : tailPixels; };
-  auto depthsAt = [&](int i) { return i < whole ? depthRow + i : tailDepths; };
+  // The span's last, partial eight goes through the same steps, its missing lanes failing
+  // the depth test and its pixels and depths loaded and stored through the lanes' mask.
+  const int whole = count & ~7;
+  const __m256i tailLanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - whole), _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0));
   struct Group {
     __m256 depth;
     __m256i passed;
@@ -333,11 +328,16 @@ AVX2 bool ShadeBilinearSpanAvx2(const TriangleShading& shading, const FragmentSe
   };
   auto groupAt = [&](int i) AVX2 {
     Group g;
+    const bool partial = i == whole;
     const __m256 fi = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(i)), laneOffsets);
     g.depth = _mm256_add_ps(_mm256_set1_ps(s.depth), _mm256_mul_ps(_mm256_set1_ps(s.depthStep), fi));
-    g.passed = depthRow ? _mm256_castps_si256(_mm256_cmp_ps(g.depth, _mm256_loadu_ps(depthsAt(i)), _CMP_LE_OS))
-                        : _mm256_set1_epi32(-1);
-    if (i == whole) g.passed = _mm256_and_si256(g.passed, tailLanes);
+    if (depthRow) {
+      const __m256 stored = partial ? _mm256_maskload_ps(depthRow + i, tailLanes) : _mm256_loadu_ps(depthRow + i);
+      g.passed = _mm256_castps_si256(_mm256_cmp_ps(g.depth, stored, _CMP_LE_OS));
+    } else {
+      g.passed = _mm256_set1_epi32(-1);
+    }
+    if (partial) g.passed = _mm256_and_si256(g.passed, tailLanes);
     g.passedMask = _mm256_movemask_ps(_mm256_castsi256_ps(g.passed));
     const __m256 w = _mm256_div_ps(_mm256_set1_ps(1.0f),
                                    _mm256_add_ps(_mm256_set1_ps(s.inverseW), _mm256_mul_ps(_mm256_set1_ps(s.inverseWStep), fi)));
@@ -347,13 +347,27 @@ AVX2 bool ShadeBilinearSpanAvx2(const TriangleShading& shading, const FragmentSe
         _mm256_mul_ps(_mm256_add_ps(_mm256_set1_ps(s.vOverW), _mm256_mul_ps(_mm256_set1_ps(s.vOverWStep), fi)), w), sizeV);
     return g;
   };
-  Group next = groupAt(0);
-  for (int i = 0; i < count; i += 8) {
-    const Group g = next;
-    if (i + 8 < count) next = groupAt(i + 8);
-    if (g.passedMask == 0) continue;
-    uint32_t* const pixels = pixelsAt(i);
-    float* const depths = depthRow ? depthsAt(i) : nullptr;
+  // Shades group g of the pixels from i on.
+  auto shade = [&](const Group& g, int i, bool partial) AVX2 __attribute__((always_inline)) {
+    if (g.passedMask == 0) return;
+    uint32_t* const pixels = dst + i;
+    float* const depths = depthRow ? depthRow + i : nullptr;
+    auto loadPixels = [&]() AVX2 {
+      return partial ? _mm256_maskload_epi32(reinterpret_cast<const int*>(pixels), tailLanes) : load8(pixels);
+    };
+    auto storePixels = [&](__m256i v) AVX2 {
+      if (partial)
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(pixels), tailLanes, v);
+      else
+        store8(pixels, v);
+    };
+    auto loadDepths = [&]() AVX2 { return partial ? _mm256_maskload_ps(depths, tailLanes) : _mm256_loadu_ps(depths); };
+    auto storeDepths = [&](__m256 v) AVX2 {
+      if (partial)
+        _mm256_maskstore_ps(depths, tailLanes, v);
+      else
+        _mm256_storeu_ps(depths, v);
+    };
     const __m256 depth = g.depth;
     const __m256i passed = g.passed, u = g.u, v = g.v;
     const int passedMask = g.passedMask;
@@ -398,35 +412,39 @@ AVX2 bool ShadeBilinearSpanAvx2(const TriangleShading& shading, const FragmentSe
     bottom01 = premultiply(bottom01);
     bottom23 = premultiply(bottom23);
     const __m256i weightX = tapWeights8(u), weightY = tapWeights8(v);
-    const __m256i mixed0 = mixInterleaved8(_mm256_unpacklo_epi8(top01, bottom01), spread(weightY, 0, 4), spread(weightX, 0, 4));
-    const __m256i mixed1 = mixInterleaved8(_mm256_unpackhi_epi8(top01, bottom01), spread(weightY, 1, 5), spread(weightX, 1, 5));
-    const __m256i mixed2 = mixInterleaved8(_mm256_unpacklo_epi8(top23, bottom23), spread(weightY, 2, 6), spread(weightX, 2, 6));
-    const __m256i mixed3 = mixInterleaved8(_mm256_unpackhi_epi8(top23, bottom23), spread(weightY, 3, 7), spread(weightX, 3, 7));
+    const __m256i mixed0 = mixInterleaved8(_mm256_unpacklo_epi8(top01, bottom01), spread<0>(weightY), spread<0>(weightX));
+    const __m256i mixed1 = mixInterleaved8(_mm256_unpackhi_epi8(top01, bottom01), spread<1>(weightY), spread<1>(weightX));
+    const __m256i mixed2 = mixInterleaved8(_mm256_unpacklo_epi8(top23, bottom23), spread<2>(weightY), spread<2>(weightX));
+    const __m256i mixed3 = mixInterleaved8(_mm256_unpackhi_epi8(top23, bottom23), spread<3>(weightY), spread<3>(weightX));
     const __m256i low = _mm256_packs_epi32(mixed0, mixed1), high = _mm256_packs_epi32(mixed2, mixed3);
     const __m256i texels = _mm256_packus_epi16(low, high);
     // Fragments that failed the depth test or whose texel is all key keep the target.
     const __m256i kept = _mm256_or_si256(_mm256_cmpeq_epi32(passed, zero),
                                          _mm256_cmpeq_epi32(_mm256_and_si256(texels, alphaMask), zero));
-    if (_mm256_movemask_epi8(kept) == -1) continue;
+    if (_mm256_movemask_epi8(kept) == -1) return;
     // Eight opaque texels that all passed replace the target: the blend's own result, sooner.
     if (passedMask == 0xFF &&
         _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(texels, alphaMask), alphaMask)) == -1) {
-      store8(pixels, _mm256_and_si256(texels, rgbMask));
-      if (depths) _mm256_storeu_ps(depths, depth);
-      continue;
+      storePixels(_mm256_and_si256(texels, rgbMask));
+      if (depths) storeDepths(depth);
+      return;
     }
-    const __m256i d = load8(pixels);
+    const __m256i d = loadPixels();
     const __m256i blended = _mm256_and_si256(
         _mm256_packus_epi16(blendHalf(low, _mm256_unpacklo_epi8(d, zero), opacity16),
                             blendHalf(high, _mm256_unpackhi_epi8(d, zero), opacity16)),
         rgbMask);
-    store8(pixels, _mm256_blendv_epi8(blended, d, kept));
-    if (depths) _mm256_storeu_ps(depths, _mm256_blendv_ps(depth, _mm256_loadu_ps(depths), _mm256_castsi256_ps(kept)));
+    storePixels(_mm256_blendv_epi8(blended, d, kept));
+    if (depths) storeDepths(_mm256_blendv_ps(depth, loadDepths(), _mm256_castsi256_ps(kept)));
+  };
+  Group next = groupAt(0);
+  int i = 0;
+  for (; i < whole; i += 8) {
+    const Group g = next;
+    if (i + 8 < count) next = groupAt(i + 8);
+    shade(g, i, false);
   }
-  if (tail > 0) {
-    std::copy(tailPixels, tailPixels + tail, dst + whole);
-    if (depthRow) std::copy(tailDepths, tailDepths + tail, depthRow + whole);
-  }
+  if (i < count) shade(next, i, true);
   return true;
 }
 

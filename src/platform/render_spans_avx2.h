@@ -2,7 +2,7 @@
 // processor has it. Each does the span's leading whole groups of 8 pixels (4 filtered
 // columns) and returns how many it did; the SSE2 and scalar forms finish the span, so every
 // pixel gets the same bytes as on the baseline. The triangle shader alone takes whole spans,
-// its last partial group included.
+// its last partial group through masked loads and stores.
 #pragma once
 
 #include <cstddef>
