@@ -238,15 +238,12 @@ namespace {
 
 constexpr float kCoordinateLimit = kTextureCoordinateLimit;
 
-AVX2 inline __m256 floorFloat8(__m256 x) {
-  const __m256 t = _mm256_cvtepi32_ps(_mm256_cvttps_epi32(x));
-  return _mm256_sub_ps(t, _mm256_and_ps(_mm256_cmp_ps(t, x, _CMP_GT_OS), _mm256_set1_ps(1.0f)));
-}
+// The SSE2 forms' floors (a truncation stepped down where it went up) in one rounding
+// each: the same values for every input the shader gives them. Only a coordinate of -0
+// floors to -0 here and to +0 there, and its wrapped position is the same either way.
+AVX2 inline __m256 floorFloat8(__m256 x) { return _mm256_round_ps(x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); }
 
-AVX2 inline __m256i floorToInt8(__m256 x) {
-  const __m256i t = _mm256_cvttps_epi32(x);
-  return _mm256_add_epi32(t, _mm256_castps_si256(_mm256_cmp_ps(_mm256_cvtepi32_ps(t), x, _CMP_GT_OS)));
-}
+AVX2 inline __m256i floorToInt8(__m256 x) { return _mm256_cvttps_epi32(floorFloat8(x)); }
 
 AVX2 inline __m256i wrappedPosition8(__m256 c, __m256 size) {
   c = _mm256_min_ps(_mm256_max_ps(c, _mm256_set1_ps(-kCoordinateLimit)), _mm256_set1_ps(kCoordinateLimit));

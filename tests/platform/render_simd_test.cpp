@@ -238,12 +238,13 @@ TEST(Simd, TriangleSpanShadersMatchScalar) {
   for (int y = 0; y < 7; ++y) sparse[y * 13 + 12] = 0x123456;
   const std::vector<uint32_t> textures[] = {randomPixels(sequence, 13 * 7, 0x00FF00),
                                             randomPixels(sequence, 13 * 7, 0x00FE00), sparse};
-  // An ordinary span, coordinates far past the texture and negative ones, and coordinates
-  // past what a float can wrap.
+  // An ordinary span, coordinates far past the texture and negative ones, coordinates past
+  // what a float can wrap, and coordinates of -0 (whose floor may keep the sign).
   const FragmentSetup setups[] = {
       {0.5f, 0.001f, 0.25f, 0.0001f, 0.1f, 0.013f, -0.3f, 0.007f, 1.0f, 0.0f},
       {0.9f, -0.002f, 0.5f, -0.0003f, -7.25f, 0.5f, 1000.5f, -3.1f, 2.0f, 0.01f},
-      {0.2f, 0.0f, 1e-7f, 0.0f, 3e9f, 1e8f, -3e9f, 0.0f, 1.0f, 1.0f}};
+      {0.2f, 0.0f, 1e-7f, 0.0f, 3e9f, 1e8f, -3e9f, 0.0f, 1.0f, 1.0f},
+      {0.4f, 0.0f, 0.5f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, 1.0f, 0.0f}};
   const int n = 641;
   // A depth row that rejects every third pixel and runs of eight.
   std::vector<float> depth(n);
