@@ -7,7 +7,7 @@
 
 #include <immintrin.h>
 
-#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 
@@ -27,6 +27,11 @@ AVX2 inline __m256i round8(__m256 v) {
 }
 
 }  // namespace
+
+// A projection is four 32-bit fields, its flag one byte of the first (the rest padding).
+static_assert(sizeof(ProjectedStar) == 16 && offsetof(ProjectedStar, x) == 4 &&
+              offsetof(ProjectedStar, y) == 8 && offsetof(ProjectedStar, brightness) == 12 &&
+              sizeof(bool) == 1);
 
 AVX2 size_t MoveStars3DAvx2(Stars3D& s, const AxisTurns& t, ProjectedStar* out) {
   const size_t groups = s.stars.size() / 8;
@@ -68,27 +73,35 @@ AVX2 size_t MoveStars3DAvx2(Stars3D& s, const AxisTurns& t, ProjectedStar* out) 
     const __m256i placed = _mm256_xor_si256(_mm256_cmpeq_epi32(depth, _mm256_setzero_si256()), _mm256_set1_epi32(-1));
     const __m256i inside = _mm256_and_si256(_mm256_andnot_si256(_mm256_cmpgt_epi32(left, px), _mm256_cmpgt_epi32(right, px)),
                                             _mm256_andnot_si256(_mm256_cmpgt_epi32(top, py), _mm256_cmpgt_epi32(bottom, py)));
+    // 255 - r / 22 held to 0..255: r held to 0..5631 first (past either end the result is
+    // 255 or 0 already), where (r * 2979) >> 16 is r / 22 exactly.
+    const __m256i held = _mm256_min_epi32(_mm256_max_epi32(brightnessRound, _mm256_setzero_si256()), _mm256_set1_epi32(5631));
+    const __m256i brightness =
+        _mm256_sub_epi32(_mm256_set1_epi32(255), _mm256_srli_epi32(_mm256_mullo_epi32(held, _mm256_set1_epi32(2979)), 16));
+    // The eight projections, four fields each, turned into eight records.
+    const __m256i visible = _mm256_and_si256(_mm256_and_si256(inside, placed), _mm256_set1_epi32(1));
+    const __m256i xy0 = _mm256_unpacklo_epi32(visible, _mm256_and_si256(px, placed));
+    const __m256i yb0 = _mm256_unpacklo_epi32(_mm256_and_si256(py, placed), brightness);
+    const __m256i xy1 = _mm256_unpackhi_epi32(visible, _mm256_and_si256(px, placed));
+    const __m256i yb1 = _mm256_unpackhi_epi32(_mm256_and_si256(py, placed), brightness);
+    const __m256i star04 = _mm256_unpacklo_epi64(xy0, yb0), star15 = _mm256_unpackhi_epi64(xy0, yb0);
+    const __m256i star26 = _mm256_unpacklo_epi64(xy1, yb1), star37 = _mm256_unpackhi_epi64(xy1, yb1);
+    __m256i* records = reinterpret_cast<__m256i*>(out + group * 8);
+    _mm256_storeu_si256(records, _mm256_permute2x128_si256(star04, star15, 0x20));
+    _mm256_storeu_si256(records + 1, _mm256_permute2x128_si256(star26, star37, 0x20));
+    _mm256_storeu_si256(records + 2, _mm256_permute2x128_si256(star04, star15, 0x31));
+    _mm256_storeu_si256(records + 3, _mm256_permute2x128_si256(star26, star37, 0x31));
     alignas(32) float newX[8], t0[8], t1[8], t2[8];
-    alignas(32) int32_t rounds[8], xs[8], ys[8], visible[8];
     _mm256_store_ps(newX, x);
     _mm256_store_ps(t0, x2);
     _mm256_store_ps(t1, y1);
     _mm256_store_ps(t2, z1);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(rounds), brightnessRound);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(xs), _mm256_and_si256(px, placed));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(ys), _mm256_and_si256(py, placed));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(visible), _mm256_and_si256(inside, placed));
     for (int k = 0; k < 8; ++k) {
       Star3D& star = stars[k];
       star.x = newX[k];
       star.t0 = t0[k];
       star.t1 = t1[k];
       star.t2 = t2[k];
-      ProjectedStar& p = out[group * 8 + k];
-      p.visible = visible[k] != 0;
-      p.x = xs[k];
-      p.y = ys[k];
-      p.brightness = std::clamp(255 - rounds[k] / 22, 0, 255);
     }
   }
   return groups * 8;
