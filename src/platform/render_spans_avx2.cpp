@@ -294,6 +294,8 @@ AVX2 bool ShadeBilinearSpanAvx2(const TriangleShading& shading, const FragmentSe
   const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   const __m256i opacity16 = _mm256_set1_epi16(255);
   const __m256i widths = _mm256_set1_epi32(t.width), heights = _mm256_set1_epi32(t.height);
+  const __m256i minusOne = _mm256_set1_epi32(-1);
+  const __m256i lastColumns = _mm256_set1_epi32(t.width - 1), lastRows = _mm256_set1_epi32(t.height - 1);
   const __m256 sizeU = _mm256_set1_ps(static_cast<float>(t.width));
   const __m256 sizeV = _mm256_set1_ps(static_cast<float>(t.height));
   const __m256 laneOffsets = _mm256_set_ps(7, 6, 5, 4, 3, 2, 1, 0);
@@ -369,40 +371,54 @@ AVX2 bool ShadeBilinearSpanAvx2(const TriangleShading& shading, const FragmentSe
     const __m256i passed = g.passed, u = g.u, v = g.v;
     const int passedMask = g.passedMask;
     const __m256i xi = _mm256_srai_epi32(u, 16), yi = _mm256_srai_epi32(v, 16);
-    const __m256i x0 = wrapBefore8(xi, widths), x1 = wrapAfter8(xi, widths);
-    const __m256i y0 = wrapBefore8(yi, heights), y1 = wrapAfter8(yi, heights);
     // Pixels 0, 1 | 4, 5 in one set of registers and 2, 3 | 6, 7 in the other, the order
     // the 256-bit packs put back into 0..7.
     __m256i top01, bottom01, top23, bottom23;
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(x1, _mm256_add_epi32(x0, _mm256_set1_epi32(1)))) == -1) {
-      const __m256i topIndex = _mm256_add_epi32(_mm256_mullo_epi32(y0, widths), x0);
-      const __m256i bottomIndex = _mm256_add_epi32(_mm256_mullo_epi32(y1, widths), x0);
+    // Where every tap lies inside the texture on both axes, nothing wraps: the lower row is
+    // the next one. Otherwise the taps wrap as the SSE2 shader wraps them.
+    const __m256i inside = _mm256_and_si256(
+        _mm256_and_si256(_mm256_cmpgt_epi32(xi, minusOne), _mm256_cmpgt_epi32(lastColumns, xi)),
+        _mm256_and_si256(_mm256_cmpgt_epi32(yi, minusOne), _mm256_cmpgt_epi32(lastRows, yi)));
+    __m256i topIndex, bottomIndex;
+    bool neighbours = true;
+    if (_mm256_movemask_epi8(inside) == -1) {
+      topIndex = _mm256_add_epi32(_mm256_mullo_epi32(yi, widths), xi);
+      bottomIndex = _mm256_add_epi32(topIndex, widths);
+    } else {
+      const __m256i x0 = wrapBefore8(xi, widths), x1 = wrapAfter8(xi, widths);
+      const __m256i y0 = wrapBefore8(yi, heights), y1 = wrapAfter8(yi, heights);
+      neighbours = _mm256_movemask_epi8(_mm256_cmpeq_epi32(x1, _mm256_add_epi32(x0, _mm256_set1_epi32(1)))) == -1;
+      topIndex = _mm256_add_epi32(_mm256_mullo_epi32(y0, widths), x0);
+      bottomIndex = _mm256_add_epi32(_mm256_mullo_epi32(y1, widths), x0);
+      if (!neighbours) {
+        // A pair wraps across the texture's edge: its two texels load one by one.
+        alignas(32) int32_t left[8], right[8], upper[8], lower[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(left), x0);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(right), x1);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(upper), y0);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lower), y1);
+        alignas(32) uint32_t topTexels[16], bottomTexels[16];
+        static constexpr int kSlot[8] = {0, 1, 4, 5, 2, 3, 6, 7};
+        for (int k = 0; k < 8; ++k) {
+          const uint32_t* row0 = t.pixels + static_cast<size_t>(upper[k]) * t.width;
+          const uint32_t* row1 = t.pixels + static_cast<size_t>(lower[k]) * t.width;
+          const int slot = 2 * kSlot[k];
+          topTexels[slot] = row0[left[k]];
+          topTexels[slot + 1] = row0[right[k]];
+          bottomTexels[slot] = row1[left[k]];
+          bottomTexels[slot + 1] = row1[right[k]];
+        }
+        top01 = _mm256_load_si256(reinterpret_cast<const __m256i*>(topTexels));
+        top23 = _mm256_load_si256(reinterpret_cast<const __m256i*>(topTexels + 8));
+        bottom01 = _mm256_load_si256(reinterpret_cast<const __m256i*>(bottomTexels));
+        bottom23 = _mm256_load_si256(reinterpret_cast<const __m256i*>(bottomTexels + 8));
+      }
+    }
+    if (neighbours) {
       top01 = gatherPairs(topIndex, 0, 1, 4, 5);
       top23 = gatherPairs(topIndex, 2, 3, 6, 7);
       bottom01 = gatherPairs(bottomIndex, 0, 1, 4, 5);
       bottom23 = gatherPairs(bottomIndex, 2, 3, 6, 7);
-    } else {
-      // A pair wraps across the texture's edge: its two texels load one by one.
-      alignas(32) int32_t left[8], right[8], upper[8], lower[8];
-      _mm256_store_si256(reinterpret_cast<__m256i*>(left), x0);
-      _mm256_store_si256(reinterpret_cast<__m256i*>(right), x1);
-      _mm256_store_si256(reinterpret_cast<__m256i*>(upper), y0);
-      _mm256_store_si256(reinterpret_cast<__m256i*>(lower), y1);
-      alignas(32) uint32_t topTexels[16], bottomTexels[16];
-      static constexpr int kSlot[8] = {0, 1, 4, 5, 2, 3, 6, 7};
-      for (int k = 0; k < 8; ++k) {
-        const uint32_t* row0 = t.pixels + static_cast<size_t>(upper[k]) * t.width;
-        const uint32_t* row1 = t.pixels + static_cast<size_t>(lower[k]) * t.width;
-        const int slot = 2 * kSlot[k];
-        topTexels[slot] = row0[left[k]];
-        topTexels[slot + 1] = row0[right[k]];
-        bottomTexels[slot] = row1[left[k]];
-        bottomTexels[slot + 1] = row1[right[k]];
-      }
-      top01 = _mm256_load_si256(reinterpret_cast<const __m256i*>(topTexels));
-      top23 = _mm256_load_si256(reinterpret_cast<const __m256i*>(topTexels + 8));
-      bottom01 = _mm256_load_si256(reinterpret_cast<const __m256i*>(bottomTexels));
-      bottom23 = _mm256_load_si256(reinterpret_cast<const __m256i*>(bottomTexels + 8));
     }
     top01 = premultiply(top01);
     top23 = premultiply(top23);
