@@ -358,7 +358,8 @@ void Renderer::showSpriteColumns(int number, int sourceY, int width, int height,
     inBands(top, bottom, pixels, [&](int, int begin, int end) {
       const size_t targetStride = static_cast<size_t>(target->width);
       const size_t sourceStride = static_cast<size_t>(sprite->pixels.width);
-      const uint32_t columnKey = key;
+      // Held in a local, out of reach of the rows' stores; unkeyed columns copy every pixel.
+      const uint32_t columnKey = keyed ? key : kNoColourKey;
       for (size_t k = 0; k < cuts.size(); ++k) {
         // Eight columns one pixel wide side by side, a sine scroller's or the copper tile's,
         // go as one group.
@@ -371,7 +372,7 @@ void Renderer::showSpriteColumns(int number, int sourceY, int width, int height,
             group.rows[j] = cut.h;
           }
           CopyColumnGroup(target->pixels.data() + cuts[k].x, targetStride, sprite->pixels.pixels.data(),
-                          sourceStride, group, begin, end, keyed ? columnKey : kNoColourKey, simd_);
+                          sourceStride, group, begin, end, columnKey, simd_);
           k += 7;
           continue;
         }
@@ -382,11 +383,7 @@ void Renderer::showSpriteColumns(int number, int sourceY, int width, int height,
         const uint32_t* in = source(cut, first);
         if (cut.w == 1) {
           // The rest of the columns one pixel wide: one pixel a row.
-          if (keyed) {
-            CopyKeyedColumn(out, targetStride, in, sourceStride, last - first, columnKey);
-          } else {
-            for (int y = first; y < last; ++y, out += targetStride, in += sourceStride) *out = *in;
-          }
+          CopyKeyedColumn(out, targetStride, in, sourceStride, last - first, columnKey);
           continue;
         }
         for (int y = first; y < last; ++y, out += targetStride, in += sourceStride) copyPixels(out, in, cut.w);

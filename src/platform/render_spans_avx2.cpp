@@ -313,8 +313,6 @@ AVX2 bool ShadeBilinearSpanAvx2(const TriangleShading& shading, const FragmentSe
   // The fragments exactly as the SSE2 shader computes them, eight lanes at once. A group's
   // fragments are worked out one group ahead: the chain from a pixel's position to its
   // blended colour is long, and the next group's arithmetic runs while this one's texels load.
-  // The span's last, partial eight goes through the same steps on copies of its pixels and
-  // depths, its missing lanes failing the depth test; the copies then go back.
   // The span's last, partial eight goes through the same steps, its missing lanes failing
   // the depth test and its pixels and depths loaded and stored through the lanes' mask.
   const int whole = count & ~7;
