@@ -5,8 +5,11 @@
 // the display's refresh rate. PlayerPaced measures the same of the showcase itself, full
 // screen at the size and on the threads of its arguments, drawing every frame. Needs an X
 // display (run under xvfb-run when there is none, with a screen of that size for the
-// player); pin it to quiet cores with taskset for a clean figure.
+// player); pin it to quiet cores with taskset for a clean figure. cpu_ms_per_frame is the
+// processor time of all the program's threads per frame: presents alone, or drawing and
+// presenting the showcase.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -27,6 +30,14 @@ using namespace std::chrono_literals;
 
 constexpr int kFrames = 500;
 constexpr double kEvenShareGoal = 0.95;
+
+// Processor time of every thread of the program so far, in milliseconds.
+double processMilliseconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto ms = [](const timeval& time) { return time.tv_sec * 1e3 + time.tv_usec / 1e3; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
 
 // state.range(0): the frame rate asked for; state.range(1) x state.range(2): the window's size.
 void PresentPaced(benchmark::State& state) {
@@ -49,13 +60,16 @@ void PresentPaced(benchmark::State& state) {
   brontavel::Surface frame(width, height);
   backend.present(frame);  // the first frame starts the count
   std::vector<double> shares;
+  double cpuMs = 0;
   for (auto _ : state) {
+    const double cpuStart = processMilliseconds();
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kFrames; ++i) {
       frame.pixels[static_cast<size_t>(i) * 613 % frame.pixels.size()] ^= 0xFFFFFF;
       backend.present(frame);
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    cpuMs += processMilliseconds() - cpuStart;
     state.SetIterationTime(elapsed.count());
     state.counters["seconds_per_500_frames"] = elapsed.count();
     std::vector<brontavel::PacingClock::time_point> times = backend.presentTimes();
@@ -67,6 +81,7 @@ void PresentPaced(benchmark::State& state) {
   state.counters["even_share"] = median;
   state.counters["worst_even_share"] = shares.front();
   state.counters["goal_met"] = median >= kEvenShareGoal ? 1 : 0;
+  state.counters["cpu_ms_per_frame"] = cpuMs / (kFrames * static_cast<double>(shares.size()));
 }
 
 // state.range(0) x state.range(1): the full-screen size; state.range(2): the threads.
@@ -85,6 +100,7 @@ void PlayerPaced(benchmark::State& state) {
   const int rate = view.int32(brontavel::SCRFields::frameRate);
   const auto period = std::chrono::nanoseconds(1'000'000'000LL / rate);
   std::vector<double> shares;
+  double cpuMs = 0;
   for (auto _ : state) {
     std::vector<uint8_t> run = slots;
     brontavel::SdlBackend backend;
@@ -97,9 +113,11 @@ void PlayerPaced(benchmark::State& state) {
     engine.frameLimit = kFrames + 1;
     engine.renderThreads = static_cast<int>(state.range(2));
     brontavel::ScriptedSetupDialog dialog({{brontavel::DialogAction::Start}});
+    const double cpuStart = processMilliseconds();
     const auto start = std::chrono::steady_clock::now();
     brontavel::RunPlayer(engine, dialog);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    cpuMs += processMilliseconds() - cpuStart;
     std::vector<brontavel::PacingClock::time_point> times = backend.presentTimes();
     if (times.size() < kFrames + 1) {
       state.SkipWithError("the player showed too few frames (is the screen that size?)");
@@ -115,6 +133,8 @@ void PlayerPaced(benchmark::State& state) {
   state.counters["even_share"] = shares[shares.size() / 2];
   state.counters["worst_even_share"] = shares.front();
   state.counters["goal_met"] = shares[shares.size() / 2] >= kEvenShareGoal ? 1 : 0;
+  state.counters["cpu_ms_per_frame"] =
+      cpuMs / ((kFrames + 1) * static_cast<double>(shares.size()));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ brontavel_require_pkg(ZLIB zlib zlib1g-dev)
 brontavel_require_pkg(SDL2 sdl2 libsdl2-dev)
 brontavel_require_pkg(GTK3 gtk+-3.0 libgtk-3-dev)
 brontavel_require_pkg(X11 x11 libx11-dev)
+brontavel_require_pkg(XEXT xext libxext-dev)
 brontavel_require_pkg(WAYLAND_CLIENT wayland-client libwayland-dev)
 brontavel_require_pkg(ALSA alsa libasound2-dev)
 brontavel_require_pkg(AVFORMAT libavformat libavformat-dev)
@@ -56,11 +57,11 @@ set(BRONTAVEL_OTHER_PLATFORM_FILES /platform/web/)
 
 include(${CMAKE_CURRENT_LIST_DIR}/Carried.cmake)
 
-# What the SDL backend calls of the desktop itself. GTK, X11, Wayland and ALSA are opened at
-# run time: the backend takes only their headers.
+# What the SDL backend calls of the desktop itself. GTK, X11 and its shared-memory extension,
+# Wayland and ALSA are opened at run time: the backend takes only their headers.
 add_library(bv_desktop INTERFACE)
 target_link_libraries(bv_desktop INTERFACE ${CMAKE_DL_LIBS})
-foreach(opened IN ITEMS GTK3 X11 WAYLAND_CLIENT ALSA)
+foreach(opened IN ITEMS GTK3 X11 XEXT WAYLAND_CLIENT ALSA)
   target_include_directories(bv_desktop SYSTEM INTERFACE
     $<TARGET_PROPERTY:PkgConfig::${opened},INTERFACE_INCLUDE_DIRECTORIES>)
 endforeach()

@@ -6,7 +6,7 @@ BRONTAVEL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BRONTAVEL_PACKAGES=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
   libpng-dev zlib1g-dev libjpeg62-turbo-dev libgif-dev
-  libsdl2-dev libgtk-3-dev libx11-dev libwayland-dev libasound2-dev
+  libsdl2-dev libgtk-3-dev libx11-dev libxext-dev libwayland-dev libasound2-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   libopenmpt-dev libsidplayfp-dev libpixman-1-dev libtomlplusplus-dev
   libgtest-dev libbenchmark-dev

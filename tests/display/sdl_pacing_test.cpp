@@ -1,4 +1,4 @@
-// The SDL backend's frame pacing on a private X server: which renderer shows the frames, and
+// The SDL backend's frame pacing on a private X server: which path shows the frames, and
 // how even the periods between its own present timestamps are. The share of even periods is
 // reported here; the goal it is held to lives in bench/pacing_bench.cpp, where load from
 // other programs does not fail a build.
@@ -43,14 +43,14 @@ class SdlPacing : public ::testing::Test {
   }
 };
 
-TEST_F(SdlPacing, SoftwareRendererStandsInForAProcessorDrawnGlUnlessOneIsAskedFor) {
+TEST_F(SdlPacing, SoftwareDrawingStandsInForAProcessorDrawnGlUnlessARendererIsAskedFor) {
   struct Case {
     const char* renderDriver;  // nullptr: not set
     const char* pathStart;
     bool chosenByUser;
   };
   const Case cases[] = {
-      {nullptr, "SDL's software renderer", false},
+      {nullptr, "X11 shared memory", false},
       {"software", "SDL's software renderer", true},
       {"opengl", "SDL's opengl renderer", true},
   };

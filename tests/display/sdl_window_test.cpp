@@ -21,6 +21,7 @@
 #include "platform/sdl/x11_session.h"
 #include "support/fake_input.h"
 #include "support/library_leaks.h"
+#include "support/quarters.h"
 #include "support/skin_fixture.h"
 #include "support/shown_dialog.h"
 #include "support/slot_image.h"
@@ -73,16 +74,6 @@ class SdlWindows : public ::testing::Test {
   std::unique_ptr<SdlBackend> backend_;
 };
 
-// Quarters in four colours, so that a stretch shows where each quarter ends up.
-Surface quarters(int width, int height) {
-  Surface frame(width, height);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      frame.row(y)[x] = y < height / 2 ? (x < width / 2 ? 0xFF0000 : 0x0000FF)
-                                       : (x < width / 2 ? 0x00FF00 : 0xFFFFFF);
-  return frame;
-}
-
 TEST_F(SdlWindows, DefaultWindowIsBorderlessCentredAndHiddenUntilShown) {
   test::SlotImage image;
   putDefaultScreen(image);
@@ -93,7 +84,7 @@ TEST_F(SdlWindows, DefaultWindowIsBorderlessCentredAndHiddenUntilShown) {
   WindowGeometry window = backend_->windowGeometry(kDemoWindow);
   EXPECT_FALSE(window.visible);
   ShowDemoWindow(screen, *backend_);
-  backend_->present(quarters(screen.W, screen.H));
+  backend_->present(test::Quarters(screen.W, screen.H));
   window = backend_->windowGeometry(kDemoWindow);
   EXPECT_TRUE(window.visible);
   EXPECT_TRUE(window.borderless);
@@ -113,7 +104,7 @@ TEST_F(SdlWindows, PlacedWindowIsNotCentred) {
   Switches switches{};
   const Screen screen = openWith(image, {"-X", "100", "-Y", "0"}, switches);
   ShowDemoWindow(screen, *backend_);
-  backend_->present(quarters(screen.W, screen.H));
+  backend_->present(test::Quarters(screen.W, screen.H));
   const WindowGeometry window = backend_->windowGeometry(kDemoWindow);
   EXPECT_EQ(window.x, 100);
   EXPECT_EQ(window.y, 0);
@@ -127,7 +118,7 @@ TEST_F(SdlWindows, SurfaceStretchedToALargerWindow) {
   ASSERT_EQ(screen.W, 640);
   ASSERT_EQ(screen.H, 480);
   ShowDemoWindow(screen, *backend_);
-  for (int i = 0; i < 3; ++i) backend_->present(quarters(screen.W, screen.H));
+  for (int i = 0; i < 3; ++i) backend_->present(test::Quarters(screen.W, screen.H));
   const WindowGeometry window = backend_->windowGeometry(kDemoWindow);
   EXPECT_EQ(window.width, 800);
   EXPECT_EQ(window.height, 600);
@@ -164,7 +155,7 @@ TEST_F(SdlWindows, SkinFramesTheWindowAndShowsTheDemoThroughItsKeyColour) {
   test::SkinFixture skin(image);
   skin.build(screen, switches.skinEnabled, *backend_);
   ShowDemoWindow(screen, *backend_);
-  for (int i = 0; i < 3; ++i) backend_->present(quarters(screen.W, screen.H));
+  for (int i = 0; i < 3; ++i) backend_->present(test::Quarters(screen.W, screen.H));
 
   const DisplayInfo desktop = backend_->currentDisplay();
   const WindowGeometry window = backend_->windowGeometry(kSkinWindow);
@@ -227,7 +218,7 @@ TEST_F(SdlWindows, DraggingMovesThePlainWindowOnly) {
     Switches switches{};
     const Screen screen = openWith(image, {}, switches);
     ShowDemoWindow(screen, *backend_);
-    const Surface frame = quarters(screen.W, screen.H);
+    const Surface frame = test::Quarters(screen.W, screen.H);
     backend_->present(frame);
     const WindowGeometry before = backend_->windowGeometry(kDemoWindow);
 
@@ -269,7 +260,7 @@ TEST_F(SdlWindows, KeysByVirtualKeyCodeDownNowOrPressedSincePolled) {
   Switches switches{};
   const Screen screen = openWith(image, {}, switches);
   ShowDemoWindow(screen, *backend_);
-  const Surface frame = quarters(screen.W, screen.H);
+  const Surface frame = test::Quarters(screen.W, screen.H);
   backend_->present(frame);
   const WindowGeometry window = backend_->windowGeometry(kDemoWindow);
   // Without a window manager the keyboard follows the pointer.

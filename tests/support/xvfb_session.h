@@ -1,11 +1,13 @@
 // A private X server for tests and benchmarks that need real windows: an Xvfb started on a
-// free display number and ended with the program. Tests skip when neither Xvfb nor a display
-// is there.
+// free display number and ended with the program (or the session). Tests skip when neither
+// Xvfb nor a display is there.
 #pragma once
 
 #include <csignal>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,19 +16,29 @@ namespace brontavel::test {
 
 class XvfbSession {
  public:
-  XvfbSession() {
+  // screen: the size and depth of the server's screen; serverArguments go on its command
+  // line (as "-extension", "MIT-SHM" to leave one out).
+  explicit XvfbSession(std::string screen = "1280x1024x24",
+                       std::vector<std::string> serverArguments = {})
+      : screen_(std::move(screen)), serverArguments_(std::move(serverArguments)) {
     setenv("SDL_VIDEODRIVER", "x11", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("GDK_BACKEND", "x11", 1);
-    if (start()) return;
     const char* display = std::getenv("DISPLAY");
+    if (display) previousDisplay_ = display;
+    if (start()) return;
     if (display && *display) displayName_ = display;
   }
 
+  // A session started after another gives the display back to it.
   ~XvfbSession() {
     if (server_ <= 0) return;
     kill(server_, SIGTERM);
     waitpid(server_, nullptr, 0);
+    if (previousDisplay_.empty())
+      unsetenv("DISPLAY");
+    else
+      setenv("DISPLAY", previousDisplay_.c_str(), 1);
   }
 
   XvfbSession(const XvfbSession&) = delete;
@@ -42,12 +54,17 @@ class XvfbSession {
   bool start() {
     int numberPipe[2];
     if (pipe(numberPipe) != 0) return false;
+    // Made before the fork: a child of a program with threads calls nothing that allocates.
+    std::vector<std::string> arguments = {"Xvfb", "-displayfd", std::to_string(numberPipe[1]),
+                                          "-screen", "0", screen_, "-nolisten", "tcp", "-noreset"};
+    arguments.insert(arguments.end(), serverArguments_.begin(), serverArguments_.end());
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
     server_ = fork();
     if (server_ == 0) {
       close(numberPipe[0]);
-      const std::string fd = std::to_string(numberPipe[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-             "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+      execvp("Xvfb", argv.data());
       _exit(127);
     }
     close(numberPipe[1]);
@@ -70,6 +87,9 @@ class XvfbSession {
     return true;
   }
 
+  std::string screen_;
+  std::vector<std::string> serverArguments_;
+  std::string previousDisplay_;
   pid_t server_ = -1;
   std::string displayName_;
 };

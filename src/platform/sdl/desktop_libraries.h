@@ -1,7 +1,8 @@
 // The desktop's own libraries that the player calls itself (X11, Wayland, ALSA, GTK), opened
 // at run time as SDL opens its own, so that the player starts on a desktop without them.
 // Each is opened once, on first use, and never unloaded; its functions are looked up by name
-// and typed by the library's own headers.
+// and typed by the library's own headers. X11's and its shared-memory extension's are in
+// x11_libraries.h.
 #pragma once
 
 #include <alsa/asoundlib.h>

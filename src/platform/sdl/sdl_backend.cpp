@@ -179,21 +179,55 @@ bool SdlBackend::createRenderer(int surfaceWidth, int surfaceHeight, int bitsPer
   if (!renderer_) return false;
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(renderer_, &info);
-  presentPath_ = std::string("SDL's ") + (info.name ? info.name : "unknown") + " renderer";
+  bitsPerPixel_ = bitsPerPixel;
+  const std::string rendererName =
+      std::string("SDL's ") + (info.name ? info.name : "unknown") + " renderer";
+  std::string whyNotShared;
+  // A renderer asked for by name is the one that shows the frames.
+  if (!chosenByUser && (info.flags & SDL_RENDERER_SOFTWARE))
+    openSharedPresent(surfaceWidth, surfaceHeight, whyNotShared);
+  std::vector<std::string> notes;
+  if (sharedPresent_) notes.push_back(rendererName + " for frames of another size");
   if (chosenByUser)
-    presentPath_ += " (chosen by SDL_RENDER_DRIVER)";
+    notes.push_back("chosen by SDL_RENDER_DRIVER");
   else if (!gl.empty())
-    presentPath_ += " (the GL renderer is " + gl + ")";
+    notes.push_back("the GL renderer is " + gl);
+  if (!whyNotShared.empty()) notes.push_back("no X11 shared memory: " + whyNotShared);
+  presentPath_ = sharedPresent_
+                     ? "X11 shared memory, handed over without waiting for the server's copy"
+                     : rendererName;
+  for (size_t i = 0; i < notes.size(); ++i) presentPath_ += (i == 0 ? " (" : "; ") + notes[i];
+  if (!notes.empty()) presentPath_ += ")";
   // The player stays silent; a demo maker who wonders about uneven frames asks for the path.
   const char* verbose = std::getenv("BRONTAVEL_VERBOSE");
   if (verbose && *verbose && std::strcmp(verbose, "0") != 0)
     std::fprintf(stderr, "brontavel: presenting through %s\n", presentPath_.c_str());
-  bitsPerPixel_ = bitsPerPixel;
+  // The shared path leaves the texture to the first frame of another size.
+  if (sharedPresent_) return true;
   texture_ = SDL_CreateTexture(renderer_, pixelFormatFor(bitsPerPixel),
                                SDL_TEXTUREACCESS_STREAMING, surfaceWidth, surfaceHeight);
   textureWidth_ = texture_ ? surfaceWidth : 0;
   textureHeight_ = texture_ ? surfaceHeight : 0;
   return texture_ != nullptr;
+}
+
+// Only where the frames fill the window unstretched, and in 32 bits: the 16-bit look comes
+// from SDL's texture.
+void SdlBackend::openSharedPresent(int surfaceWidth, int surfaceHeight, std::string& whyNot) {
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  if (bitsPerPixel_ != 32 || width != surfaceWidth || height != surfaceHeight) return;
+  sharedPresent_ = OpenSharedPresent(window_, width, height, whyNot);
+  sharedWidth_ = sharedPresent_ ? width : 0;
+  sharedHeight_ = sharedPresent_ ? height : 0;
+}
+
+bool SdlBackend::fitsSharedPresent(const Surface& frame) {
+  if (!sharedPresent_ || frame.width != sharedWidth_ || frame.height != sharedHeight_)
+    return false;
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  return width == sharedWidth_ && height == sharedHeight_;
 }
 
 bool SdlBackend::openWindow(const WindowPlacement& placement, int surfaceWidth,
@@ -260,6 +294,8 @@ void SdlBackend::showDemoWindow() {
 void SdlBackend::closeDisplay() {
   watchdog_.clear();
   closeSkinWindow();
+  // Before the window it draws into goes.
+  sharedPresent_.reset();
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -303,7 +339,13 @@ void SdlBackend::present(const Surface& frame) {
   const bool whole = frame.width > 0 && frame.height > 0 &&
                      frame.pixels.size() == static_cast<size_t>(frame.width) * frame.height;
   const bool shown = renderer_ && whole;
-  if (shown) {
+  // A shared path the server stopped answering on gives way to SDL's renderer.
+  bool shared = shown && fitsSharedPresent(frame);
+  if (shared && !WriteSharedFrame(*sharedPresent_, frame)) {
+    sharedPresent_.reset();
+    shared = false;
+  }
+  if (shown && !shared) {
     upload(frame);
     SDL_RenderClear(renderer_);
     if (texture_) SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
@@ -312,7 +354,12 @@ void SdlBackend::present(const Surface& frame) {
   WaitUntil(pacer_.nextDeadline(PacingClock::now()));
   if (!shown) return;
   if (!frameShown_) guardDisplay("the first frame did not reach the display");
-  SDL_RenderPresent(renderer_);
+  // The first frame is awaited on the screen, so that a display that shows nothing is
+  // caught by the watchdog; the others are not waited for.
+  if (!shared)
+    SDL_RenderPresent(renderer_);
+  else if (!ShowSharedFrame(*sharedPresent_, !frameShown_))
+    sharedPresent_.reset();
   if (!frameShown_) watchdog_.clear();
   frameShown_ = true;
   presentTimes_.add(PacingClock::now());

@@ -13,6 +13,7 @@
 #include "platform/frame_pacing.h"
 #include "platform/platform.h"
 #include "platform/sdl/display_watchdog.h"
+#include "platform/sdl/shared_present.h"
 #include "platform/sdl/video_start.h"
 
 namespace brontavel {
@@ -54,13 +55,16 @@ class SdlBackend : public Backend {
 
   // The moments the last frames were handed to the display, oldest first.
   std::vector<PacingClock::time_point> presentTimes() const { return presentTimes_.inOrder(); }
-  // Which SDL renderer shows the frames, and why; empty before a display is open.
+  // What shows the frames (our shared memory or which SDL renderer), and why; empty before
+  // a display is open.
   const std::string& presentPath() const { return presentPath_; }
 
  private:
   void tellNoSound();
   bool findListedMode(int width, int height, SDL_DisplayMode& found);
   bool createRenderer(int surfaceWidth, int surfaceHeight, int bitsPerPixel);
+  void openSharedPresent(int surfaceWidth, int surfaceHeight, std::string& whyNot);
+  bool fitsSharedPresent(const Surface& frame);
   void upload(const Surface& frame);
   void pumpEvents();
   void pollInput() override { pumpEvents(); }
@@ -85,6 +89,11 @@ class SdlBackend : public Backend {
   int bitsPerPixel_ = 32;
   bool fullScreen_ = false;
   std::vector<uint16_t> pixels565_;
+  // Frames of the window's size go past the renderer where SDL's software renderer would
+  // show them on X11; null elsewhere.
+  SharedPresentHandle sharedPresent_;
+  int sharedWidth_ = 0;
+  int sharedHeight_ = 0;
 
   SDL_Window* skin_ = nullptr;
   Surface skinContent_;

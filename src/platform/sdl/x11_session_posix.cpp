@@ -1,35 +1,15 @@
 #include "platform/sdl/x11_session.h"
 
 #include <SDL2/SDL_syswm.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <cstdint>
 
 #include "platform/picture.h"
-#include "platform/sdl/desktop_libraries.h"
+#include "platform/sdl/x11_libraries.h"
 
 namespace brontavel {
 namespace {
-
-// XGetPixel and XDestroyImage are calls through the image, DefaultRootWindow a field.
-#define BRONTAVEL_X11_FUNCTIONS(X)                                                       \
-  X(XOpenDisplay) X(XCloseDisplay) X(XGetWindowAttributes) X(XGetImage)                  \
-  X(XSetTransientForHint) X(XFlush)
-
-struct X11Functions {
-  BRONTAVEL_X11_FUNCTIONS(BRONTAVEL_FUNCTION_POINTER)
-};
-
-const X11Functions* X11Library() {
-  return OpenDesktopLibraryOnce<X11Functions>(
-      "libX11.so.6", [](void* handle, X11Functions& functions) {
-        bool complete = true;
-        BRONTAVEL_X11_FUNCTIONS(BRONTAVEL_LOOK_UP_FUNCTION)
-        return complete;
-      });
-}
 
 // One colour channel of a pixel, scaled to 8 bits whatever the visual's mask.
 uint32_t channel(unsigned long pixel, unsigned long mask) {
