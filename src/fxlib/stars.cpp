@@ -14,26 +14,23 @@ namespace brontavel {
 
 namespace {
 
-inline constexpr float kStarEyeDistance = 278.0f;
-inline constexpr float kStarProjectionScale = 256.0f;
-
 // A star's flight by a frame, before it is turned and projected.
 void FlyStar3D(Star3D& star, const Stars3D& s) {
   star.x -= s.speed;
   if (star.x < -kStarCubeHalfSide) star.x = kStarCubeHalfSide;
 }
 
-// Turns the cloud by a frame and hands every star's projection to `draw`.
+// Turns the cloud by a frame and hands every visible star's projection to `draw`, in the
+// stars' order. All stars move first, so the moves go eight at a time where they can.
 template <typename Draw>
 void moveStars3D(Stars3D& s, Draw draw) {
   AdvanceTurningAngle(s.angleX, s.stepX);
   AdvanceTurningAngle(s.angleY, s.stepY);
   AdvanceTurningAngle(s.angleZ, s.stepZ);
-  const AxisTurns t = TurnsOf(s.angleX, s.angleY, s.angleZ);
-  for (Star3D& star : s.stars) {
-    const ProjectedStar p = MoveStar3D(star, s, t.cosA, t.sinA, t.cosB, t.sinB, t.cosC, t.sinC);
+  s.projected.resize(s.stars.size());
+  MoveStars3D(s, TurnsOf(s.angleX, s.angleY, s.angleZ), s.projected.data(), BestSimd());
+  for (const ProjectedStar& p : s.projected)
     if (p.visible) draw(p);
-  }
 }
 
 }  // namespace
@@ -215,6 +212,17 @@ ProjectedStar MoveStar3D(Star3D& star, const Stars3D& s, float cosX, float sinX,
   p.y = rnd(py * kStarProjectionScale / d + static_cast<float>(s.top + s.centreY));
   p.visible = p.x >= s.left && p.x < s.right && p.y >= s.top && p.y < s.bottom;
   return p;
+}
+
+void MoveStars3D(Stars3D& s, const AxisTurns& t, ProjectedStar* out, int simd) {
+  size_t i = 0;
+#if BRONTAVEL_HAVE_AVX2
+  if (simd >= kSimdAvx2) i = MoveStars3DAvx2(s, t, out);
+#else
+  (void)simd;
+#endif
+  for (; i < s.stars.size(); ++i)
+    out[i] = MoveStar3D(s.stars[i], s, t.cosA, t.sinA, t.cosB, t.sinB, t.cosC, t.sinC);
 }
 
 void DrawStars3DPixels(FXLib& fx, Renderer& renderer) {

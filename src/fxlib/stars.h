@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/object_numbers.h"
+#include "fxlib/motion.h"
+#include "platform/render_simd.h"
 
 namespace brontavel {
 
@@ -21,6 +23,8 @@ inline constexpr int kStarPictureTableSize = 101;
 // More stars than this are not created: the count is outside input and each star costs memory.
 inline constexpr int kMaxStars = 1000000;
 inline constexpr float kStarCubeHalfSide = 5000.0f;
+inline constexpr float kStarEyeDistance = 278.0f;
+inline constexpr float kStarProjectionScale = 256.0f;
 
 struct Star2D {
   float x = 0, y = 0;
@@ -49,6 +53,13 @@ struct Star3D {
   float t0 = 0, t1 = 0, t2 = 0;
 };
 
+// Where a 3D star lands this frame.
+struct ProjectedStar {
+  bool visible = false;  // in front of the eye and inside the clip rectangle
+  int32_t x = 0, y = 0;
+  int32_t brightness = 0;  // 0..255
+};
+
 struct Stars3D {
   int32_t left = 0, top = 0, right = 0, bottom = 0;
   int32_t centreX = 0, centreY = 0;
@@ -56,13 +67,7 @@ struct Stars3D {
   float angleX = 0, angleY = 4.6f, angleZ = 0;
   float stepX = 0, stepY = 0, stepZ = 0;
   std::vector<Star3D> stars;
-};
-
-// Where a 3D star lands this frame.
-struct ProjectedStar {
-  bool visible = false;  // in front of the eye and inside the clip rectangle
-  int32_t x = 0, y = 0;
-  int32_t brightness = 0;  // 0..255
+  std::vector<ProjectedStar> projected;  // this frame's, kept to save allocating it each frame
 };
 
 // A grey in slot encoding; levels outside 0..255 are clamped.
@@ -99,6 +104,12 @@ void CreateStars3D(FXLib& fx, Backend& backend, int32_t count, float speed, int3
 // Moves, turns and projects one star by a frame (shared by both 3D draws).
 ProjectedStar MoveStar3D(Star3D& star, const Stars3D& state, float cosX, float sinX, float cosY,
                          float sinY, float cosZ, float sinZ);
+// MoveStar3D of every star in order, the projections into out (one a star). At simd level
+// kSimdAvx2 eight stars move at a time, with the same results.
+void MoveStars3D(Stars3D& state, const AxisTurns& turns, ProjectedStar* out, int simd);
+// The AVX2 part of MoveStars3D: the leading whole groups of eight stars; returns how many
+// it moved.
+size_t MoveStars3DAvx2(Stars3D& state, const AxisTurns& turns, ProjectedStar* out);
 void DrawStars3DPixels(FXLib& fx, Renderer& renderer);
 // opacityFromDepth 0: every star opaque; otherwise nearer stars are more opaque.
 void DrawStars3DTextured(FXLib& fx, Renderer& renderer, int textureIndex, int opacityFromDepth);

@@ -167,11 +167,9 @@ bool Renderer::grabSprite(int number, int x, int y, int width, int height, bool 
       std::fill(again->pixels.pixels.begin(), again->pixels.pixels.end(), 0u);
     if (inside)
       inBands(0, h, static_cast<int64_t>(w) * h, [&](int, int begin, int end) {
-        for (int row = begin; row < end; ++row) {
-          const uint32_t* in = source->row(sourceY + row) + sourceX;
-          uint32_t* out = again->pixels.row(targetY + row) + targetX;
-          for (int i = 0; i < w; ++i) out[i] = in[i] & 0xFFFFFF;
-        }
+        for (int row = begin; row < end; ++row)
+          CopyColoursSpan(again->pixels.row(targetY + row) + targetX,
+                          source->row(sourceY + row) + sourceX, w, simd_);
       });
     again->clipped = false;
     again->clip = {};
@@ -336,25 +334,56 @@ void Renderer::showSpriteColumns(int number, int sourceY, int width, int height,
   };
   auto source = [&](const Cut& cut, int y) { return sprite->pixels.row(cut.sy + (y - cut.y)) + cut.sx; };
   // Columns that share no target column leave the same pixels in any order: each is copied
-  // down its own rows, without the bookkeeping of the row-by-row order below.
-  std::vector<uint32_t> byLeft(cuts.size());
-  std::iota(byLeft.begin(), byLeft.end(), 0u);
-  std::sort(byLeft.begin(), byLeft.end(), [&](uint32_t a, uint32_t b) { return cuts[a].x < cuts[b].x; });
-  bool apart = true;
-  for (size_t k = 1; k < byLeft.size() && apart; ++k)
-    apart = cuts[byLeft[k - 1]].x + cuts[byLeft[k - 1]].w <= cuts[byLeft[k]].x;
+  // down its own rows, without the bookkeeping of the row-by-row order below. Columns given
+  // from left to right, as the scrollers give them, need no sorting to show it.
+  auto apartInOrder = [&](auto at) {
+    for (size_t k = 1; k < cuts.size(); ++k)
+      if (cuts[at(k - 1)].x + cuts[at(k - 1)].w > cuts[at(k)].x) return false;
+    return true;
+  };
+  bool apart = apartInOrder([](size_t k) { return k; });
+  if (!apart) {
+    std::vector<uint32_t> byLeft(cuts.size());
+    std::iota(byLeft.begin(), byLeft.end(), 0u);
+    std::sort(byLeft.begin(), byLeft.end(), [&](uint32_t a, uint32_t b) { return cuts[a].x < cuts[b].x; });
+    apart = apartInOrder([&](size_t k) { return byLeft[k]; });
+  }
+  // Eight columns one pixel wide from cut k on, each right of the one before.
+  auto groupable = [&](size_t k) {
+    for (size_t j = 0; j < 8; ++j)
+      if (cuts[k + j].w != 1 || cuts[k + j].x != cuts[k].x + static_cast<int>(j)) return false;
+    return true;
+  };
   if (apart) {
     inBands(top, bottom, pixels, [&](int, int begin, int end) {
       const size_t targetStride = static_cast<size_t>(target->width);
       const size_t sourceStride = static_cast<size_t>(sprite->pixels.width);
-      for (const Cut& cut : cuts) {
+      // Held in a local, out of reach of the rows' stores; unkeyed columns copy every pixel.
+      const uint32_t columnKey = keyed ? key : kNoColourKey;
+      for (size_t k = 0; k < cuts.size(); ++k) {
+        // Eight columns one pixel wide side by side, a sine scroller's or the copper tile's,
+        // go as one group.
+        if (k + 8 <= cuts.size() && groupable(k)) {
+          ColumnGroup group;
+          for (int j = 0; j < 8; ++j) {
+            const Cut& cut = cuts[k + j];
+            group.start[j] = static_cast<int32_t>(static_cast<int64_t>(cut.sy) * sourceStride + cut.sx);
+            group.top[j] = cut.y;
+            group.rows[j] = cut.h;
+          }
+          CopyColumnGroup(target->pixels.data() + cuts[k].x, targetStride, sprite->pixels.pixels.data(),
+                          sourceStride, group, begin, end, columnKey, simd_);
+          k += 7;
+          continue;
+        }
+        const Cut& cut = cuts[k];
         const int first = std::max(begin, cut.y), last = std::min(end, cut.y + cut.h);
         if (first >= last) continue;
         uint32_t* out = target->row(first) + cut.x;
         const uint32_t* in = source(cut, first);
-        if (cut.w == 1 && !keyed) {
-          // Unkeyed columns one pixel wide, the copper tile's: one pixel a row.
-          for (int y = first; y < last; ++y, out += targetStride, in += sourceStride) *out = *in;
+        if (cut.w == 1) {
+          // The rest of the columns one pixel wide: one pixel a row.
+          CopyKeyedColumn(out, targetStride, in, sourceStride, last - first, columnKey);
           continue;
         }
         for (int y = first; y < last; ++y, out += targetStride, in += sourceStride) copyPixels(out, in, cut.w);

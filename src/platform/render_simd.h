@@ -2,6 +2,14 @@
 // one the processor has is found once, at the first ask.
 #pragma once
 
+// The compilers that take AVX2 per function, through a target attribute, where the
+// processor's level is chosen at run time.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define BRONTAVEL_HAVE_AVX2 1
+#else
+#define BRONTAVEL_HAVE_AVX2 0
+#endif
+
 namespace brontavel {
 
 inline constexpr int kSimdNone = 0;

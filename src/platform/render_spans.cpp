@@ -572,10 +572,9 @@ void shadeSpanSse2(const TriangleShading& shading, const FragmentSetup& setup, i
                   depthRow ? depthRow + i : nullptr, true);
 }
 
-// Bilinear without fog, fragments computed, sampled and blended four at a time in registers,
-// from fragment first (a multiple of 4) on.
-void shadeBilinearSpanFromSse2(const TriangleShading& shading, const FragmentSetup& setup,
-                               int first, int count, uint32_t* dst, float* depthRow) {
+// Bilinear without fog, fragments computed, sampled and blended four at a time in registers.
+void shadeBilinearSpanSse2(const TriangleShading& shading, const FragmentSetup& setup, int count,
+                           uint32_t* dst, float* depthRow) {
   const TextureView& t = shading.texture;
   const __m128i zero = _mm_setzero_si128();
   const __m128i key = _mm_set1_epi32(static_cast<int>(t.key));
@@ -610,8 +609,8 @@ void shadeBilinearSpanFromSse2(const TriangleShading& shading, const FragmentSet
     q.passed = _mm_and_si128(q.passed, tailLanes);
     return q;
   };
-  FragmentQuad next = first < count ? quadAt(first) : FragmentQuad{};
-  for (int i = first; i < count; i += 4) {
+  FragmentQuad next = count > 0 ? quadAt(0) : FragmentQuad{};
+  for (int i = 0; i < count; i += 4) {
     const FragmentQuad q = next;
     if (i + 4 < count) next = quadAt(i + 4);
     const int passed = _mm_movemask_ps(_mm_castsi128_ps(q.passed));
@@ -684,17 +683,12 @@ void shadeBilinearSpanFromSse2(const TriangleShading& shading, const FragmentSet
   }
 }
 
-void shadeBilinearSpanSse2(const TriangleShading& shading, const FragmentSetup& setup, int count,
-                           uint32_t* dst, float* depthRow) {
-  shadeBilinearSpanFromSse2(shading, setup, 0, count, dst, depthRow);
-}
-
 #if BRONTAVEL_HAVE_AVX2
-// Eight fragments at a time, the SSE2 shader finishing the span.
+// Eight fragments at a time; the SSE2 shader takes the textures too large for it.
 void shadeBilinearSpanAvx2(const TriangleShading& shading, const FragmentSetup& setup, int count,
                            uint32_t* dst, float* depthRow) {
-  const int done = ShadeBilinearSpanAvx2(shading, setup, count, dst, depthRow);
-  shadeBilinearSpanFromSse2(shading, setup, done, count, dst, depthRow);
+  if (!ShadeBilinearSpanAvx2(shading, setup, count, dst, depthRow))
+    shadeBilinearSpanSse2(shading, setup, count, dst, depthRow);
 }
 #endif
 #endif
@@ -828,6 +822,26 @@ void SampleNearestClamped(const TextureView& texture, int64_t u, int64_t v, int6
     const int x = std::clamp(static_cast<int>(ClampTexelPosition(u, texture.width) >> 16), 0, texture.width - 1);
     const int y = std::clamp(static_cast<int>(ClampTexelPosition(v, texture.height) >> 16), 0, texture.height - 1);
     out[i] = PremultipliedTexel(texture.pixels[static_cast<size_t>(y) * texture.width + x], texture.key);
+  }
+}
+
+void CopyColumnGroup(uint32_t* target, size_t targetStride, const uint32_t* source,
+                     size_t sourceStride, const ColumnGroup& group, int firstRow, int lastRow,
+                     uint32_t key, int simd) {
+#if BRONTAVEL_HAVE_AVX2
+  if (simd >= kSimdAvx2 &&
+      CopyColumnGroupAvx2(target, targetStride, source, sourceStride, group, firstRow, lastRow, key))
+    return;
+#else
+  (void)simd;
+#endif
+  for (int k = 0; k < 8; ++k) {
+    const int first = std::max(firstRow, group.top[k]);
+    const int last = std::min<int64_t>(lastRow, int64_t{group.top[k]} + group.rows[k]);
+    if (first >= last) continue;
+    CopyKeyedColumn(target + static_cast<size_t>(first) * targetStride + k, targetStride,
+                    source + group.start[k] + static_cast<size_t>(first - group.top[k]) * sourceStride,
+                    sourceStride, last - first, key);
   }
 }
 

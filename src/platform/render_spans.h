@@ -225,6 +225,26 @@ inline void CopySpan(uint32_t* dst, const uint32_t* src, int count, int simd) {
   for (; i < count; ++i) dst[i] = src[i];
 }
 
+// Copies the colours of count pixels, the bits above them cleared: a grab of a surface
+// whose pixels may carry more than a colour.
+inline void CopyColoursSpan(uint32_t* dst, const uint32_t* src, int count, int simd) {
+  int i = 0;
+#if BRONTAVEL_HAVE_AVX2
+  if (simd >= kSimdAvx2 && count >= 8) i = CopyColoursSpanAvx2(dst, src, count);
+#endif
+#if BRONTAVEL_HAVE_SSE2
+  if (simd) {
+    const __m128i rgbMask = _mm_set1_epi32(0xFFFFFF);
+    for (; i + 4 <= count; i += 4)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                       _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), rgbMask));
+  }
+#else
+  (void)simd;
+#endif
+  for (; i < count; ++i) dst[i] = src[i] & 0xFFFFFF;
+}
+
 // Copies the pixels that differ from key (0x00RRGGBB compared on the low 24 bits).
 inline void CopyKeyedSpan(uint32_t* dst, const uint32_t* src, int count, uint32_t key, int simd) {
   int i = 0;
@@ -249,6 +269,35 @@ inline void CopyKeyedSpan(uint32_t* dst, const uint32_t* src, int count, uint32_
   for (; i < count; ++i)
     if ((src[i] & 0xFFFFFF) != key) dst[i] = src[i];
 }
+
+// CopyKeyedSpan of one pixel on each of rows rows, the rows strides apart. Where the key
+// falls is a glyph's shape, which no branch predicts: every pixel is chosen by a mask and
+// stored.
+inline void CopyKeyedColumn(uint32_t* dst, size_t dstStride, const uint32_t* src,
+                            size_t srcStride, int rows, uint32_t key) {
+  for (int y = 0; y < rows; ++y, dst += dstStride, src += srcStride) {
+    const uint32_t pixel = *src;
+    const uint32_t keep = 0u - static_cast<uint32_t>((pixel & 0xFFFFFF) == key);
+    *dst = (*dst & keep) | (pixel & ~keep);
+  }
+}
+
+// A colour key no pixel's colour equals: keyed copies with it copy every pixel.
+inline constexpr uint32_t kNoColourKey = 0xFFFFFFFFu;
+
+// Eight columns one pixel wide side by side: column k copies rows[k] pixels down from
+// source + start[k] to the target column's rows top[k] on, as CopyKeyedColumn does (with
+// kNoColourKey, every pixel), for the target rows firstRow .. lastRow - 1 only. target
+// points at row 0 of column 0. With AVX2 the group goes along the target's rows, eight
+// pixels a store, instead of down eight columns a pixel at a time.
+struct ColumnGroup {
+  int32_t start[8];
+  int32_t top[8];
+  int32_t rows[8];
+};
+void CopyColumnGroup(uint32_t* target, size_t targetStride, const uint32_t* source,
+                     size_t sourceStride, const ColumnGroup& group, int firstRow, int lastRow,
+                     uint32_t key, int simd);
 
 // Texture coordinates of triangles are held to +-2^30 repeats (past that a float has no
 // fraction left), which also turns a NaN into the lower limit.

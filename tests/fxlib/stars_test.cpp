@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <iterator>
+#include <limits>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "fxlib/fxlib.h"
 #include "fxlib/numeric.h"
@@ -236,6 +241,52 @@ TEST_F(StarsFixture, StarCloudProjection) {
     if (c.visible) {
       EXPECT_EQ(p.x, c.x) << c.star.x << " " << c.star.z;
       EXPECT_EQ(p.y, c.y) << c.star.x << " " << c.star.z;
+    }
+  }
+}
+
+TEST_F(StarsFixture, CloudMovesEightAtATimeAsOneByOne) {
+  // Random stars, and stars at the wrap, at and behind the eye, rounding onto the int
+  // range's end, past the float range, infinite in every mix and NaN; the count leaves a
+  // remainder after the groups of eight. Unturned and turned, every level moves the stars
+  // and projects them alike.
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  std::vector<Star3D> special = {star3D(-4993, 10, 10), star3D(-4992.5f, 0, 0), star3D(0, 0, -278),
+                                 star3D(0, 0, -277.5f), star3D(0, 0, -9000),      star3D(nan, 1, 1),
+                                 star3D(1, nan, 1),     star3D(1, 1, nan),        star3D(0, 1e12f, -1e12f),
+                                 star3D(2e9f, 0, 0),    star3D(0, 0, 2147482624.0f),
+                                 star3D(0, 0, 2147483648.0f - 278)};
+  const float extremes[] = {inf, -inf, 3e38f, -3e38f, 0};
+  for (float x : extremes)
+    for (float y : extremes)
+      for (float z : extremes) special.push_back(star3D(x, y, z));
+  CreateStars3D(fx, backend, 64, 7.5f, 3, 5, 600, 450);
+  std::vector<Star3D>& stars = fx.stars3D.stars;
+  stars.insert(stars.begin() + 3, special.begin(), special.end());
+  ASSERT_NE(stars.size() % 8, 0u);
+  for (const AxisTurns& turns : {AxisTurns{1, 0, 1, 0, 1, 0}, TurnsOf(0.7f, 4.6f, -2.1f)}) {
+    Stars3D scalar = fx.stars3D;
+    std::vector<ProjectedStar> expected(stars.size());
+    MoveStars3D(scalar, turns, expected.data(), kSimdNone);
+    int visible = 0;
+    for (const ProjectedStar& p : expected) visible += p.visible;
+    EXPECT_GT(visible, 10) << "too few stars in view to show anything";
+    for (int level : {kSimdSse2, kSimdAvx2}) {
+      if (level > BestSimd()) continue;
+      Stars3D cloud = fx.stars3D;
+      std::vector<ProjectedStar> projected(stars.size());
+      MoveStars3D(cloud, turns, projected.data(), level);
+      for (size_t i = 0; i < stars.size(); ++i) {
+        const std::string what = "star " + std::to_string(i) + " level " + std::to_string(level) +
+                                 (turns.sinA == 0 ? " unturned" : " turned");
+        EXPECT_EQ(projected[i].visible, expected[i].visible) << what;
+        EXPECT_EQ(projected[i].x, expected[i].x) << what;
+        EXPECT_EQ(projected[i].y, expected[i].y) << what;
+        EXPECT_EQ(projected[i].brightness, expected[i].brightness) << what;
+        const Star3D &a = cloud.stars[i], &b = scalar.stars[i];
+        for (const auto field : {&Star3D::x, &Star3D::y, &Star3D::z, &Star3D::t0, &Star3D::t1, &Star3D::t2})
+          EXPECT_EQ(std::bit_cast<uint32_t>(a.*field), std::bit_cast<uint32_t>(b.*field)) << what;
+      }
     }
   }
 }

@@ -97,15 +97,22 @@ TEST(Sprites, ColumnDisplaysEqualOneClippedDisplayPerColumn) {
   // Columns inside, overlapping, cut on every side of the sprite and of the target, past the
   // int range, onto the sprite itself (each column then reads what the ones before wrote),
   // and rows starting above or below the sprite; keyed and not.
-  const SpriteColumn columns[] = {{0, 3, 2},  {5, 10, -3}, {-2, 0, 4},        {9, 18, 1},
-                                  {11, 4, 4}, {2, -1, 13}, {3, INT32_MAX, 0}, {4, 2, INT32_MIN},
-                                  {1, 7, 5},  {6, 1, 0}};
+  // Then columns from left to right, as a sine scroller gives them: apart when one pixel
+  // wide, overlapping when wider, and side by side, which one-pixel keyed columns copy eight
+  // at a time.
+  const std::vector<SpriteColumn> columnSets[] = {
+      {{0, 3, 2}, {5, 10, -3}, {-2, 0, 4}, {9, 18, 1}, {11, 4, 4}, {2, -1, 13}, {3, INT32_MAX, 0},
+       {4, 2, INT32_MIN}, {1, 7, 5}, {6, 1, 0}},
+      {{1, 0, 1}, {2, 1, 0}, {3, 2, 2}, {4, 3, -1}, {5, 5, 3}, {6, 6, 1}, {8, 7, 12}, {9, 19, 0}},
+      {{0, 2, 3}, {1, 3, 4}, {2, 4, 4}, {3, 5, 5}, {4, 6, 11}, {5, 7, -2}, {6, 8, 0}, {7, 9, 13},
+       {8, 10, 6}, {9, 11, 6}}};
   struct Case {
     int target, sourceY, width, height;
   };
   const Case cases[] = {{kBackBuffer, 0, 1, 5}, {kBackBuffer, 1, 3, 3}, {kBackBuffer, -2, 2, 9},
                         {kBackBuffer, 4, 1, 2}, {kBackBuffer, 5, 1, 2}, {kBackBuffer, 0, 0, 5},
                         {1, 0, 1, 5},           {1, 1, 2, 4}};
+  for (const std::vector<SpriteColumn>& columns : columnSets)
   for (const bool keyed : {true, false})
   for (const Case& c : cases) {
     Renderer columnWise(20, 14), oneByOne(20, 14);
@@ -115,7 +122,7 @@ TEST(Sprites, ColumnDisplaysEqualOneClippedDisplayPerColumn) {
       r->setSpriteKey(1, patternPixel(1, 1));
       r->setDisplayTarget(c.target);
     }
-    columnWise.showSpriteColumns(1, c.sourceY, c.width, c.height, columns, std::size(columns), keyed);
+    columnWise.showSpriteColumns(1, c.sourceY, c.width, c.height, columns.data(), columns.size(), keyed);
     for (const SpriteColumn& column : columns) {
       oneByOne.clipSprite(1, column.sourceX, c.sourceY, c.width, c.height);
       if (keyed)

@@ -157,6 +157,53 @@ TEST(Simd, CopiesMatchScalar) {
       CopySpan(scalar.data(), source.data(), count, kSimdNone);
       CopySpan(simd.data(), source.data(), count, level);
       EXPECT_EQ(scalar, simd) << "opaque, count " << count << nameOf(level);
+      scalar = target;
+      simd = target;
+      CopyColoursSpan(scalar.data(), runs.data(), count, kSimdNone);
+      CopyColoursSpan(simd.data(), runs.data(), count, level);
+      EXPECT_EQ(scalar, simd) << "colours, count " << count << nameOf(level);
+      for (int i = 0; i < count; ++i) EXPECT_EQ(scalar[i], runs[i] & 0xFFFFFF) << "colours at " << i;
+    }
+  }
+}
+
+TEST(Simd, ColumnGroupsMatchScalar) {
+  // Eight columns of a 21 x 17 source onto a 30 x 40 target, keyed and not: columns of
+  // every height from none to the whole source, starting at different rows, cut by bands of
+  // target rows that miss them, cut into them or hold them whole.
+  Sequence sequence;
+  const int sourceWidth = 21, sourceHeight = 17, targetWidth = 30, targetHeight = 40;
+  const std::vector<uint32_t> source = randomPixels(sequence, sourceWidth * sourceHeight, 0x00FF00);
+  const std::vector<uint32_t> target = randomPixels(sequence, targetWidth * targetHeight, 0);
+  const int bands[][2] = {{0, targetHeight}, {0, 3}, {5, 9}, {17, 18}, {30, targetHeight}, {12, 12}};
+  for (int round = 0; round < 20; ++round) {
+    ColumnGroup group;
+    for (int k = 0; k < 8; ++k) {
+      group.rows[k] = static_cast<int32_t>(sequence.next() % (sourceHeight + 1));
+      const int sourceY = static_cast<int>(sequence.next() % (sourceHeight - group.rows[k] + 1));
+      group.start[k] = sourceY * sourceWidth + static_cast<int32_t>(sequence.next() % sourceWidth);
+      group.top[k] = static_cast<int32_t>(sequence.next() % (targetHeight - group.rows[k] + 1));
+    }
+    const int x = static_cast<int>(sequence.next() % (targetWidth - 7));
+    const uint32_t key = round % 2 == 0 ? 0x00FF00 : kNoColourKey;
+    for (const auto& band : bands) {
+      std::vector<uint32_t> expected = target;
+      for (int k = 0; k < 8; ++k)
+        for (int row = 0; row < group.rows[k]; ++row) {
+          const int y = group.top[k] + row;
+          if (y >= band[0] && y < band[1])
+            if ((source[group.start[k] + row * sourceWidth] & 0xFFFFFF) != key)
+              expected[y * targetWidth + x + k] = source[group.start[k] + row * sourceWidth];
+        }
+      for (int level : allLevels()) {
+        std::vector<uint32_t> copied = target;
+        CopyColumnGroup(copied.data() + x, targetWidth, source.data(), sourceWidth, group, band[0],
+                        band[1], key, level);
+        ASSERT_EQ(copied, expected) << "round " << round << " rows " << band[0] << ".." << band[1] << nameOf(level);
+      }
+      if (round < 2 && band[0] == 0 && band[1] == targetHeight) {
+        EXPECT_NE(expected, target) << "the columns copied nothing";
+      }
     }
   }
 }
@@ -228,12 +275,13 @@ TEST(Simd, TriangleSpanShadersMatchScalar) {
   for (int y = 0; y < 7; ++y) sparse[y * 13 + 12] = 0x123456;
   const std::vector<uint32_t> textures[] = {randomPixels(sequence, 13 * 7, 0x00FF00),
                                             randomPixels(sequence, 13 * 7, 0x00FE00), sparse};
-  // An ordinary span, coordinates far past the texture and negative ones, and coordinates
-  // past what a float can wrap.
+  // An ordinary span, coordinates far past the texture and negative ones, coordinates past
+  // what a float can wrap, and coordinates of -0 (whose floor may keep the sign).
   const FragmentSetup setups[] = {
       {0.5f, 0.001f, 0.25f, 0.0001f, 0.1f, 0.013f, -0.3f, 0.007f, 1.0f, 0.0f},
       {0.9f, -0.002f, 0.5f, -0.0003f, -7.25f, 0.5f, 1000.5f, -3.1f, 2.0f, 0.01f},
-      {0.2f, 0.0f, 1e-7f, 0.0f, 3e9f, 1e8f, -3e9f, 0.0f, 1.0f, 1.0f}};
+      {0.2f, 0.0f, 1e-7f, 0.0f, 3e9f, 1e8f, -3e9f, 0.0f, 1.0f, 1.0f},
+      {0.4f, 0.0f, 0.5f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, 1.0f, 0.0f}};
   const int n = 641;
   // A depth row that rejects every third pixel and runs of eight.
   std::vector<float> depth(n);
