@@ -422,6 +422,12 @@ TEST_F(SdlWindows, GtkSetupDialogDestroyedFromOutsideEndsAsByItsCloseBox) {
   const int dialogX = (screen.width - kDialogClientWidth) / 2;
   const int dialogY = (screen.height - kDialogClientHeight) / 2;
   Display* display = XOpenDisplay(nullptr);
+  // The pointer starts at the screen's centre, inside the dialog. A window destroyed under
+  // the pointer sends GTK a crossing event it may answer by asking the pointer's place in
+  // that very window, and GTK ends the program on the error that answers it; the destroy
+  // under test is of a window the pointer is not in.
+  XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, 0, 0);
+  XSync(display, False);
   std::thread other([&] {
     if (!waitForDialog(display, dialogX, dialogY)) return;
     Window root = 0, parent = 0;

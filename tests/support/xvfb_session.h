@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -61,8 +62,14 @@ class XvfbSession {
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
+    const pid_t tests = getpid();
     server_ = fork();
     if (server_ == 0) {
+      // A test program that dies without its destructors (GTK ends one with _exit on an X
+      // error) takes its server along: a server left running would hold the test's output
+      // open, and CTest would wait for it until the test's time-out.
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      if (getppid() != tests) _exit(127);
       close(numberPipe[0]);
       execvp("Xvfb", argv.data());
       _exit(127);
